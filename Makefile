@@ -1,0 +1,56 @@
+# The two commands a newcomer needs: `make run` and `make test`. Both install what is
+# missing, build, and then run the program or every test.
+
+BUILD        ?= build
+NATIVE_DIR   := $(BUILD)/native
+WIN_DIR      := $(BUILD)/win
+BENCH_DIR    := $(BUILD)/bench
+FUZZ_DIR     := $(BUILD)/fuzz
+JOBS         ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
+
+.PHONY: all deps build native win run test test-native test-win bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(NATIVE_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON
+
+$(WIN_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+native: deps $(NATIVE_DIR)/CMakeCache.txt
+	cmake --build $(NATIVE_DIR) -j $(JOBS)
+
+win: deps $(WIN_DIR)/CMakeCache.txt
+	cmake --build $(WIN_DIR) -j $(JOBS)
+
+build: native win
+
+run: win
+	@BUILD_ROOT=$(abspath $(BUILD)) scripts/run.sh $(WIN_DIR)/Folvane.exe run
+
+test-native: native
+	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(JOBS)
+
+test-win: win
+	$(WITH_WINE) ctest --test-dir $(WIN_DIR) --output-on-failure
+
+test: test-native test-win
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_BENCHMARKS=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	scripts/run-benchmarks.sh $(BENCH_DIR)
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLVANE_TESTS=OFF -DFOLVANE_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) run

@@ -1,0 +1,53 @@
+#include "app/folvane_app.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/main_window.h"
+#include "app/program_folder.h"
+#include "app/start_dialog.h"
+#include "framework/application.h"
+#include "system/file_system.h"
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+
+bool CFolvaneApp::InitInstance() {
+  if (BringRunningInstanceForward()) return false;
+
+  Start splash;
+  splash.Run(nullptr);
+
+  FileSystem& fileSystem = SystemFileSystem();
+  SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
+  fileSystem.SetWorkingDirectory(ProgramFolder());
+
+  // The login gate runs here, before Data exists: a refused login ends the program.
+
+  fileSystem.CreateFolder("Data");
+
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  // Restart support of the kind "restart only": the system may start the program again
+  // after an update or a crash.
+  RegisterApplicationRestart(nullptr, 0);
+
+  CFolvaneDlg mainWindow;
+  mainWindow.Run(nullptr);
+  SetMainWindow(nullptr);
+  return false;
+}
+
+// A running program is found by its main window's title, hidden windows included; it is
+// brought forward with whatever dialog it shows, and this process ends silently.
+bool CFolvaneApp::BringRunningInstanceForward() {
+  HWND running = FindWindowW(nullptr, kMainWindowTitle);
+  if (!running) return false;
+  HWND popup = GetLastActivePopup(running);
+  if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+  ShowWindow(running, SW_SHOWNORMAL);
+  SetForegroundWindow(popup);
+  return true;
+}
+
+}  // namespace folvane

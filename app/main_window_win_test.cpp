@@ -1,0 +1,171 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "resources/resource_ids.h"
+#include "tests/support/dialog_script.h"
+
+namespace folvane {
+namespace {
+
+constexpr int kRightButtons[][2] = {
+    {IDB_EXPORT_FILE, 20}, {IDB_SAVE_CHANGES, 60}, {IDB_ADDRESS_BOOK, 100}, {IDB_NOTEBOOK, 140},
+    {IDB_PASSWORD, 180},   {IDB_EXPORT_ENTRY, 260}, {IDB_STATISTICS, 300},  {IDB_INSTRUCTIONS, 340},
+};
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// Resizes the window and checks every control that the layout moves.
+void ExpectLayoutAtSize(HWND window, int outerWidth, int outerHeight) {
+  SetWindowPos(window, nullptr, 0, 0, outerWidth, outerHeight, SWP_NOMOVE | SWP_NOZORDER);
+  RECT client;
+  GetClientRect(window, &client);
+  RECT outer;
+  GetWindowRect(window, &outer);
+  const int W = Width(outer);
+  SCOPED_TRACE(testing::Message() << "window " << outerWidth << "x" << outerHeight);
+
+  RECT frame = ClientRectOf(GetDlgItem(window, IDF_PREVIEW));
+  const int side = Width(frame);
+  EXPECT_GT(side, 0);
+  EXPECT_EQ(Height(frame), side);
+  EXPECT_EQ(frame.left, W - side - 20);
+  EXPECT_EQ(frame.top, 70);
+
+  for (const auto& [id, offset] : kRightButtons) {
+    RECT button = ClientRectOf(GetDlgItem(window, id));
+    EXPECT_EQ(button.left, W - side) << id;
+    EXPECT_EQ(button.top, 70 + side + offset) << id;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, id))) << id;
+  }
+
+  RECT entries = ClientRectOf(GetDlgItem(window, IDL_ENTRIES));
+  EXPECT_EQ(entries.left, 5);
+  EXPECT_EQ(entries.top, 70);
+  EXPECT_EQ(Width(entries), 300);
+  // The list keeps whole 20-pixel rows: it takes the largest such height that fits.
+  EXPECT_LE(Height(entries), client.bottom - 80);
+  EXPECT_GT(Height(entries), client.bottom - 80 - 20);
+
+  RECT files = ClientRectOf(GetDlgItem(window, IDL_FILES));
+  EXPECT_EQ(files.left, 310);
+  EXPECT_EQ(files.top, 70);
+  EXPECT_EQ(Width(files), std::max(0, static_cast<int>(client.right) - side - 340));
+  EXPECT_EQ(Height(files), std::max(0, static_cast<int>(client.bottom) - 80));
+}
+
+// Accepts the agreement that the main window shows first.
+void AcceptAgreement(DialogScript& script) {
+  script.Then([](HWND agreement) {
+    EXPECT_EQ(TextOf(agreement), L"Dialog");
+    Click(agreement, IDOK);
+  });
+}
+
+TEST(MainWindow, OpensAfterTheAgreementWithItsTitleAndPlacement) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    EXPECT_EQ(TextOf(window), L"Vantrelle");
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(Width(outer), 800);
+    EXPECT_EQ(Height(outer), 600);
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    EXPECT_EQ(outer.left, desktop.right / 2 - 400);
+    EXPECT_EQ(outer.top, desktop.bottom / 2 - 300);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDE_SEARCH));
+    HWND files = GetDlgItem(window, IDL_FILES);
+    EXPECT_EQ(SendMessageW(files, LVM_GETBKCOLOR, 0, 0), RGB(125, 240, 180));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(files, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(files, LVM_GETCOLUMNWIDTH, 0, 0), 200);
+    HWND entries = GetDlgItem(window, IDL_ENTRIES);
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(GetWindowLongW(entries, GWL_STYLE) & (LBS_SORT | LBS_NOTIFY), 0);
+    EXPECT_EQ(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0), 20);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  CFolvaneDlg window;
+  EXPECT_EQ(window.Run(nullptr), IDCANCEL);
+}
+
+TEST(MainWindow, LaysOutTheControlsOnEverySize) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    ExpectLayoutAtSize(window, 800, 600);
+    ExpectLayoutAtSize(window, 1000, 740);
+    // Narrower than the preview and the margins allow: the file list vanishes, the
+    // other controls still move.
+    ExpectLayoutAtSize(window, 420, 300);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  CFolvaneDlg window;
+  window.Run(nullptr);
+}
+
+TEST(MainWindow, MinimisingHidesTheWindow) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  CFolvaneDlg window;
+  window.Run(nullptr);
+}
+
+// Unhandled, Enter would reach the dialog manager, press the default IDOK and end the
+// window with it; the window must instead stay until the close that follows.
+TEST(MainWindow, SwallowsEnterInTheSearchBoxAndTheFileList) {
+  for (int control : {IDE_SEARCH, IDL_FILES}) {
+    DialogScript script;
+    AcceptAgreement(script);
+    script.Then([control](HWND window) {
+      HWND target = GetDlgItem(window, control);
+      SetFocus(target);
+      PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+      PostMessageW(target, WM_CHAR, L'\r', 0);
+      PostMessageW(target, WM_KEYUP, VK_RETURN, 0);
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    CFolvaneDlg window;
+    EXPECT_EQ(window.Run(nullptr), IDCANCEL) << control;
+  }
+}
+
+TEST(MainWindow, DecliningTheAgreementEndsItBeforeItIsShown) {
+  DialogScript script;
+  script.Then([](HWND agreement) { Click(agreement, IDCANCEL); });
+  CFolvaneDlg window;
+  EXPECT_EQ(window.Run(nullptr), IDCANCEL);
+  EXPECT_TRUE(script.Done());
+}
+
+TEST(MainWindow, InstructionsButtonRunsTheAgreementAgain) {
+  for (int answer : {IDOK, IDCANCEL}) {
+    DialogScript script;
+    AcceptAgreement(script);
+    script.Then([](HWND window) { PostMessageW(window, WM_COMMAND, IDB_INSTRUCTIONS, 0); });
+    script.Then([answer](HWND agreement) { Click(agreement, answer); });
+    if (answer == IDOK) {
+      // Accepted: the window goes on and is closed by the test.
+      script.Then([](HWND window) {
+        EXPECT_EQ(TextOf(window), L"Vantrelle");
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      });
+    }
+    CFolvaneDlg window;
+    EXPECT_EQ(window.Run(nullptr), IDCANCEL) << answer;
+  }
+}
+
+}  // namespace
+}  // namespace folvane

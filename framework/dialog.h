@@ -1,0 +1,70 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The base of every dialog: a window made from a resource template and run modally in
+// a message loop of its own, so that a dialog sees each queued message first
+// (PreTranslateMessage) before it is dispatched.
+namespace folvane {
+
+class Dialog {
+ public:
+  explicit Dialog(int templateId);
+  virtual ~Dialog();
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  // Creates the dialog, disables the owner, shows the dialog and runs its message loop
+  // until End() is called. Returns the end code, or -1 when the template cannot be
+  // loaded. A dialog ended during OnInit is never shown.
+  INT_PTR Run(HWND owner);
+
+  // Ends the modal run with the given code once the message being handled returns.
+  void End(INT_PTR code);
+  bool Ended() const { return ended_; }
+
+  HWND Handle() const { return window_; }
+  HWND Item(int id) const { return GetDlgItem(window_, id); }
+
+  // The control's text in code page 936, at most capacity - 1 bytes, as the platform
+  // copies it into a byte buffer of that size.
+  std::string ItemText(int id, std::size_t capacity) const;
+  bool SetItemText(int id, const std::string& text);
+
+  // The framework's dialog of a window, or null.
+  static Dialog* FromHandle(HWND window);
+
+ protected:
+  // Return true to let the dialog manager focus the first control with a tab stop.
+  virtual bool OnInit() { return true; }
+  // A WM_COMMAND other than IDOK and IDCANCEL; return true when handled.
+  virtual bool OnCommand(int /*code*/, int /*id*/) { return false; }
+  // A WM_NOTIFY; set result and return true when handled.
+  virtual bool OnNotify(const NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
+  virtual void OnTimer(UINT_PTR /*id*/) {}
+  virtual void OnSize(UINT /*type*/, int /*width*/, int /*height*/) {}
+  virtual void OnOK() { End(IDOK); }
+  virtual void OnCancel() { End(IDCANCEL); }
+  // Any other message. Return true when handled, with the value that the dialog
+  // procedure returns for it in result (see Procedure for the rule).
+  virtual bool OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) {
+    return false;
+  }
+  // Sees every queued message for the dialog or its controls before it is dispatched;
+  // return true when it was handled. The default handles the dialog keys.
+  virtual bool PreTranslateMessage(MSG& message);
+
+ private:
+  static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  static bool PreTranslateForWindows(MSG& message);
+
+  int templateId_;
+  HWND window_ = nullptr;
+  bool ended_ = false;
+  INT_PTR result_ = 0;
+};
+
+}  // namespace folvane

@@ -1,0 +1,47 @@
+#pragma once
+
+// Resource and control ids of Folvane.exe. The numbers are fixed: other windows find
+// the controls by them. Shared by the resource scripts and the code.
+
+// Pictures and texts
+#define IDI_PROGRAM 128
+#define IDI_TRAY 131
+#define IDR_SPLASH_BITMAP 141
+#define IDR_AGREEMENT_TEXT 150
+#define IDR_INSTRUCTIONS_TEXT 151
+
+// Dialogs
+#define IDD_MAIN 102
+#define IDD_INFORMATION 130
+#define IDD_START 140
+
+// Main window
+#define IDE_SEARCH 1000
+#define IDL_FILES 1002
+#define IDB_NEW_ENTRY 1003
+#define IDB_IMPORT_FILES 1004
+#define IDB_EXPORT_FILE 1005
+#define IDB_SAVE_CHANGES 1006
+#define IDB_EXPORT_ENTRY 1007
+#define IDB_STATISTICS 1008
+#define IDB_INSTRUCTIONS 1009
+#define IDB_DELETE_ENTRY 1010
+#define IDB_REMOVE_FILES 1011
+#define IDF_PREVIEW 1012
+#define IDP_IMPORT_PROGRESS 1013
+#define IDB_ADDRESS_BOOK 1014
+#define IDB_NOTEBOOK 1015
+#define IDB_RENAME_ENTRY 1016
+#define IDB_PASSWORD 1017
+#define IDB_EXIT_COMPLETELY 1035
+#define IDL_ENTRIES 11001
+
+// Commands of the notification-area menu
+#define IDM_SHOW_MAIN_WINDOW 32772
+#define IDM_VIEW_NOTEBOOK 32773
+#define IDM_VIEW_ADDRESS_BOOK 32774
+#define IDM_EXIT_COMPLETELY 32775
+
+// Information dialog
+#define IDT_INFORMATION_TABS 1014
+#define IDE_INFORMATION_TEXT 1016

@@ -1,0 +1,66 @@
+# Sourced by the other scripts: the one Wine environment of this repository.
+# Everything lives under the build folder: the prefix, a sandbox HOME (so that the
+# shell folders of Wine never point into the real home folder) and the X display.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${BUILD_ROOT:-$repo_root/build}
+
+export WINEPREFIX=$build_root/wineprefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME=$build_root/winehome
+# The server socket lives under TMPDIR: every wine call must see the same one.
+export TMPDIR=$build_root/winetmp
+export LANG=C.UTF-8
+mkdir -p "$HOME/Desktop" "$TMPDIR"
+
+# Creates the prefix once and imports the settings; a prefix whose settings file
+# changed is updated in place.
+wine_prepare_prefix() {
+  local stamp=$WINEPREFIX/.folvane-settings
+  local settings=$repo_root/scripts/wine-settings.reg
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    echo "Creating the Wine prefix in $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  if [[ ! -f $stamp ]] || ! cmp -s "$settings" "$stamp"; then
+    local utf16=$build_root/winetmp/settings.reg
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$utf16"
+    wine regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1
+    wineserver -w
+    cp "$settings" "$stamp"
+  fi
+}
+
+# Starts Xvfb when there is no display; sets DISPLAY and xvfb_pid.
+xvfb_pid=
+wine_ensure_display() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local fifo=$TMPDIR/displayfd
+  rm -f "$fifo"; mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=:$number
+}
+
+# A persistent server keeps program starts fast while tests run; the warm-up starts
+# the services outside any pipeline of the caller.
+wine_start_server() {
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true
+}
+
+wine_stop() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
+}

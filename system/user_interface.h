@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// Everything the model shows or asks the user goes through this interface. The
+// program answers with real message boxes; tests script the answers and record the
+// exact texts.
+namespace folvane {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Shows a message with the given buttons and waits for the answer. Texts are
+  // code page 936.
+  virtual Answer Ask(Buttons buttons, const std::string& text) = 0;
+
+  void Notice(const std::string& text) { Ask(Buttons::Ok, text); }
+};
+
+}  // namespace folvane

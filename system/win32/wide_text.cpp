@@ -1,0 +1,40 @@
+#include "system/win32/wide_text.h"
+
+#include <windows.h>
+
+#include "system/codepage.h"
+
+namespace folvane {
+namespace {
+
+constexpr UINT kCodePage = 936;
+
+std::wstring WideFrom(UINT codePage, std::string_view text) {
+  if (text.empty()) return {};
+  int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string NarrowTo(UINT codePage, std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int length = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                   nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
+                      nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::wstring Widen(std::string_view cp936) { return WideFrom(kCodePage, cp936); }
+
+std::string Narrow(std::wstring_view wide) { return NarrowTo(kCodePage, wide); }
+
+std::string Cp936(std::string_view utf8) { return NarrowTo(kCodePage, WideFrom(CP_UTF8, utf8)); }
+
+std::string Utf8FromCp936(std::string_view cp936) { return NarrowTo(CP_UTF8, WideFrom(kCodePage, cp936)); }
+
+}  // namespace folvane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The boundary between the model's code page 936 bytes and the UTF-16 of the Win32
+// W functions. Always code page 936, never the process's ANSI code page, so the
+// program behaves the same under every Windows display language.
+namespace folvane {
+
+std::wstring Widen(std::string_view cp936);
+std::string Narrow(std::wstring_view wide);
+
+}  // namespace folvane

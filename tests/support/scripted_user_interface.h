@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "system/user_interface.h"
+
+namespace folvane {
+
+// Records every message the code under test shows and answers questions from a
+// script. A question that the script did not foresee fails the test.
+class ScriptedUserInterface final : public UserInterface {
+ public:
+  struct Shown {
+    Buttons buttons;
+    std::string text;
+  };
+
+  std::vector<Shown> shown;
+  std::deque<Answer> answers;
+
+  Answer Ask(Buttons buttons, const std::string& text) override {
+    shown.push_back({buttons, text});
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text;
+      return Answer::Cancel;
+    }
+    Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace folvane
