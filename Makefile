@@ -10,6 +10,8 @@ JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
 
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps build native win run test test-native test-win bench fuzz clean
 
 all: build

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Drives the real Folvane.exe from outside, as a person would: start it in a scratch
+// program folder, find its windows, read and set control texts, press buttons.
+namespace folvane::e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+constexpr Duration kPatience = 20s;
+
+// A fresh program folder holding a copy of the built Folvane.exe, removed first when a
+// previous run left it behind.
+class ScratchProgramFolder {
+ public:
+  explicit ScratchProgramFolder(const std::wstring& name);
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path Program() const { return path_ / L"Folvane.exe"; }
+  std::filesystem::path Data() const { return path_ / L"Data"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder of the test program (the build folder of the Windows programs).
+std::filesystem::path BuildFolder();
+
+class RunningProgram {
+ public:
+  // Starts the program with the given command-line arguments, from workingDirectory.
+  RunningProgram(const std::filesystem::path& program, const std::wstring& arguments,
+                 const std::filesystem::path& workingDirectory);
+  ~RunningProgram();  // ends the process when it still runs
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  DWORD Id() const { return info_.dwProcessId; }
+  bool Running() const;
+  // Waits for the process to end; false on time-out.
+  bool WaitForExit(Duration timeout = kPatience);
+  DWORD ExitCode() const;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// Every top-level window of the process.
+std::vector<HWND> WindowsOf(DWORD processId);
+
+// Polls every 20 ms until the condition holds; false on time-out.
+bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
+
+// A visible top-level window of the process that passes the test; null on time-out.
+HWND WaitForWindow(DWORD processId, const std::function<bool(HWND)>& test, Duration timeout = kPatience);
+HWND WaitForWindowTitled(DWORD processId, const std::wstring& title, Duration timeout = kPatience);
+
+std::wstring ClassOf(HWND window);
+// The text of a window of another process (WM_GETTEXT, not GetWindowText).
+std::wstring TextOf(HWND window);
+std::wstring ItemText(HWND dialog, int id);
+// Presses a button of a dialog of another process.
+void Press(HWND dialog, int id);
+
+// Code page 936 bytes of a UTF-8 text, and UTF-16 of a UTF-8 text.
+std::wstring Wide(const std::string& utf8);
+
+}  // namespace folvane::e2e
