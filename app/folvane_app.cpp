@@ -1,7 +1,7 @@
 #include "app/folvane_app.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "app/main_window.h"
 #include "app/program_folder.h"

@@ -44,8 +44,7 @@ bool Information::OnNotify(const NMHDR& header, LRESULT& result) {
 
 // Each text is shown from its top-left corner.
 void Information::ShowTextOfTab(int tab) {
-  SetItemText(IDE_INFORMATION_TEXT,
-              ResourceData(tab == kAgreementTab ? IDR_AGREEMENT_TEXT : IDR_INSTRUCTIONS_TEXT));
+  SetItemText(IDE_INFORMATION_TEXT, ResourceData(tab == kAgreementTab ? IDR_AGREEMENT_TEXT : IDR_INSTRUCTIONS_TEXT));
   SendDlgItemMessageW(Handle(), IDE_INFORMATION_TEXT, EM_SETSEL, 0, 0);
   SendDlgItemMessageW(Handle(), IDE_INFORMATION_TEXT, EM_SCROLLCARET, 0, 0);
 }

@@ -1,8 +1,7 @@
-#include "app/information_dialog.h"
-
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "app/information_dialog.h"
 #include "framework/resource_data.h"
 #include "resources/resource_ids.h"
 #include "system/win32/wide_text.h"
@@ -53,9 +52,19 @@ TEST(Information, EndsWithOkOnAcceptAndEnterAndCancelOtherwise) {
   };
   const Case cases[] = {
       {"accept button", [](HWND d) { Click(d, IDOK); }, IDOK},
-      {"Enter", [](HWND d) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); (void)d; }, IDOK},
+      {"Enter",
+       [](HWND d) {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+         (void)d;
+       },
+       IDOK},
       {"decline button", [](HWND d) { Click(d, IDCANCEL); }, IDCANCEL},
-      {"Esc", [](HWND d) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); (void)d; }, IDCANCEL},
+      {"Esc",
+       [](HWND d) {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+         (void)d;
+       },
+       IDCANCEL},
       {"close box", [](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }, IDCANCEL},
   };
   for (const Case& c : cases) {

@@ -106,10 +106,9 @@ bool CFolvaneDlg::OnInit() {
 // Made before the first layout, which gives it its real place. It sends no selection
 // notifications: PreTranslateMessage turns a mouse release over it into SelectEntry.
 void CFolvaneDlg::CreateEntriesList() {
-  entriesList_ = CreateWindowExW(0, L"LISTBOX", nullptr,
-                                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
-                                 5, 70, 295, 430, Handle(), reinterpret_cast<HMENU>(IDL_ENTRIES),
-                                 GetModuleHandleW(nullptr), nullptr);
+  entriesList_ = CreateWindowExW(
+      0, L"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 5,
+      70, 295, 430, Handle(), reinterpret_cast<HMENU>(IDL_ENTRIES), GetModuleHandleW(nullptr), nullptr);
   SetWindowPos(entriesList_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -238,9 +237,7 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result
       result = TRUE;
       return true;
     }
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<INT_PTR>(icon_);
-      return true;
+    case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
     default: return false;
   }
 }

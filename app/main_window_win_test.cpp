@@ -1,10 +1,9 @@
-#include "app/main_window.h"
-
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/main_window.h"
 #include "resources/resource_ids.h"
 #include "tests/support/dialog_script.h"
 
@@ -12,8 +11,8 @@ namespace folvane {
 namespace {
 
 constexpr int kRightButtons[][2] = {
-    {IDB_EXPORT_FILE, 20}, {IDB_SAVE_CHANGES, 60}, {IDB_ADDRESS_BOOK, 100}, {IDB_NOTEBOOK, 140},
-    {IDB_PASSWORD, 180},   {IDB_EXPORT_ENTRY, 260}, {IDB_STATISTICS, 300},  {IDB_INSTRUCTIONS, 340},
+    {IDB_EXPORT_FILE, 20}, {IDB_SAVE_CHANGES, 60},  {IDB_ADDRESS_BOOK, 100}, {IDB_NOTEBOOK, 140},
+    {IDB_PASSWORD, 180},   {IDB_EXPORT_ENTRY, 260}, {IDB_STATISTICS, 300},   {IDB_INSTRUCTIONS, 340},
 };
 
 int Width(const RECT& r) { return r.right - r.left; }

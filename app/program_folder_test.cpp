@@ -21,7 +21,9 @@ TEST(FolderOfProgramFile, CutsAtTheLastBackslash) {
       {"Folvane.exe", ""},
       {"", ""},
       // 0x95 0x5C is one character whose second byte is a backslash.
-      {"D:\\Apps\\\x95\x5C" "Folvane.exe", "D:\\Apps"},
+      {"D:\\Apps\\\x95\x5C"
+       "Folvane.exe",
+       "D:\\Apps"},
       {"D:\\\xB5\xB5\xB0\xB8\\Folvane.exe", "D:\\\xB5\xB5\xB0\xB8"},
   };
   for (const Case& c : cases) EXPECT_EQ(FolderOfProgramFile(c.path), c.folder) << c.path;

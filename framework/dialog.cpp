@@ -19,8 +19,8 @@ Dialog::~Dialog() {
 INT_PTR Dialog::Run(HWND owner) {
   ended_ = false;
   result_ = 0;
-  HWND created = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), owner,
-                                    &Dialog::Procedure, reinterpret_cast<LPARAM>(this));
+  HWND created = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), owner, &Dialog::Procedure,
+                                    reinterpret_cast<LPARAM>(this));
   if (!created) return -1;
 
   bool disabledOwner = owner && IsWindowEnabled(owner);

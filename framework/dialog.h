@@ -49,9 +49,7 @@ class Dialog {
   virtual void OnCancel() { End(IDCANCEL); }
   // Any other message. Return true when handled, with the value that the dialog
   // procedure returns for it in result (see Procedure for the rule).
-  virtual bool OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) {
-    return false;
-  }
+  virtual bool OnMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, INT_PTR& /*result*/) { return false; }
   // Sees every queued message for the dialog or its controls before it is dispatched;
   // return true when it was handled. The default handles the dialog keys.
   virtual bool PreTranslateMessage(MSG& message);

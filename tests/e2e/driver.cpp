@@ -100,7 +100,8 @@ HWND WaitForWindow(DWORD processId, const std::function<bool(HWND)>& test, Durat
 }
 
 HWND WaitForWindowTitled(DWORD processId, const std::wstring& title, Duration timeout) {
-  return WaitForWindow(processId, [&](HWND window) { return TextOf(window) == title; }, timeout);
+  return WaitForWindow(
+      processId, [&](HWND window) { return TextOf(window) == title; }, timeout);
 }
 
 std::wstring ClassOf(HWND window) {
@@ -114,8 +115,8 @@ std::wstring TextOf(HWND window) {
   if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      2000, &copied);
+  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                      &copied);
   text.resize(copied);
   return text;
 }
