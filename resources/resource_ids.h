@@ -12,6 +12,7 @@
 
 // Dialogs
 #define IDD_MAIN 102
+#define IDD_NEW_INFO 129
 #define IDD_INFORMATION 130
 #define IDD_START 140
 
@@ -41,6 +42,9 @@
 #define IDM_VIEW_NOTEBOOK 32773
 #define IDM_VIEW_ADDRESS_BOOK 32774
 #define IDM_EXIT_COMPLETELY 32775
+
+// Entry name dialog
+#define IDE_ENTRY_NAME 1000
 
 // Information dialog
 #define IDT_INFORMATION_TABS 1014
