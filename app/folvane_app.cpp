@@ -1,7 +1,8 @@
 #include "app/folvane_app.h"
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "app/main_window.h"
 #include "app/program_folder.h"
