@@ -1,7 +1,8 @@
+#include "app/information_dialog.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "app/information_dialog.h"
 #include "framework/resource_data.h"
 #include "resources/resource_ids.h"
 #include "system/win32/wide_text.h"

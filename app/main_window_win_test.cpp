@@ -1,9 +1,10 @@
+#include "app/main_window.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "resources/resource_ids.h"
 #include "tests/support/dialog_script.h"
 

@@ -1,6 +1,7 @@
+#include <windows.h>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 // The tests under Wine run in one thread with the common controls of the program.
 int main(int argc, char** argv) {
