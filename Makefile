@@ -8,11 +8,13 @@ BENCH_DIR    := $(BUILD)/bench
 FUZZ_DIR     := $(BUILD)/fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# `make test` runs each fuzz target this long on its corpus.
+FUZZ_SMOKE_SECONDS ?= 20
 WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win run test test-native test-win bench fuzz clean
+.PHONY: all deps build native win run test test-native test-win bench fuzz fuzz-build fuzz-smoke clean
 
 all: build
 
@@ -42,17 +44,22 @@ test-native: native
 test-win: win
 	$(WITH_WINE) ctest --test-dir $(WIN_DIR) --output-on-failure
 
-test: test-native test-win
+test: fuzz-smoke test-native test-win
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLVANE_TESTS=OFF -DFOLVANE_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
 
 clean:
 	rm -rf $(BUILD) run

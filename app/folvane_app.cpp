@@ -8,6 +8,7 @@
 #include "app/program_folder.h"
 #include "app/start_dialog.h"
 #include "framework/application.h"
+#include "password/pass_word_dialog.h"
 #include "system/file_system.h"
 #include "system/win32/wide_text.h"
 
@@ -23,7 +24,7 @@ bool CFolvaneApp::InitInstance() {
   SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
   fileSystem.SetWorkingDirectory(ProgramFolder());
 
-  // The login gate runs here, before Data exists: a refused login ends the program.
+  if (!RunLoginGate()) return false;
 
   fileSystem.CreateFolder("Data");
 

@@ -7,6 +7,7 @@
 
 #include "app/information_dialog.h"
 #include "framework/application.h"
+#include "password/change_password_dialog.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
@@ -202,6 +203,12 @@ void CFolvaneDlg::ShowAtStart() {
 void CFolvaneDlg::ShowInstructions() {
   Information information;
   if (information.Run(Handle()) == IDCANCEL) End(IDCANCEL);
+}
+
+// The new password counts from the next start: nothing here depends on the outcome.
+void CFolvaneDlg::ChangePassword() {
+  folvane::ChangePassword dialog;
+  dialog.Run(Handle());
 }
 
 void CFolvaneDlg::OnSize(UINT type, int width, int height) {

@@ -40,6 +40,7 @@ class CFolvaneDlg final : public Dialog {
   void UpdateTipTexts();
   void SetTipText(HWND control, std::wstring& shown, const std::wstring& text);
   void ShowInstructions();
+  void ChangePassword();
   void ShowAtStart();
 
   // Commands whose subsystems are not built yet: they do nothing until then.
@@ -58,7 +59,6 @@ class CFolvaneDlg final : public Dialog {
   void ShowStatistics() {}
   void OpenAddressBook() {}
   void OpenNotebook() {}
-  void ChangePassword() {}
   void ShowMainWindow() {}
   void ExitCompletely() {}
   void ExitAfterQuestion() {}

@@ -49,3 +49,13 @@
 // Information dialog
 #define IDT_INFORMATION_TABS 1014
 #define IDE_INFORMATION_TEXT 1016
+
+// Login dialog and change-password dialog
+#define IDD_PASSWORD 142
+#define IDD_CHANGE_PASSWORD 143
+#define IDE_LOGIN_PASSWORD 1000
+#define IDE_OLD_PASSWORD 1000
+#define IDE_NEW_PASSWORD 1001
+#define IDE_REPEAT_PASSWORD 1002
+#define IDB_REMOVE_PASSWORD 1003
+#define IDN_PASSWORD_NOTE 1033

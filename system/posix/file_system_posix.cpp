@@ -1,15 +1,93 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
-#include "system/file_system.h"
+#include "system/file_access.h"
 
 namespace folvane {
 namespace {
 
-// Native builds keep paths as the bytes they are given.
-class PosixFileSystem final : public FileSystem {
+// Seconds between 1601-01-01 and 1970-01-01, and FILETIME units per second.
+constexpr std::int64_t kEpochDifferenceSeconds = 11644473600;
+constexpr std::int64_t kUnitsPerSecond = 10000000;
+
+FileError LastError() { return FileError{static_cast<std::uint32_t>(errno)}; }
+
+FileTime FileTimeOf(const timespec& time) {
+  std::int64_t seconds = static_cast<std::int64_t>(time.tv_sec) + kEpochDifferenceSeconds;
+  return static_cast<FileTime>(seconds * kUnitsPerSecond + time.tv_nsec / 100);
+}
+
+timespec TimespecOf(FileTime time) {
+  std::int64_t units = static_cast<std::int64_t>(time);
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(units / kUnitsPerSecond - kEpochDifferenceSeconds);
+  result.tv_nsec = static_cast<long>(units % kUnitsPerSecond) * 100;
+  return result;
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
+  ~PosixFile() override {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+
+  FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t got =
+          pread(descriptor_, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return LastError();
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+  FileStatus Write(const void* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t put = write(descriptor_, static_cast<const char*>(data) + done, size - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return LastError();
+      done += static_cast<std::size_t>(put);
+    }
+    return {};
+  }
+
+  FileStatus Flush() override { return fsync(descriptor_) == 0 ? FileStatus() : LastError(); }
+
+  FileStatus Close() override {
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    return close(descriptor) == 0 ? FileStatus() : LastError();
+  }
+
+  FileResult<std::uint64_t> Size() override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) return LastError();
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  FileResult<FileTime> LastWriteTime() override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) return LastError();
+    return FileTimeOf(status.st_mtim);
+  }
+
+ private:
+  int descriptor_;
+};
+
+// Native builds keep paths as the bytes they are given. There is no sharing mode:
+// ReadersOnly opens like ReadersAndWriters.
+class PosixFileSystem final : public FileAccess {
  public:
   std::string WorkingDirectory() override {
     char buffer[PATH_MAX];
@@ -17,13 +95,43 @@ class PosixFileSystem final : public FileSystem {
   }
   bool SetWorkingDirectory(const std::string& path) override { return chdir(path.c_str()) == 0; }
   bool CreateFolder(const std::string& path) override { return mkdir(path.c_str(), 0777) == 0; }
+
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing) override {
+    return Opened(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  }
+  FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    return Opened(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  }
+  FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
+    timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(time)};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? FileStatus() : LastError();
+  }
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
+  }
+  FileStatus Delete(const std::string& path) override { return unlink(path.c_str()) == 0 ? FileStatus() : LastError(); }
+  bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  std::string ErrorMessage(FileError error) override { return std::strerror(static_cast<int>(error.code)); }
+
+ private:
+  static FileResult<std::unique_ptr<File>> Opened(int descriptor) {
+    if (descriptor < 0) return LastError();
+    std::unique_ptr<File> file = std::make_unique<PosixFile>(descriptor);
+    return file;
+  }
 };
 
-}  // namespace
-
-FileSystem& SystemFileSystem() {
+PosixFileSystem& ThePosixFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;
 }
+
+}  // namespace
+
+FileError EndOfFileError() { return FileError{ENODATA}; }
+
+FileSystem& SystemFileSystem() { return ThePosixFileSystem(); }
+
+FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
 
 }  // namespace folvane

@@ -1,12 +1,100 @@
 #include <windows.h>
 
-#include "system/file_system.h"
+#include <algorithm>
+
+#include "system/file_access.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
 namespace {
 
-class Win32FileSystem final : public FileSystem {
+FileError LastError() { return FileError{GetLastError()}; }
+
+FILETIME ToFiletime(FileTime time) {
+  return FILETIME{static_cast<DWORD>(time & 0xFFFFFFFF), static_cast<DWORD>(time >> 32)};
+}
+
+FileTime FromFiletime(const FILETIME& time) {
+  return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[9];
+  wsprintfA(text, "%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+// ReadFile and WriteFile move at most a DWORD at a time.
+DWORD ChunkOf(std::size_t size) { return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)); }
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      std::uint64_t position = offset + done;
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!ReadFile(handle_, static_cast<char*>(buffer) + done, ChunkOf(size - done), &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return LastError();
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  FileStatus Write(const void* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      DWORD put = 0;
+      if (!WriteFile(handle_, static_cast<const char*>(data) + done, ChunkOf(size - done), &put, nullptr)) {
+        return LastError();
+      }
+      done += put;
+    }
+    return {};
+  }
+
+  FileStatus Flush() override { return FlushFileBuffers(handle_) ? FileStatus() : LastError(); }
+
+  FileStatus Close() override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) ? FileStatus() : LastError();
+  }
+
+  FileResult<std::uint64_t> Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size)) return LastError();
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  FileResult<FileTime> LastWriteTime() override {
+    FILETIME written{};
+    if (!GetFileTime(handle_, nullptr, nullptr, &written)) return LastError();
+    return FromFiletime(written);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+FileResult<std::unique_ptr<File>> Opened(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  std::unique_ptr<File> file = std::make_unique<Win32File>(handle);
+  return file;
+}
+
+class Win32FileSystem final : public FileAccess {
  public:
   std::string WorkingDirectory() override {
     DWORD length = GetCurrentDirectoryW(0, nullptr);
@@ -22,13 +110,70 @@ class Win32FileSystem final : public FileSystem {
   bool CreateFolder(const std::string& path) override {
     return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
   }
+
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    DWORD share = sharing == ReadSharing::ReadersOnly ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    return Opened(
+        CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  // Nobody else writes the file while we do; readers may look.
+  FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    return Opened(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+
+  FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
+    HANDLE handle = CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    FILETIME written = ToFiletime(time);
+    FileStatus status = SetFileTime(handle, nullptr, nullptr, &written) ? FileStatus() : LastError();
+    CloseHandle(handle);
+    return status;
+  }
+
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? FileStatus()
+               : LastError();
+  }
+
+  FileStatus Delete(const std::string& path) override {
+    return DeleteFileW(Widen(path).c_str()) ? FileStatus() : LastError();
+  }
+
+  bool Exists(const std::string& path) override {
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  // The system's text in the user's language, without the line end it carries.
+  std::string ErrorMessage(FileError error) override {
+    wchar_t* text = nullptr;
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error.code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text ? text : L"", length);
+    LocalFree(text);
+    if (message.empty()) return "0x" + Hex(error.code);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
+      message.pop_back();
+    }
+    return Narrow(message);
+  }
 };
 
-}  // namespace
-
-FileSystem& SystemFileSystem() {
+Win32FileSystem& TheWin32FileSystem() {
   static Win32FileSystem fileSystem;
   return fileSystem;
 }
+
+}  // namespace
+
+FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
+
+FileSystem& SystemFileSystem() { return TheWin32FileSystem(); }
+
+FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
 
 }  // namespace folvane

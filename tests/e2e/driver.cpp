@@ -127,6 +127,27 @@ void Press(HWND dialog, int id) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+std::wstring MessageBoxText(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != L"Static") continue;
+    std::wstring text = TextOf(child);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+HWND WaitForMessageBox(DWORD processId, const std::wstring& text, Duration timeout) {
+  return WaitForWindow(
+      processId, [&](HWND window) { return ClassOf(window) == L"#32770" && MessageBoxText(window) == text; }, timeout);
+}
+
+// WM_SETTEXT is carried across processes; the owner gets EN_UPDATE and EN_CHANGE.
+void SetItemText(HWND dialog, int id, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                      2000, &result);
+}
+
 std::wstring Wide(const std::string& utf8) {
   int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');

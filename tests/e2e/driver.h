@@ -69,6 +69,14 @@ std::wstring ItemText(HWND dialog, int id);
 // Presses a button of a dialog of another process.
 void Press(HWND dialog, int id);
 
+// The text of a message box (#32770): its static child with text, whose id differs
+// between Wine and Windows.
+std::wstring MessageBoxText(HWND box);
+// A visible message box of the process that shows exactly this text; null on time-out.
+HWND WaitForMessageBox(DWORD processId, const std::wstring& text, Duration timeout = kPatience);
+// Sets the text of a control in a dialog of another process, as typing would.
+void SetItemText(HWND dialog, int id, const std::wstring& text);
+
 // Code page 936 bytes of a UTF-8 text, and UTF-16 of a UTF-8 text.
 std::wstring Wide(const std::string& utf8);
 

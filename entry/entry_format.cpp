@@ -1,0 +1,185 @@
+#include "entry/entry_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "system/codepage.h"
+
+namespace folvane {
+namespace {
+
+// Record heads are read through a window so that opening an entry of many small files
+// costs a few large reads, not several small ones per record.
+constexpr std::size_t kWindowSize = 64 * 1024;
+static_assert(kWindowSize >= kLongestRecordName);
+
+constexpr std::size_t kHeadFieldsSize = 4 + 4 + 8;
+
+void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+class WindowReader {
+ public:
+  WindowReader(File& file, std::uint64_t length) : file_(file), length_(length), window_(kWindowSize) {}
+
+  // Copies up to size bytes at position into out and returns how many there were;
+  // fewer at the end of the file or after a read error.
+  std::size_t ReadAt(std::uint64_t position, std::uint8_t* out, std::size_t size) {
+    if (position >= length_) return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, length_ - position));
+    if (position < windowStart_ || position + size > windowStart_ + windowFilled_) Fill(position);
+    std::uint64_t windowEnd = windowStart_ + windowFilled_;
+    if (position >= windowEnd) return 0;
+    std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(size, windowEnd - position));
+    std::memcpy(out, window_.data() + (position - windowStart_), available);
+    return available;
+  }
+
+ private:
+  void Fill(std::uint64_t position) {
+    windowStart_ = position;
+    FileResult<std::size_t> got = file_.Read(position, window_.data(), window_.size());
+    windowFilled_ = got.ok() ? got.value() : 0;
+  }
+
+  File& file_;
+  std::uint64_t length_;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t windowStart_ = 0;
+  std::size_t windowFilled_ = 0;
+};
+
+// Width in bytes of the character at `at`: two for a lead byte followed by a byte that
+// can end a double-byte character, one otherwise.
+std::size_t CharacterWidth(std::string_view text, std::size_t at) {
+  if (!IsCp936LeadByte(static_cast<unsigned char>(text[at])) || at + 1 >= text.size()) return 1;
+  unsigned char trail = static_cast<unsigned char>(text[at + 1]);
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string EncodeContainerHeader(const OwnerStamp& stamp) {
+  std::string out(kContainerMagic);
+  out.append(stamp.begin(), stamp.end());
+  return out;
+}
+
+std::string EncodeRecordHead(const RecordHead& head) {
+  std::string out;
+  AppendLittleEndian(out, head.name.size(), 2);
+  out += head.name;
+  AppendLittleEndian(out, head.size, 4);
+  AppendLittleEndian(out, head.storedSize, 4);
+  AppendLittleEndian(out, head.writeTime, 8);
+  return out;
+}
+
+ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp) {
+  ContainerIndex index;
+  FileResult<std::uint64_t> size = container.Size();
+  std::uint64_t length = size.ok() ? size.value() : 0;
+  // Fewer bytes than magic and stamp cannot be a container this program wrote.
+  if (length < kContainerHeaderSize) {
+    index.verdict = ContainerVerdict::Damaged;
+    return index;
+  }
+
+  WindowReader reader(container, length);
+  std::uint8_t header[kContainerHeaderSize];
+  if (reader.ReadAt(0, header, sizeof header) != sizeof header) {
+    index.verdict = ContainerVerdict::Damaged;
+    return index;
+  }
+  if (std::memcmp(header, kContainerMagic.data(), kContainerMagic.size()) != 0) {
+    index.verdict = ContainerVerdict::WrongFormat;
+    return index;
+  }
+  const std::uint8_t* stamp = header + kContainerMagic.size();
+  if (!std::equal(localStamp.begin(), localStamp.end(), stamp) &&
+      !std::equal(kZeroStamp.begin(), kZeroStamp.end(), stamp)) {
+    index.verdict = ContainerVerdict::ForeignOwner;
+    return index;
+  }
+
+  std::vector<std::uint8_t> name(kLongestRecordName);
+  std::uint64_t position = kContainerHeaderSize;
+  while (position < length) {
+    std::uint8_t lengthBytes[2] = {};
+    position += reader.ReadAt(position, lengthBytes, sizeof lengthBytes);
+    std::size_t nameLength = static_cast<std::size_t>(LittleEndian(lengthBytes, 2));
+    std::size_t nameRead = reader.ReadAt(position, name.data(), nameLength);
+    position += nameRead;
+    std::uint8_t fields[kHeadFieldsSize] = {};
+    std::size_t fieldsRead = reader.ReadAt(position, fields, sizeof fields);
+    position += fieldsRead;
+
+    StoredRecord record;
+    std::string_view nameBytes(reinterpret_cast<const char*>(name.data()), nameRead);
+    record.head.name = std::string(nameBytes.substr(0, nameBytes.find('\0')));
+    record.head.size = static_cast<std::uint32_t>(LittleEndian(fields, 4));
+    record.head.storedSize = static_cast<std::uint32_t>(LittleEndian(fields + 4, 4));
+    record.head.writeTime = LittleEndian(fields + 8, 8);
+    record.dataOffset = position;
+    position += record.head.storedSize;
+    index.records.push_back(std::move(record));
+    // A read error inside the file ends the walk like the end of the file does.
+    if (nameRead < nameLength || fieldsRead < sizeof fields) break;
+  }
+  return index;
+}
+
+std::uint64_t AvailableData(const StoredRecord& record, std::uint64_t length) {
+  if (record.dataOffset >= length) return 0;
+  return std::min<std::uint64_t>(record.head.storedSize, length - record.dataOffset);
+}
+
+std::string TypeOfName(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+std::string NameOfPath(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); i += CharacterWidth(path, i)) {
+    if (IsSeparator(path[i])) start = i + 1;
+  }
+  return std::string(path.substr(start));
+}
+
+// No separator and no colon (a drive, or an alternate data stream), and not only dots
+// and blanks: Windows drops trailing dots and blanks, so "..." or ". ." would name the
+// folder itself or its parent.
+bool IsPlainFileName(std::string_view name) {
+  bool onlyDotsAndBlanks = true;
+  for (std::size_t i = 0; i < name.size(); i += CharacterWidth(name, i)) {
+    char c = name[i];
+    if (IsSeparator(c) || c == ':') return false;
+    if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
+  }
+  return !onlyDotsAndBlanks;
+}
+
+// Character by character: the second byte of a double-byte character is no letter.
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t width = CharacterWidth(a, i);
+    if (width == 1 ? FoldAscii(a[i]) != FoldAscii(b[i]) : a.substr(i, 2) != b.substr(i, 2)) return false;
+    i += width;
+  }
+  return true;
+}
+
+}  // namespace folvane

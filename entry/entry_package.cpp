@@ -1,0 +1,486 @@
+#include "entry/entry_package.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/program_folder.h"
+#include "entry/entry_texts.h"
+#include "system/codepage.h"
+#include "system/format.h"
+
+namespace folvane {
+namespace {
+
+// File data moves through one buffer of this size, so a save needs the same memory for
+// a file of 1 KiB and one of 255 MiB.
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+RecordHead HeadOf(const PackedFile& file) { return RecordHead{file.name, file.size, file.storedSize, file.writeTime}; }
+
+// A field of file i of the combined index: the stored files, then the queued ones.
+template <typename Field>
+auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFile>& queued, int i, Field field)
+    -> decltype(field(stored.front())) {
+  if (i < 0) return {};
+  std::size_t index = static_cast<std::size_t>(i);
+  if (index < stored.size()) return field(stored[index]);
+  index -= stored.size();
+  if (index < queued.size()) return field(queued[index]);
+  return {};
+}
+
+// An exported entry always carries the container's extension, in any letter case.
+constexpr std::string_view kExportExtension = ".dpg";
+
+}  // namespace
+
+// Writes one new file. The first failure is kept and turns every later step into
+// nothing, so callers check once at the end.
+class EntryPackage::Writer {
+ public:
+  Writer(FileAccess& files, std::string path) : path_(std::move(path)) {
+    FileResult<std::unique_ptr<File>> created = files.CreateForWriting(path_);
+    if (created.ok()) {
+      file_ = std::move(created.value());
+      created_ = true;
+    } else {
+      status_ = created.status();
+    }
+  }
+
+  bool Created() const { return created_; }
+  bool ok() const { return status_.ok(); }
+  const FileError& error() const { return status_.error(); }
+  const std::string& path() const { return path_; }
+
+  void Write(std::string_view bytes) {
+    if (ok()) status_ = file_->Write(bytes.data(), bytes.size());
+  }
+
+  // Copies count bytes at offset of `from`. The caller knows they are there, so a file
+  // that ends earlier is a failure.
+  void Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer) {
+    while (ok() && count > 0) {
+      std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
+      FileResult<std::size_t> got = from.Read(offset, buffer.data(), chunk);
+      if (!got.ok()) {
+        status_ = got.status();
+      } else if (got.value() < chunk) {
+        status_ = EndOfFileError();
+      } else {
+        status_ = file_->Write(buffer.data(), chunk);
+      }
+      offset += chunk;
+      count -= chunk;
+    }
+  }
+
+  void Zeros(std::uint64_t count, std::vector<std::uint8_t>& buffer) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    while (ok() && count > 0) {
+      std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
+      status_ = file_->Write(buffer.data(), chunk);
+      count -= chunk;
+    }
+  }
+
+  // Writes a stored record from the old container. Data that runs past the end of the
+  // old file is not there to copy; the record then says how much it holds, so that the
+  // new container can still be walked.
+  void CopyStoredRecord(File& container, std::uint64_t containerLength, const PackedFile& file,
+                        std::vector<std::uint8_t>& buffer) {
+    RecordHead head = HeadOf(file);
+    std::uint64_t available = AvailableData(folvane::StoredRecord{head, file.dataOffset}, containerLength);
+    head.storedSize = static_cast<std::uint32_t>(available);
+    Write(EncodeRecordHead(head));
+    Copy(container, file.dataOffset, available, buffer);
+  }
+
+  void Flush() {
+    if (ok()) status_ = file_->Flush();
+  }
+
+  // Closes the file; also after a failure, when the close itself is not checked.
+  void Close() {
+    if (!file_) return;
+    FileStatus closed = file_->Close();
+    file_.reset();
+    if (ok()) status_ = closed;
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<File> file_;
+  bool created_ = false;
+  FileStatus status_;
+};
+
+std::unique_ptr<EntryPackage> EntryPackage::OpenEntry(std::string entryName, FileAccess& files, UserInterface& ui) {
+  return std::make_unique<EntryPackage>(std::move(entryName), files, ui);
+}
+
+EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui)
+    : containerPath_("Data\\" + entryName + ".dpg"),
+      entryName_(std::move(entryName)),
+      files_(files),
+      ui_(ui),
+      localStamp_(MakeOwnerStamp()) {
+  ReadOrCreate();
+}
+
+EntryPackage::~EntryPackage() { CloseEntry(); }
+
+void EntryPackage::CloseEntry() {
+  if (Writable() && HasChanges()) SaveContainer();
+  stored_.clear();
+  queued_.clear();
+  openedFiles_.clear();
+  modified_ = false;
+}
+
+void EntryPackage::Restore() { RestoreProgramFolder(files_, ui_); }
+
+void EntryPackage::Report(const FileError& error) { ui_.Notice(files_.ErrorMessage(error)); }
+
+std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
+
+void EntryPackage::ReadOrCreate() {
+  Restore();
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
+  if (!opened.ok()) {
+    // Only a container that is not there is created: one that exists but cannot be read
+    // (locked, or no access) must not be overwritten by an empty one.
+    if (files_.Exists(containerPath_)) {
+      state_ = State::Unreadable;
+      refusal_ = files_.ErrorMessage(opened.error());
+      ui_.Notice(refusal_);
+      return;
+    }
+    Restore();
+    Writer out(files_, containerPath_ + ".bk");
+    out.Write(EncodeContainerHeader(localStamp_));
+    Commit(out);
+    return;
+  }
+
+  ContainerIndex index = ReadContainerIndex(*opened.value(), localStamp_);
+  switch (index.verdict) {
+    case ContainerVerdict::Readable: break;
+    case ContainerVerdict::Damaged:
+      state_ = State::Damaged;
+      ui_.Notice(Cp936(entry_texts::kDamaged));
+      return;
+    case ContainerVerdict::WrongFormat:
+      state_ = State::Refused;
+      refusal_ = Cp936(entry_texts::kWrongFormat);
+      ui_.Notice(refusal_);
+      return;
+    case ContainerVerdict::ForeignOwner:
+      state_ = State::Refused;
+      refusal_ = Cp936(entry_texts::kForeignOwner);
+      ui_.Notice(refusal_);
+      return;
+  }
+  stored_.reserve(index.records.size());
+  for (StoredRecord& record : index.records) {
+    PackedFile file;
+    file.type = TypeOfName(record.head.name);
+    file.name = std::move(record.head.name);
+    file.size = record.head.size;
+    file.storedSize = record.head.storedSize;
+    file.dataOffset = record.dataOffset;
+    file.writeTime = record.head.writeTime;
+    stored_.push_back(std::move(file));
+  }
+}
+
+bool EntryPackage::AddFile(const std::string& path) {
+  // A refused container would be replaced by one holding only the new files.
+  if (!Writable()) {
+    ui_.Notice(refusal_);
+    return false;
+  }
+  return QueueFile(path) != Queued::CapacityReached;
+}
+
+EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
+  std::uint64_t total = 0;
+  for (const PackedFile& file : stored_) total += file.size;
+  for (const PendingFile& file : queued_) total += file.size;
+  if (total >= kEntryCapacity) {
+    ui_.Notice(Cp936(entry_texts::kCapacityReached));
+    return Queued::CapacityReached;
+  }
+
+  std::string name = NameOfPath(path);
+  if (name.size() > kLongestRecordName) return Queued::No;
+
+  // The source is measured before the overwrite question, so that a Yes never drops the
+  // stored file for a source that cannot be read.
+  Restore();
+  FileResult<std::unique_ptr<File>> source = files_.OpenForReading(path, ReadSharing::ReadersAndWriters);
+  if (!source.ok()) return Queued::No;
+  FileResult<std::uint64_t> size = source.value()->Size();
+  if (!size.ok()) return Queued::No;
+  // The time comes through the same open as the size, so it is defined also while
+  // another program holds the file open for writing.
+  FileResult<FileTime> writeTime = source.value()->LastWriteTime();
+  source.value().reset();
+
+  auto same = std::find_if(stored_.begin(), stored_.end(),
+                           [&](const PackedFile& file) { return SameNameIgnoringAsciiCase(file.name, name); });
+  if (same != stored_.end()) {
+    if (ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
+      return Queued::No;
+    }
+    // The stored file that matched goes, whatever the case of its letters.
+    RemoveFile(std::string(same->name), true);
+  }
+
+  PendingFile file;
+  file.sourcePath = path;
+  file.type = TypeOfName(name);
+  file.name = std::move(name);
+  // A source of 4 GiB or more is far too big; it must not wrap around to a small size.
+  file.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(size.value(), 0xFFFFFFFF));
+  file.storedSize = file.size;
+  file.writeTime = writeTime.ok() ? writeTime.value() : 0;
+  queued_.push_back(std::move(file));
+  return Queued::Yes;
+}
+
+void EntryPackage::RemoveFile(const std::string& name, bool alsoOpened) {
+  if (alsoOpened) {
+    auto opened = std::find(openedFiles_.begin(), openedFiles_.end(), name);
+    if (opened != openedFiles_.end()) openedFiles_.erase(opened);
+  }
+  auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+  if (stored != stored_.end()) {
+    stored_.erase(stored);
+    modified_ = true;
+    return;
+  }
+  auto queued =
+      std::find_if(queued_.begin(), queued_.end(), [&](const PendingFile& file) { return file.name == name; });
+  if (queued != queued_.end()) queued_.erase(queued);
+}
+
+bool EntryPackage::RecordOpened(const std::string& name) {
+  if (!IsPlainFileName(name)) return false;
+  openedFiles_.push_back(name);
+  return true;
+}
+
+bool EntryPackage::CopyUnchanged(const std::string& name) {
+  if (!IsPlainFileName(name)) return false;
+  auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+  FileTime storedTime = stored != stored_.end() ? stored->writeTime : 0;
+  FileResult<std::unique_ptr<File>> copy = files_.OpenForReading(CopyPath(name), ReadSharing::ReadersOnly);
+  if (!copy.ok()) return false;
+  FileResult<FileTime> copyTime = copy.value()->LastWriteTime();
+  return copyTime.ok() && copyTime.value() == storedTime;
+}
+
+bool EntryPackage::HasChanges() {
+  for (std::size_t i = 0; i < openedFiles_.size();) {
+    if (CopyUnchanged(openedFiles_[i])) {
+      openedFiles_.erase(openedFiles_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  return !queued_.empty() || !openedFiles_.empty() || modified_;
+}
+
+// A changed copy replaces its stored record only once the copy is written: until then
+// the stored version travels with the queued copy, and goes back in its place when the
+// copy cannot even be queued.
+void EntryPackage::TakeBackOpenedFiles() {
+  const std::vector<std::string> opened = openedFiles_;
+  for (const std::string& name : opened) {
+    if (name.empty() || !IsPlainFileName(name)) continue;
+    auto stored =
+        std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+    if (stored == stored_.end()) {
+      RemoveFile(name, false);
+      QueueFile(CopyPath(name));
+      continue;
+    }
+    std::size_t position = static_cast<std::size_t>(stored - stored_.begin());
+    PackedFile storedVersion = std::move(*stored);
+    stored_.erase(stored);
+    if (QueueFile(CopyPath(name)) == Queued::Yes) {
+      queued_.back().storedVersion = std::move(storedVersion);
+    } else {
+      stored_.insert(stored_.begin() + static_cast<std::ptrdiff_t>(std::min(position, stored_.size())),
+                     std::move(storedVersion));
+    }
+  }
+}
+
+bool EntryPackage::NeedsOldContainer() const {
+  return !stored_.empty() ||
+         std::any_of(queued_.begin(), queued_.end(), [](const PendingFile& file) { return file.storedVersion; });
+}
+
+// The new container is written whole beside the old one as Data\<entry name>.dpg.bk
+// and put in its place in one step; any failure before that leaves the old one as it
+// was. A file that is empty or too big stops the queued files there, and a changed
+// copy that is not written leaves its stored version in its place.
+void EntryPackage::SaveContainer() {
+  TakeBackOpenedFiles();
+  std::vector<std::uint8_t> buffer(kCopyChunk);
+
+  Restore();
+  std::unique_ptr<File> container;
+  std::uint64_t containerLength = 0;
+  if (NeedsOldContainer()) {
+    FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
+    if (!opened.ok()) return Report(opened.error());
+    container = std::move(opened.value());
+    FileResult<std::uint64_t> length = container->Size();
+    if (!length.ok()) return Report(length.error());
+    containerLength = length.value();
+  }
+
+  Writer out(files_, containerPath_ + ".bk");
+  out.Write(EncodeContainerHeader(MakeOwnerStamp()));
+  for (const PackedFile& file : stored_) out.CopyStoredRecord(*container, containerLength, file, buffer);
+  bool stopped = false;
+  for (const PendingFile& file : queued_) {
+    if (!out.ok()) break;
+    if (!stopped && (file.size == 0 || file.size > kLargestStoredFile)) {
+      ui_.Notice(Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), file.sourcePath.c_str()));
+      stopped = true;
+    }
+    if (!stopped && WriteQueuedRecord(out, file, buffer)) continue;
+    if (file.storedVersion) out.CopyStoredRecord(*container, containerLength, *file.storedVersion, buffer);
+  }
+  // Windows cannot replace a file that is still open.
+  if (container) container->Close();
+  Commit(out);
+}
+
+bool EntryPackage::WriteQueuedRecord(Writer& out, const PendingFile& file, std::vector<std::uint8_t>& buffer) {
+  Restore();
+  FileResult<std::unique_ptr<File>> source = files_.OpenForReading(file.sourcePath, ReadSharing::ReadersAndWriters);
+  if (!source.ok()) return false;
+  // A source whose length changed since it was queued is no longer what was queued.
+  FileResult<std::uint64_t> length = source.value()->Size();
+  if (!length.ok() || length.value() != file.size) return false;
+  out.Write(EncodeRecordHead(RecordHead{file.name, file.size, file.storedSize, file.writeTime}));
+  out.Copy(*source.value(), 0, file.size, buffer);
+  return true;
+}
+
+// The commit point: the new file is flushed to the disk before it replaces the old one,
+// so that neither a failure nor a power loss leaves a container cut short.
+void EntryPackage::Commit(Writer& out) {
+  out.Flush();
+  out.Close();
+  if (!out.ok()) {
+    Report(out.error());
+    // An incomplete backup is worth nothing, and a full disk needs its space back.
+    files_.Delete(out.path());
+    return;
+  }
+  // A complete backup that cannot take the container's place (another program holds the
+  // container) keeps the new content beside it; the next save replaces it.
+  FileStatus replaced = files_.Replace(out.path(), containerPath_);
+  if (!replaced.ok()) Report(replaced.error());
+}
+
+void EntryPackage::ExportContainer(std::string targetPath) {
+  Restore();
+  std::unique_ptr<File> container;
+  std::uint64_t containerLength = 0;
+  if (!stored_.empty()) {
+    FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
+    if (!opened.ok()) return Report(opened.error());
+    container = std::move(opened.value());
+    FileResult<std::uint64_t> length = container->Size();
+    if (!length.ok()) return Report(length.error());
+    containerLength = length.value();
+  }
+  std::string_view extension = kExportExtension;
+  if (targetPath.size() <= extension.size() ||
+      !SameNameIgnoringAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()),
+                                 extension)) {
+    targetPath += extension;
+  }
+
+  std::vector<std::uint8_t> buffer(kCopyChunk);
+  Restore();
+  Writer out(files_, targetPath);
+  out.Write(EncodeContainerHeader(kZeroStamp));
+  for (const PackedFile& file : stored_) out.CopyStoredRecord(*container, containerLength, file, buffer);
+  out.Close();
+  if (out.ok()) return;
+  Report(out.error());
+  if (out.Created()) files_.Delete(targetPath);
+}
+
+void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {
+  auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+  if (stored == stored_.end()) return;
+
+  Restore();
+  FileResult<std::unique_ptr<File>> container = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
+  if (!container.ok()) return Report(container.error());
+  FileResult<std::uint64_t> length = container.value()->Size();
+  if (!length.ok()) return Report(length.error());
+
+  Writer out(files_, targetPath);
+  // A target that cannot be created is not reported: the save dialog has just offered it.
+  if (!out.Created()) return;
+  // The file is `size` bytes long; stored bytes that are missing or beyond it are not
+  // part of it.
+  std::uint64_t available = std::min<std::uint64_t>(
+      AvailableData(StoredRecord{HeadOf(*stored), stored->dataOffset}, length.value()), stored->size);
+  std::vector<std::uint8_t> buffer(kCopyChunk);
+  out.Copy(*container.value(), stored->dataOffset, available, buffer);
+  out.Zeros(stored->size - available, buffer);
+  out.Close();
+  if (!out.ok()) {
+    Report(out.error());
+    files_.Delete(targetPath);
+    return;
+  }
+  files_.SetLastWriteTime(targetPath, stored->writeTime);
+}
+
+int EntryPackage::FileCount() const { return static_cast<int>(stored_.size() + queued_.size()); }
+
+std::string EntryPackage::FileName(int i) const {
+  return FieldOf(stored_, queued_, i, [](const auto& file) { return file.name; });
+}
+
+std::string EntryPackage::FileType(int i) const {
+  return FieldOf(stored_, queued_, i, [](const auto& file) { return file.type; });
+}
+
+std::uint32_t EntryPackage::FileSize(int i) const {
+  return FieldOf(stored_, queued_, i, [](const auto& file) { return file.size; });
+}
+
+std::uint32_t EntryPackage::FileStoredSize(int i) const {
+  return FieldOf(stored_, queued_, i, [](const auto& file) { return file.storedSize; });
+}
+
+std::optional<FileTime> EntryPackage::FileWriteTime(int i) const {
+  return FieldOf(stored_, queued_, i, [](const auto& file) { return std::optional<FileTime>(file.writeTime); });
+}
+
+int EntryPackage::OpenedCount() const { return static_cast<int>(openedFiles_.size()); }
+
+std::string EntryPackage::OpenedName(int j) const {
+  if (j < 0 || static_cast<std::size_t>(j) >= openedFiles_.size()) return {};
+  return openedFiles_[static_cast<std::size_t>(j)];
+}
+
+void EntryPackage::DiscardOpened(int j) {
+  if (j < 0 || static_cast<std::size_t>(j) >= openedFiles_.size()) return;
+  openedFiles_[static_cast<std::size_t>(j)].clear();
+}
+
+}  // namespace folvane

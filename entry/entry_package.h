@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entry/entry_format.h"
+#include "entry/owner_stamp.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
+
+// One open entry: the container Data\<entry name>.dpg, its stored files (read as
+// records, not bytes), the files queued to be added, and the names of stored files
+// that were extracted and opened. The container is rewritten when the entry is closed
+// with changes. No file stays open between operations.
+namespace folvane {
+
+// Capacity: a file is queued only while the stored and queued sizes add up to less.
+inline constexpr std::uint64_t kEntryCapacity = 0x40000000;
+// A save stores only files of 1 byte up to one less than this.
+inline constexpr std::uint64_t kLargestStoredFile = 0x10000000 - 1;
+
+struct PackedFile {
+  std::string name;
+  std::string type;
+  std::uint32_t size = 0;
+  std::uint32_t storedSize = 0;
+  std::uint64_t dataOffset = 0;
+  FileTime writeTime = 0;
+};
+
+struct PendingFile {
+  std::string sourcePath;
+  std::string name;
+  std::string type;
+  std::uint32_t size = 0;
+  std::uint32_t storedSize = 0;
+  FileTime writeTime = 0;
+  // For a changed opened file: its stored version, written in its place when the save
+  // cannot take the copy.
+  std::optional<PackedFile> storedVersion;
+};
+
+class EntryPackage {
+ public:
+  // Reads Data\<entry name>.dpg, or creates it empty when there is none. Always gives
+  // a usable entry; a refused container holds no files.
+  static std::unique_ptr<EntryPackage> OpenEntry(std::string entryName, FileAccess& files, UserInterface& ui);
+  EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui);
+  EntryPackage(const EntryPackage&) = delete;
+  EntryPackage& operator=(const EntryPackage&) = delete;
+  // CloseEntry.
+  ~EntryPackage();
+
+  // Saves when HasChanges(), then drops every record. Afterwards the entry is empty.
+  void CloseEntry();
+
+  // Queues a file for the next save. False only when the capacity is reached (and for
+  // an entry whose container was refused, which takes no files).
+  bool AddFile(const std::string& path);
+  void RemoveFile(const std::string& name, bool alsoOpened);
+  // Forgets the names of opened copies whose last-write time is still the stored one.
+  bool HasChanges();
+  // A copy with the zero stamp, which any machine opens.
+  void ExportContainer(std::string targetPath);
+  // The stored bytes, with the stored last-write time.
+  void ExportFile(const std::string& name, const std::string& targetPath);
+  // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A name
+  // that is not a plain file name has no copy there and is refused.
+  bool RecordOpened(const std::string& name);
+
+  // The stored files first, then the queued ones.
+  int FileCount() const;
+  std::string FileName(int i) const;
+  std::string FileType(int i) const;
+  std::uint32_t FileSize(int i) const;
+  std::uint32_t FileStoredSize(int i) const;
+  std::optional<FileTime> FileWriteTime(int i) const;
+
+  int OpenedCount() const;
+  std::string OpenedName(int j) const;
+  // Blanks the name: the copy is not taken back.
+  void DiscardOpened(int j);
+
+  const std::string& EntryName() const { return entryName_; }
+
+ private:
+  class Writer;
+  enum class Queued { Yes, No, CapacityReached };
+  enum class State { Readable, Damaged, Refused, Unreadable };
+
+  // Whether a save may replace the container: not when it was refused for its format
+  // or owner, or could not be read at all.
+  bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
+  void ReadOrCreate();
+  Queued QueueFile(const std::string& path);
+  bool CopyUnchanged(const std::string& name);
+  void TakeBackOpenedFiles();
+  void SaveContainer();
+  bool NeedsOldContainer() const;
+  bool WriteQueuedRecord(Writer& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
+  void Commit(Writer& out);
+  std::string CopyPath(const std::string& name) const;
+  void Restore();
+  void Report(const FileError& error);
+
+  std::vector<PackedFile> stored_;
+  std::vector<PendingFile> queued_;
+  std::vector<std::string> openedFiles_;
+  std::string containerPath_;
+  std::string entryName_;
+  bool modified_ = false;
+
+  FileAccess& files_;
+  UserInterface& ui_;
+  OwnerStamp localStamp_;
+  State state_ = State::Readable;
+  // What the user was told when the container was refused; repeated when a file is added.
+  std::string refusal_;
+};
+
+}  // namespace folvane

@@ -1,0 +1,500 @@
+#include "entry/entry_package.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_folder.h"
+#include "entry/entry_texts.h"
+#include "system/codepage.h"
+#include "system/format.h"
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/faulty_file_access.h"
+#include "tests/support/scripted_user_interface.h"
+
+namespace folvane {
+namespace {
+
+constexpr const char* kContainer = "Data\\e.dpg";
+constexpr FileTime kTime2011 = 129438076290000000ull;
+
+struct Record {
+  RecordHead head;
+  std::string data;
+};
+
+std::string ContainerBytes(const OwnerStamp& stamp, const std::vector<Record>& records) {
+  std::string bytes = EncodeContainerHeader(stamp);
+  for (const Record& record : records) bytes += EncodeRecordHead(record.head) + record.data;
+  return bytes;
+}
+
+Record Whole(std::string name, std::string data, FileTime time = kTime2011) {
+  std::uint32_t size = static_cast<std::uint32_t>(data.size());
+  return Record{{std::move(name), size, size, time}, std::move(data)};
+}
+
+// Each test runs in a fresh program folder of its own, which is also the working
+// directory. Native paths keep their backslashes: "Data\e.dpg" is one file name there.
+class EntryPackageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folvane-entry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    SetProgramFolder(files_.WorkingDirectory());
+    SetNativeDiskSerial("LOCAL-DISK");
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(system(("rm -rf " + folder_).c_str()), 0);
+    SetProgramFolder("");
+    SetNativeDiskSerial("");
+  }
+
+  std::unique_ptr<EntryPackage> Open(FileAccess& files) { return EntryPackage::OpenEntry("e", files, ui_); }
+  std::unique_ptr<EntryPackage> Open() { return Open(files_); }
+
+  static void Write(const std::string& path, const std::string& bytes, FileTime time = kTime2011) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_TRUE(SystemFileAccess().SetLastWriteTime(path, time).ok());
+  }
+  static void Sparse(const std::string& path, std::uint64_t size) {
+    std::ofstream(path, std::ios::binary).close();
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  static FileTime TimeOf(const std::string& path) {
+    return SystemFileAccess().OpenForReading(path, ReadSharing::ReadersOnly).value()->LastWriteTime().value();
+  }
+
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const ScriptedUserInterface::Shown& shown : ui_.shown) texts.push_back(shown.text);
+    return texts;
+  }
+
+  // The names of the stored files, as a fresh open lists them.
+  std::vector<std::string> StoredNames() {
+    ScriptedUserInterface quiet;
+    EntryPackage entry("e", files_, quiet);
+    std::vector<std::string> names;
+    for (int i = 0; i < entry.FileCount(); ++i) names.push_back(entry.FileName(i));
+    return names;
+  }
+
+  const OwnerStamp local_ = StampOfSerial("LOCAL-DISK");
+  FileAccess& files_ = SystemFileAccess();
+  ScriptedUserInterface ui_;
+  std::string folder_;
+};
+
+TEST_F(EntryPackageTest, ANewNameCreatesAnEmptyStampedContainer) {
+  Open().reset();
+  EXPECT_EQ(Read(kContainer), "DPG2" + std::string("LOCAL-DISK") + std::string(246, '\0'));
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(files_.Exists("Data\\e.dpg.bk"));
+
+  std::unique_ptr<EntryPackage> entry = Open();
+  EXPECT_EQ(entry->FileCount(), 0);
+  EXPECT_EQ(entry->EntryName(), "e");
+}
+
+TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
+  const std::string local = EncodeContainerHeader(local_);
+  struct Case {
+    std::string bytes;
+    const char* message;
+    bool takesFiles;
+  };
+  const Case cases[] = {
+      {local.substr(0, 256), entry_texts::kDamaged, true},
+      {local.substr(0, 258), entry_texts::kDamaged, true},
+      {"DPG1" + local.substr(4) + EncodeRecordHead({"kept.txt", 1, 1, 0}) + "k", entry_texts::kWrongFormat, false},
+      {ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")}), entry_texts::kForeignOwner, false},
+  };
+  Write("src\\new.txt", "new");
+  for (const Case& c : cases) {
+    Write(kContainer, c.bytes);
+    ui_.shown.clear();
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_EQ(entry->FileCount(), 0);
+      EXPECT_EQ(entry->AddFile("src\\new.txt"), c.takesFiles);
+      entry->RemoveFile("theirs.txt", true);
+    }
+    std::vector<std::string> expected = {Cp936(c.message)};
+    if (!c.takesFiles) expected.push_back(Cp936(c.message));  // told again when a file is added
+    EXPECT_EQ(Shown(), expected) << c.message;
+    if (c.takesFiles) {
+      // A damaged container holds nothing to keep; the save makes it whole.
+      EXPECT_EQ(StoredNames(), std::vector<std::string>{"new.txt"});
+    } else {
+      EXPECT_EQ(Read(kContainer), c.bytes) << c.message;
+    }
+  }
+}
+
+TEST_F(EntryPackageTest, AZeroStampIsReadAndTheNextSaveStampsIt) {
+  Write(kContainer, ContainerBytes(kZeroStamp, {Whole("old.txt", "old")}));
+  Write("src\\new.txt", "new", kTime2011 + 1);
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    ASSERT_EQ(entry->FileCount(), 1);
+    EXPECT_TRUE(entry->AddFile("src\\new.txt"));
+  }
+  EXPECT_EQ(Read(kContainer),
+            ContainerBytes(local_, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(EntryPackageTest, StoredFilesListWithTheirTypesSizesAndTimes) {
+  Write(kContainer, ContainerBytes(local_, {Whole("report.final.doc", "doc", 1), Whole("README", "", 2),
+                                            Whole(".profile", "p", 3)}));
+  Write("src\\queued.txt", "12345", kTime2011 + 4);
+  std::unique_ptr<EntryPackage> entry = Open();
+  ASSERT_TRUE(entry->AddFile("src\\queued.txt"));
+  struct Expected {
+    const char* name;
+    const char* type;
+    std::uint32_t size;
+    FileTime time;
+  };
+  const Expected expected[] = {{"report.final.doc", "doc", 3, 1},
+                               {"README", "", 0, 2},
+                               {".profile", "profile", 1, 3},
+                               {"queued.txt", "txt", 5, kTime2011 + 4}};
+  ASSERT_EQ(entry->FileCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(entry->FileName(i), expected[i].name);
+    EXPECT_EQ(entry->FileType(i), expected[i].type);
+    EXPECT_EQ(entry->FileSize(i), expected[i].size);
+    EXPECT_EQ(entry->FileStoredSize(i), expected[i].size);
+    EXPECT_EQ(entry->FileWriteTime(i), expected[i].time);
+  }
+  for (int outside : {-1, 4, 100}) {
+    EXPECT_EQ(entry->FileName(outside), "");
+    EXPECT_EQ(entry->FileType(outside), "");
+    EXPECT_EQ(entry->FileSize(outside), 0u);
+    EXPECT_EQ(entry->FileStoredSize(outside), 0u);
+    EXPECT_EQ(entry->FileWriteTime(outside), std::nullopt);
+  }
+  entry->RemoveFile("queued.txt", false);
+}
+
+TEST_F(EntryPackageTest, ASaveWritesStoredThenQueuedRecords) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "AAA"), Whole("b.bin", "BB")}));
+  Write("src\\c.txt", "CCCC", kTime2011 + 5);
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    entry->RemoveFile("a.txt", false);
+    EXPECT_TRUE(entry->AddFile("src\\c.txt"));
+    EXPECT_TRUE(entry->HasChanges());
+  }
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("b.bin", "BB"), Whole("c.txt", "CCCC", kTime2011 + 5)}));
+  EXPECT_FALSE(files_.Exists("Data\\e.dpg.bk"));
+}
+
+TEST_F(EntryPackageTest, ClosingWithoutChangesLeavesTheContainerAlone) {
+  const std::string bytes = ContainerBytes(local_, {Whole("a.txt", "AAA")});
+  Write(kContainer, bytes, kTime2011 - 77);
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    entry->RemoveFile("not-there.txt", true);
+    EXPECT_FALSE(entry->HasChanges());
+  }
+  EXPECT_EQ(Read(kContainer), bytes);
+  EXPECT_EQ(TimeOf(kContainer), kTime2011 - 77);
+}
+
+TEST_F(EntryPackageTest, CapacityCountsStoredAndQueuedSizes) {
+  struct Case {
+    std::uint64_t alreadyQueued;
+    bool queued;
+  };
+  Write("src\\small.txt", "s");
+  Write("other\\small.txt", "s");  // queued files are not compared with each other
+  for (const Case& c : {Case{1073741823, true}, Case{1073741824, false}}) {
+    Sparse("src\\big.bin", c.alreadyQueued - 1);
+    ui_.shown.clear();
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      ASSERT_TRUE(entry->AddFile("src\\big.bin"));
+      ASSERT_TRUE(entry->AddFile("src\\small.txt"));  // 1 byte: the sum is now c.alreadyQueued
+      EXPECT_EQ(entry->AddFile("other\\small.txt"), c.queued);
+      EXPECT_EQ(entry->FileCount(), c.queued ? 3 : 2);
+      entry->RemoveFile("big.bin", false);  // keeps the save small
+    }
+    std::vector<std::string> expected;
+    if (!c.queued) expected.push_back(Cp936(entry_texts::kCapacityReached));
+    EXPECT_EQ(Shown(), expected);
+    ASSERT_EQ(remove(kContainer), 0);
+  }
+}
+
+TEST_F(EntryPackageTest, SizeLimitsApplyAtTheSaveAndStopTheQueue) {
+  struct Case {
+    std::uint64_t size;
+    bool stored;
+  };
+  Write("src\\after.txt", "after");
+  for (const Case& c : {Case{268435455, true}, Case{268435456, false}, Case{0, false}}) {
+    Sparse("src\\file.bin", c.size);
+    ui_.shown.clear();
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      ASSERT_TRUE(entry->AddFile("src\\file.bin"));
+      ASSERT_TRUE(entry->AddFile("src\\after.txt"));
+    }
+    if (c.stored) {
+      EXPECT_TRUE(Shown().empty());
+      EXPECT_EQ(StoredNames(), (std::vector<std::string>{"file.bin", "after.txt"}));
+      EXPECT_EQ(Read(kContainer).size(), 260 + (2 + 8 + 16 + c.size) + (2 + 9 + 16 + 5));
+    } else {
+      std::string path = "src\\file.bin";
+      EXPECT_EQ(Shown(), std::vector<std::string>{Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), path.c_str())});
+      EXPECT_EQ(Read(kContainer), EncodeContainerHeader(local_));
+    }
+    ASSERT_EQ(remove(kContainer), 0);
+  }
+}
+
+TEST_F(EntryPackageTest, OverwriteQuestionMatchesWithoutRegardToCase) {
+  Write("src\\Photo.JPG", "new photo", kTime2011 + 9);
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    Write(kContainer, ContainerBytes(local_, {Whole("photo.jpg", "old photo"), Whole("other", "x")}));
+    ui_.shown.clear();
+    ui_.answers = {answer};
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_TRUE(entry->AddFile("src\\Photo.JPG"));
+    }
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui_.shown[0].text, Cp936("文件 Photo.JPG 已经存在，是否覆盖？"));
+    if (answer == Answer::No) {
+      EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("photo.jpg", "old photo"), Whole("other", "x")}));
+    } else {
+      EXPECT_EQ(Read(kContainer),
+                ContainerBytes(local_, {Whole("other", "x"), Whole("Photo.JPG", "new photo", kTime2011 + 9)}));
+    }
+  }
+}
+
+// After a failure at any write, flush, close or replace of a save, the container on disk
+// is the old one, whole; when nothing failed that mattered, it is the new one, whole.
+TEST_F(EntryPackageTest, AFailedSaveLeavesTheOldContainerWhole) {
+  const std::string old = ContainerBytes(local_, {Whole("a.txt", std::string(3000000, 'a')), Whole("b.txt", "bb")});
+  const std::string saved = ContainerBytes(local_, {Whole("a.txt", std::string(3000000, 'a')), Whole("b.txt", "bb"),
+                                                    Whole("c.txt", std::string(2500000, 'c'))});
+  Write("src\\c.txt", std::string(2500000, 'c'));
+  using Operation = FaultyFileAccess::Operation;
+  for (Operation operation : {Operation::Write, Operation::Flush, Operation::Close, Operation::Replace}) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      Write(kContainer, old);
+      FaultyFileAccess faulty(files_);
+      ui_.shown.clear();
+      {
+        std::unique_ptr<EntryPackage> entry = Open(faulty);
+        ASSERT_TRUE(entry->AddFile("src\\c.txt"));
+        faulty.FailNth(operation, n);
+      }
+      if (faulty.Calls() < n) break;  // the save makes fewer calls than n
+      if (Shown() == std::vector<std::string>{"error 28"}) {
+        ++failures;
+        EXPECT_EQ(Read(kContainer), old) << static_cast<int>(operation) << " " << n;
+      } else {
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(Read(kContainer), saved) << static_cast<int>(operation) << " " << n;
+      }
+      // Only a backup that is complete stays, beside the container it could not replace.
+      if (operation == Operation::Replace) {
+        EXPECT_EQ(Read("Data\\e.dpg.bk"), saved);
+        ASSERT_EQ(remove("Data\\e.dpg.bk"), 0);
+      } else {
+        EXPECT_FALSE(files_.Exists("Data\\e.dpg.bk"));
+      }
+    }
+    EXPECT_GT(failures, 0) << static_cast<int>(operation);
+  }
+}
+
+TEST_F(EntryPackageTest, UnchangedCopiesAreForgottenAndChangedOnesTakenBack) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "old a"), Whole("b.txt", "old b"), Whole("c.txt", "c")}));
+  Write("Tmp\\e\\a.txt", "new a", kTime2011 + 1);
+  Write("Tmp\\e\\b.txt", "old b", kTime2011);
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    ASSERT_TRUE(entry->RecordOpened("a.txt"));
+    ASSERT_TRUE(entry->RecordOpened("b.txt"));
+    ASSERT_TRUE(entry->RecordOpened("c.txt"));
+    entry->DiscardOpened(2);  // the user declined to take c.txt back
+    EXPECT_TRUE(entry->HasChanges());
+    EXPECT_EQ(entry->OpenedCount(), 2);
+    EXPECT_EQ(entry->OpenedName(0), "a.txt");
+    EXPECT_EQ(entry->OpenedName(1), "");
+    EXPECT_EQ(entry->OpenedName(-1), "");
+    EXPECT_EQ(entry->OpenedName(2), "");
+    entry->DiscardOpened(7);
+  }
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("b.txt", "old b"), Whole("c.txt", "c"),
+                                                      Whole("a.txt", "new a", kTime2011 + 1)}));
+}
+
+// A changed copy that the save cannot take keeps the stored version of its file.
+TEST_F(EntryPackageTest, AChangedCopyThatCannotBeStoredKeepsTheStoredVersion) {
+  enum class Copy { Missing, Empty, Changed };
+  struct Case {
+    const char* why;
+    Copy copy;
+    std::uint64_t blocker;  // a sparse file of this size queued before the save; 0: none
+    bool entryFull;
+  };
+  const std::string blockerPath = "src\\blocker.bin";
+  const std::string tooBig = Cp936(entry_texts::kTooBigOrEmpty);
+  const Case cases[] = {
+      {"no copy", Copy::Missing, 0, false},
+      {"empty copy", Copy::Empty, 0, false},
+      {"behind a file too big", Copy::Changed, 268435456, false},
+      {"entry full", Copy::Changed, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<Record> records = {Whole("a.txt", "old a"), Whole("z.txt", "z")};
+    // A record that claims 1 GiB fills the entry without a gigabyte on the disk.
+    if (c.entryFull) records.push_back(Record{{"full", 0x40000000, 1, 0}, "f"});
+    Write(kContainer, ContainerBytes(local_, records));
+    ASSERT_EQ(system("rm -f 'Tmp\\e\\a.txt'"), 0);
+    if (c.copy != Copy::Missing) Write("Tmp\\e\\a.txt", c.copy == Copy::Empty ? "" : "new a", 5);
+    if (c.blocker) Sparse("src\\blocker.bin", c.blocker);
+    ui_.shown.clear();
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      if (c.blocker) {
+        ASSERT_TRUE(entry->AddFile(blockerPath));
+      }
+      ASSERT_TRUE(entry->RecordOpened("a.txt"));
+    }
+    std::vector<std::string> expectedShown;
+    if (c.copy == Copy::Empty) expectedShown.push_back(Format(tooBig.c_str(), "Tmp\\e\\a.txt"));
+    if (c.blocker) expectedShown.push_back(Format(tooBig.c_str(), blockerPath.c_str()));
+    if (c.entryFull) expectedShown.push_back(Cp936(entry_texts::kCapacityReached));
+    EXPECT_EQ(Shown(), expectedShown) << c.why;
+
+    std::vector<std::string> names = StoredNames();
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expectedNames =
+        c.entryFull ? std::vector<std::string>{"a.txt", "full", "z.txt"} : std::vector<std::string>{"a.txt", "z.txt"};
+    EXPECT_EQ(names, expectedNames) << c.why;
+    ScriptedUserInterface quiet;
+    EntryPackage reopened("e", files_, quiet);
+    reopened.ExportFile("a.txt", "exported");
+    EXPECT_EQ(Read("exported"), "old a") << c.why;
+  }
+}
+
+TEST_F(EntryPackageTest, NamesThatLeaveTheirFolderAreNeverOpenedCopies) {
+  Write(kContainer, ContainerBytes(local_, {Whole("..", "1"), Whole("..\\up.txt", "2"), Whole("C:x", "3")}));
+  std::unique_ptr<EntryPackage> entry = Open();
+  ASSERT_EQ(entry->FileCount(), 3);  // still listed, and kept by a save
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(entry->RecordOpened(entry->FileName(i))) << entry->FileName(i);
+  EXPECT_EQ(entry->OpenedCount(), 0);
+  EXPECT_FALSE(entry->HasChanges());
+}
+
+TEST_F(EntryPackageTest, DataPastTheEndOfTheFileIsNeverRead) {
+  // b.bin claims 100 bytes but the file ends after 4 of them; c.bin holds more than its size.
+  std::string bytes =
+      ContainerBytes(local_, {Record{{"c.bin", 2, 5, 7}, "12345"}}) + EncodeRecordHead({"b.bin", 100, 100, 8}) + "BBBB";
+  Write(kContainer, bytes);
+  Write("src\\new.txt", "n");
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    ASSERT_EQ(entry->FileCount(), 2);
+    EXPECT_EQ(entry->FileSize(1), 100u);
+    entry->ExportFile("b.bin", "b.out");
+    entry->ExportFile("c.bin", "c.out");
+    EXPECT_TRUE(entry->AddFile("src\\new.txt"));
+  }
+  EXPECT_EQ(Read("b.out"), "BBBB" + std::string(96, '\0'));
+  EXPECT_EQ(Read("c.out"), "12");
+  // The rewritten record says how much it holds, so the new container can be walked.
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Record{{"c.bin", 2, 5, 7}, "12345"},
+                                                      Record{{"b.bin", 100, 4, 8}, "BBBB"}, Whole("new.txt", "n")}));
+}
+
+TEST_F(EntryPackageTest, ExportedEntriesCarryTheZeroStamp) {
+  const std::vector<Record> records = {Whole("a.txt", "AAA", 1), Whole("\xCE\xC4.doc", "doc", 2)};
+  Write(kContainer, ContainerBytes(local_, records));
+  struct Case {
+    std::string target;
+    std::string written;
+  };
+  const Case cases[] = {{"backup", "backup.dpg"}, {"x.DPG", "x.DPG"}, {".dpg", ".dpg.dpg"}, {"ab.dp", "ab.dp.dpg"}};
+  std::unique_ptr<EntryPackage> entry = Open();
+  for (const Case& c : cases) {
+    entry->ExportContainer(c.target);
+    EXPECT_EQ(Read(c.written), ContainerBytes(kZeroStamp, records)) << c.target;
+  }
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, records));
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(EntryPackageTest, ExportedFilesKeepTheirBytesAndTime) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "first", kTime2011 + 11), Whole("a.txt", "second", 22)}));
+  std::unique_ptr<EntryPackage> entry = Open();
+  entry->ExportFile("a.txt", "out.txt");
+  EXPECT_EQ(Read("out.txt"), "first");
+  EXPECT_EQ(TimeOf("out.txt"), kTime2011 + 11);
+  entry->ExportFile("A.TXT", "none.txt");  // names match exactly here
+  entry->ExportFile("a.txt", "no-such-folder/out.txt");
+  EXPECT_FALSE(files_.Exists("none.txt"));
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(EntryPackageTest, AFailedExportLeavesNoPartialFile) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", std::string(5000, 'a'))}));
+  FaultyFileAccess faulty(files_);
+  std::unique_ptr<EntryPackage> entry = Open(faulty);
+  faulty.FailNth(FaultyFileAccess::Operation::Write, 1);
+  entry->ExportFile("a.txt", "out.txt");
+  faulty.FailNth(FaultyFileAccess::Operation::Write, 2);
+  entry->ExportContainer("copy.dpg");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"error 28", "error 28"}));
+  EXPECT_FALSE(files_.Exists("out.txt"));
+  EXPECT_FALSE(files_.Exists("copy.dpg"));
+}
+
+TEST_F(EntryPackageTest, RemoveFileDropsStoredQueuedAndOpenedNames) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "A"), Whole("b.txt", "B")}));
+  Write("src\\q.txt", "Q");
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    ASSERT_TRUE(entry->AddFile("src\\q.txt"));
+    ASSERT_TRUE(entry->RecordOpened("b.txt"));
+    entry->RemoveFile("q.txt", false);
+    EXPECT_EQ(entry->FileCount(), 2);
+    entry->RemoveFile("B.TXT", true);  // letter case counts here
+    EXPECT_EQ(entry->FileCount(), 2);
+    entry->RemoveFile("b.txt", true);
+    EXPECT_EQ(entry->FileCount(), 1);
+    EXPECT_EQ(entry->OpenedCount(), 0);
+  }
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("a.txt", "A")}));
+}
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,68 @@
+#include "password/change_password.h"
+
+#include <memory>
+
+#include "app/program_folder.h"
+#include "password/password_texts.h"
+#include "password/stored_password.h"
+#include "system/crypto.h"
+
+namespace folvane {
+namespace {
+
+// The stored password, read with the program folder as working directory.
+StoredPassword ReadFromProgramFolder(FileAccess& files) {
+  files.SetWorkingDirectory(ProgramFolder());
+  return ReadStoredPassword(files);
+}
+
+bool OldPasswordMatches(UserInterface& ui, StoredPassword& stored, std::string_view oldText) {
+  bool verified = VerifyPassword(stored, oldText);
+  WipeString(stored.text);
+  if (!verified) ui.Notice(password_texts::WrongOldPassword());
+  return verified;
+}
+
+}  // namespace
+
+bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText, std::string_view newText,
+                 std::string_view repeatedText) {
+  StoredPassword stored = ReadFromProgramFolder(files);
+  if (!OldPasswordMatches(ui, stored, oldText)) return false;
+  if (newText.empty()) {
+    ui.Notice(password_texts::EmptyNewPassword());
+    return false;
+  }
+  if (newText != repeatedText) {
+    ui.Notice(password_texts::RepeatDiffers());
+    return false;
+  }
+  if (!WriteStoredPassword(files, newText)) {
+    ui.Notice(password_texts::ChangeFailed());
+    return false;
+  }
+  ui.Notice(password_texts::Changed());
+  return true;
+}
+
+// A removal that the file system refuses is reported with the platform's own reason. The
+// file is then looked for again, because a deletion can be accepted while the file stays
+// (another program still holding it open).
+bool RemovePassword(FileAccess& files, UserInterface& ui, std::string_view oldText) {
+  StoredPassword stored = ReadFromProgramFolder(files);
+  if (stored.kind == StoredPassword::Kind::None) return false;
+  if (!OldPasswordMatches(ui, stored, oldText)) return false;
+  FileStatus deleted = files.Delete(kPasswordFile);
+  if (!deleted.ok()) {
+    ui.Notice(files.ErrorMessage(deleted.error()));
+    return false;
+  }
+  if (files.OpenForReading(kPasswordFile, ReadSharing::ReadersAndWriters).ok()) {
+    ui.Notice(password_texts::RemoveFailed());
+    return false;
+  }
+  ui.Notice(password_texts::Removed());
+  return true;
+}
+
+}  // namespace folvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "system/file_access.h"
+#include "system/user_interface.h"
+
+// What the buttons of the change-password dialog do to Data/Pass. Each press reads the
+// file afresh, first putting the working directory back to the program folder. Both
+// return true when the dialog has done its work and ends with OK; after every refusal
+// the dialog stays open with its fields as they are.
+namespace folvane {
+
+// Sets or changes the password. The checks come in a fixed order: the old password,
+// then an empty new one, then a repetition that differs.
+bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText, std::string_view newText,
+                 std::string_view repeatedText);
+
+// Removes the password once the old one is given. With no password set it does nothing
+// and shows nothing.
+bool RemovePassword(FileAccess& files, UserInterface& ui, std::string_view oldText);
+
+}  // namespace folvane

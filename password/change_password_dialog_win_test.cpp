@@ -1,0 +1,199 @@
+#include "password/change_password_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/program_folder.h"
+#include "password/stored_password.h"
+#include "resources/resource_ids.h"
+#include "system/codepage.h"
+#include "system/file_access.h"
+#include "system/win32/wide_text.h"
+#include "tests/support/dialog_script.h"
+
+namespace folvane {
+namespace {
+
+std::wstring W(const char* utf8) { return Widen(Cp936(utf8)); }
+
+// The text of a message box: its static child with text (the id differs between
+// Windows and Wine).
+std::wstring MessageText(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (std::wstring_view(name) == L"Static" && !TextOf(child).empty()) return TextOf(child);
+  }
+  return {};
+}
+
+// A step that expects a message box with the text and closes it with OK.
+DialogScript::Step Expect(std::wstring text) {
+  return [text](HWND box) {
+    EXPECT_EQ(MessageText(box), text);
+    Click(box, IDOK);
+  };
+}
+
+void Type(HWND dialog, const std::string& oldText, const std::string& newText, const std::string& repeated) {
+  SetDlgItemTextW(dialog, IDE_OLD_PASSWORD, Widen(oldText).c_str());
+  SetDlgItemTextW(dialog, IDE_NEW_PASSWORD, Widen(newText).c_str());
+  SetDlgItemTextW(dialog, IDE_REPEAT_PASSWORD, Widen(repeated).c_str());
+}
+
+// A scratch program folder with its Data folder; the working directory starts
+// elsewhere, as the dialog must find Data/Pass from the program folder.
+class ChangePasswordDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / L"folvane_change_password";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / L"Data");
+    SetProgramFolder(Narrow(folder_.wstring()));
+    SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
+    SetProgramFolder("");
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::filesystem::path PassFile() const { return folder_ / L"Data" / L"Pass"; }
+  std::string PassBytes() const {
+    std::ifstream in(PassFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  StoredPassword Stored() {
+    SetCurrentDirectoryW(folder_.c_str());
+    return ReadStoredPassword(SystemFileAccess());
+  }
+  bool WritePassword(const std::string& text) {
+    SetCurrentDirectoryW(folder_.c_str());
+    bool written = WriteStoredPassword(SystemFileAccess(), text);
+    SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
+    return written;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ChangePasswordDialog, HasItsTemplateAndARedNoteInItsOwnFont) {
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    EXPECT_EQ(TextOf(dialog), W("修改密码"));
+    for (int id : {IDE_OLD_PASSWORD, IDE_NEW_PASSWORD, IDE_REPEAT_PASSWORD}) {
+      EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & ES_PASSWORD) << id;
+    }
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDB_REMOVE_PASSWORD)), W("取消密码"));
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDOK)), W("确定"));
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDCANCEL)), W("取消"));
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+
+    HWND note = GetDlgItem(dialog, IDN_PASSWORD_NOTE);
+    EXPECT_EQ(TextOf(note), W("请注意：初次设定密码,旧密码无需输入，直接输入新密码即可。"));
+    // The note has a font of its own, whether or not the system has that face.
+    HFONT noteFont = reinterpret_cast<HFONT>(SendMessageW(note, WM_GETFONT, 0, 0));
+    ASSERT_NE(noteFont, nullptr);
+    EXPECT_NE(noteFont, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    LOGFONTW font{};
+    GetObjectW(noteFont, sizeof font, &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), W("华文行楷"));
+
+    // Its text is drawn red; the other labels keep their colour.
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(note));
+    EXPECT_EQ(GetTextColor(dc), RGB(255, 0, 0));
+    SetTextColor(dc, RGB(0, 0, 0));
+    HWND label = GetWindow(dialog, GW_CHILD);
+    ASSERT_NE(label, note);
+    SendMessageW(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+    EXPECT_NE(GetTextColor(dc), RGB(255, 0, 0));
+    DeleteDC(dc);
+    Click(dialog, IDCANCEL);
+  });
+  ChangePassword dialog;
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  EXPECT_FALSE(std::filesystem::exists(PassFile()));
+}
+
+// Refusals keep the dialog open with its fields; the first password is set with an
+// empty old field, and only the first 63 bytes of each field count.
+TEST_F(ChangePasswordDialog, SetsThePasswordAfterRefusals) {
+  const std::string first63 = std::string(61, 'p') + Cp936("密");
+  ASSERT_EQ(first63.size(), 63u);
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    Type(dialog, "x", "new", "new");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("旧密码不正确，无法更改！")));
+  script.Then([](HWND dialog) {
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDE_OLD_PASSWORD)), L"x");
+    Type(dialog, "", "", "new");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("密码不能为空！")));
+  script.Then([](HWND dialog) {
+    Type(dialog, "", "new", "New");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("新密码重复输入不同，请确认后重新输入！")));
+  script.Then([&](HWND dialog) {
+    Type(dialog, "", first63 + "one", first63 + "two");
+    PostMessageW(GetDlgItem(dialog, IDE_OLD_PASSWORD), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  script.Then(Expect(W("密码修改成功！")));
+  ChangePassword dialog;
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+
+  EXPECT_EQ(PassBytes().size(), 56u);
+  StoredPassword stored = Stored();
+  ASSERT_EQ(stored.kind, StoredPassword::Kind::Hashed);
+  EXPECT_TRUE(VerifyPassword(stored, first63));
+  EXPECT_FALSE(VerifyPassword(stored, first63 + "one"));
+}
+
+TEST_F(ChangePasswordDialog, RemovesThePasswordWithTheRightOldOne) {
+  ASSERT_TRUE(WritePassword("old"));
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    Type(dialog, "Old", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then(Expect(W("旧密码不正确，无法更改！")));
+  script.Then([](HWND dialog) {
+    Type(dialog, "old", "whatever", "differs");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then(Expect(W("密码删除成功！")));
+  ChangePassword dialog;
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_FALSE(std::filesystem::exists(PassFile()));
+}
+
+// Another program holds Data/Pass open without delete sharing: the platform's reason is
+// shown, the file and the dialog stay.
+TEST_F(ChangePasswordDialog, ReportsARefusedRemovalWithThePlatformsMessage) {
+  ASSERT_TRUE(WritePassword("old"));
+  HANDLE holder = CreateFileW(PassFile().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::wstring reason = Widen(SystemFileAccess().ErrorMessage(FileError{ERROR_SHARING_VIOLATION}));
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    Type(dialog, "old", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then(Expect(reason));
+  script.Then([](HWND dialog) { Click(dialog, IDCANCEL); });
+  ChangePassword dialog;
+  EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+  CloseHandle(holder);
+  EXPECT_TRUE(std::filesystem::exists(PassFile()));
+}
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "framework/dialog.h"
+
+namespace folvane {
+
+// The login dialog: one masked field. However it is closed (OK, Cancel, Esc, the close
+// box), the text typed so far is taken; the login gate decides what it is worth.
+class PassWord final : public Dialog {
+ public:
+  PassWord();
+  ~PassWord() override;
+
+  // The text of the password field when the dialog closed, at most 63 bytes.
+  std::string text;
+
+ protected:
+  void OnOK() override;
+  void OnCancel() override;
+};
+
+// The login at start-up, before the Data folder and the main window exist: true when
+// the program may go on.
+bool RunLoginGate();
+
+}  // namespace folvane

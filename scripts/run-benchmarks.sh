@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a benchmark build, then compares the save of a large entry with
+# cp and 7z (store only) on the same files on the same disk. Prints numbers; judges none.
+set -euo pipefail
+
+build_dir=$(cd "${1:?usage: run-benchmarks.sh BUILD_DIR}" && pwd)
+work=$build_dir/bench-work
+files=$work/files
+mkdir -p "$work"
+
+# About 900 MiB in 200 files of 1 KiB to 100 MiB, random so that nothing compresses.
+# Made once and kept between runs.
+make_files() {
+  local count=0
+  rm -rf "$files"
+  mkdir -p "$files"
+  add() {  # add NUMBER SIZE_IN_KIB
+    local i
+    for ((i = 0; i < $1; i++)); do
+      head -c $(($2 * 1024)) /dev/urandom >"$files/file-$count.bin"
+      count=$((count + 1))
+    done
+  }
+  add 4 102400
+  add 10 25600
+  add 20 10240
+  add 40 1024
+  local size
+  for ((size = 1; size <= 126; size++)); do add 1 "$size"; done
+  touch "$files/.complete"
+}
+[[ -f $files/.complete ]] || make_files
+total_bytes=$(find "$files" -type f -name 'file-*' -printf '%s\n' | awk '{ s += $1 } END { print s }')
+file_count=$(find "$files" -type f -name 'file-*' | wc -l)
+printf 'Files: %d, %.1f MiB\n' "$file_count" "$(awk -v b="$total_bytes" 'BEGIN { print b / 1048576 }')"
+
+now() { date +%s.%N; }
+report() {  # report LABEL START END
+  awk -v label="$1" -v s="$2" -v e="$3" -v b="$total_bytes" \
+    'BEGIN { t = e - s; printf "%-28s %8.2f s %9.1f MiB/s\n", label, t, b / 1048576 / t }'
+}
+# Every tool reads the files from the page cache.
+cat "$files"/file-* >/dev/null
+
+echo
+echo "== Google Benchmark (the save includes flushing the container to the disk)"
+(cd "$work" && FOLVANE_BENCH_FILES=$files "$build_dir/entry_package_benchmark" --benchmark_counters_tabular=true)
+
+echo
+echo "== Whole processes on the same files"
+sync
+rm -rf "$work/cp-copy"
+start=$(now); cp -r "$files" "$work/cp-copy"; copied=$(now); sync; synced=$(now)
+report "cp -r" "$start" "$copied"
+report "cp -r, then sync" "$start" "$synced"
+rm -rf "$work/cp-copy"
+
+rm -f "$work/store.7z"
+start=$(now); (cd "$files" && 7z a -mx0 "$work/store.7z" file-* >/dev/null); stored=$(now); sync; synced=$(now)
+report "7z a -mx0" "$start" "$stored"
+report "7z a -mx0, then sync" "$start" "$synced"
+rm -f "$work/store.7z"

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "system/file_system.h"
+
+// The files themselves, on code page 936 paths: what the data-file formats need to read
+// a file, write a new one beside it and put it in place. Every failure comes back as a
+// result carrying the platform's error code; nothing throws. A file is opened and
+// closed within one operation of the caller.
+namespace folvane {
+
+// The platform's FILETIME: 100-nanosecond intervals since 1601-01-01 UTC.
+using FileTime = std::uint64_t;
+
+// A platform error code: GetLastError() on Windows, errno elsewhere.
+struct FileError {
+  std::uint32_t code = 0;
+};
+
+// The error of a file that ended before the bytes its reader was sure to find, as when
+// another program shortened it meanwhile.
+FileError EndOfFileError();
+
+// Success, or the error that stopped an operation.
+class FileStatus {
+ public:
+  FileStatus() = default;
+  FileStatus(FileError error) : error_(error), failed_(true) {}
+  bool ok() const { return !failed_; }
+  const FileError& error() const { return error_; }
+
+ private:
+  FileError error_;
+  bool failed_ = false;
+};
+
+// A value, or the error that kept an operation from producing it.
+template <typename T>
+class FileResult {
+ public:
+  FileResult(T value) : value_(std::move(value)) {}
+  FileResult(FileError error) : status_(error) {}
+  bool ok() const { return status_.ok(); }
+  T& value() { return value_; }
+  const FileError& error() const { return status_.error(); }
+  FileStatus status() const { return status_; }
+
+ private:
+  T value_{};
+  FileStatus status_;
+};
+
+// Who else may open a file while we read it. ReadersOnly fails while another program
+// holds the file open for writing, which is how a copy still being edited shows itself.
+enum class ReadSharing { ReadersAndWriters, ReadersOnly };
+
+class File {
+ public:
+  // Closes a file that is still open; an error of that close goes unreported, so
+  // writers call Close() themselves.
+  virtual ~File() = default;
+
+  // Reads up to size bytes at offset; fewer only at the end of the file.
+  virtual FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) = 0;
+  // Appends all size bytes, or fails.
+  virtual FileStatus Write(const void* data, std::size_t size) = 0;
+  // Returns once everything written has reached the disk.
+  virtual FileStatus Flush() = 0;
+  virtual FileStatus Close() = 0;
+  virtual FileResult<std::uint64_t> Size() = 0;
+  virtual FileResult<FileTime> LastWriteTime() = 0;
+};
+
+// The whole seam: the folders and working directory of FileSystem, and the files.
+class FileAccess : public FileSystem {
+ public:
+  virtual FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) = 0;
+  // Creates the file empty, replacing an existing one.
+  virtual FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) = 0;
+  // Changes the last-write time only; creation and last-access times stay.
+  virtual FileStatus SetLastWriteTime(const std::string& path, FileTime time) = 0;
+  // Puts `from` in the place of `to` in one step: afterwards `to` is either the old file
+  // or the new one, whole, also after a power failure.
+  virtual FileStatus Replace(const std::string& from, const std::string& to) = 0;
+  virtual FileStatus Delete(const std::string& path) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  // The platform's own text for an error, code page 936, for a message box.
+  virtual std::string ErrorMessage(FileError error) = 0;
+};
+
+// The files of the platform the program was built for; the same object as
+// SystemFileSystem().
+FileAccess& SystemFileAccess();
+
+}  // namespace folvane

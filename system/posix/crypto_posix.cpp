@@ -1,0 +1,30 @@
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+
+#include "system/crypto.h"
+
+namespace folvane {
+
+bool RandomBytes(std::span<std::uint8_t> bytes) {
+  if (bytes.size() > INT_MAX) return false;
+  return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
+}
+
+// libcrypto counts in int: larger counts are refused rather than cut.
+bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, std::uint32_t iterations,
+                      std::span<std::uint8_t> key) {
+  if (iterations == 0 || iterations > INT_MAX || password.size() > INT_MAX || salt.size() > INT_MAX ||
+      key.size() > INT_MAX) {
+    return false;
+  }
+  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                           static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
+                           static_cast<int>(key.size()), key.data()) == 1;
+}
+
+void WipeMemory(void* bytes, std::size_t size) { OPENSSL_cleanse(bytes, size); }
+
+}  // namespace folvane

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "system/file_access.h"
+
+namespace folvane {
+namespace {
+
+class PosixFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folvane-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { ASSERT_EQ(system(("rm -rf " + folder_).c_str()), 0); }
+
+  void Write(const std::string& path, const std::string& bytes) {
+    FileResult<std::unique_ptr<File>> file = files_.CreateForWriting(path);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file.value()->Write(bytes.data(), bytes.size()).ok());
+    ASSERT_TRUE(file.value()->Flush().ok());
+    ASSERT_TRUE(file.value()->Close().ok());
+  }
+
+  std::string Read(const std::string& path) {
+    FileResult<std::unique_ptr<File>> file = files_.OpenForReading(path, ReadSharing::ReadersOnly);
+    if (!file.ok()) return "<missing>";
+    std::string bytes(static_cast<std::size_t>(file.value()->Size().value()), '\0');
+    EXPECT_EQ(file.value()->Read(0, bytes.data(), bytes.size()).value(), bytes.size());
+    return bytes;
+  }
+
+  FileAccess& files_ = SystemFileAccess();
+  std::string folder_;
+};
+
+TEST_F(PosixFiles, ReadsAtOffsetsAndStopsAtTheEnd) {
+  Write(folder_ + "/a", "0123456789");
+  FileResult<std::unique_ptr<File>> file = files_.OpenForReading(folder_ + "/a", ReadSharing::ReadersAndWriters);
+  ASSERT_TRUE(file.ok());
+  char buffer[8] = {};
+  EXPECT_EQ(file.value()->Read(7, buffer, sizeof buffer).value(), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(file.value()->Read(10, buffer, sizeof buffer).value(), 0u);
+  EXPECT_EQ(file.value()->Read(1ull << 40, buffer, sizeof buffer).value(), 0u);
+}
+
+TEST_F(PosixFiles, ReplaceAndDeleteAndMissingFiles) {
+  Write(folder_ + "/old", "old");
+  Write(folder_ + "/new", "new");
+  EXPECT_TRUE(files_.Replace(folder_ + "/new", folder_ + "/old").ok());
+  EXPECT_EQ(Read(folder_ + "/old"), "new");
+  EXPECT_FALSE(files_.Exists(folder_ + "/new"));
+
+  EXPECT_TRUE(files_.Delete(folder_ + "/old").ok());
+  FileResult<std::unique_ptr<File>> missing = files_.OpenForReading(folder_ + "/old", ReadSharing::ReadersOnly);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(files_.ErrorMessage(missing.error()).empty());
+  EXPECT_FALSE(files_.Delete(folder_ + "/old").ok());
+  EXPECT_FALSE(files_.Replace(folder_ + "/old", folder_ + "/other").ok());
+}
+
+TEST_F(PosixFiles, LastWriteTimeRoundTripsIn100NanosecondUnits) {
+  Write(folder_ + "/t", "x");
+  const FileTime times[] = {
+      116444736000000000ull,  // 1970-01-01
+      129438076290000000ull,  // 2011-03-05 14:07:09
+      133000000001234567ull,  // with a fraction of a second
+      113288544000000000ull,  // 1960-01-01, before the POSIX epoch
+  };
+  for (FileTime time : times) {
+    ASSERT_TRUE(files_.SetLastWriteTime(folder_ + "/t", time).ok());
+    FileResult<std::unique_ptr<File>> file = files_.OpenForReading(folder_ + "/t", ReadSharing::ReadersOnly);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.value()->LastWriteTime().value(), time);
+  }
+}
+
+}  // namespace
+}  // namespace folvane

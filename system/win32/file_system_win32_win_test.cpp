@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "system/codepage.h"
+#include "system/file_access.h"
+#include "tests/support/scratch_folder.h"
+
+namespace folvane {
+namespace {
+
+constexpr FileTime kTime = 129438076291234567ull;  // 2011-03-05 14:07:09.1234567 UTC
+
+void WriteBytes(FileAccess& files, const std::string& path, const std::string& bytes) {
+  FileResult<std::unique_ptr<File>> file = files.CreateForWriting(path);
+  ASSERT_TRUE(file.ok()) << file.error().code;
+  ASSERT_TRUE(file.value()->Write(bytes.data(), bytes.size()).ok());
+  ASSERT_TRUE(file.value()->Flush().ok());
+  ASSERT_TRUE(file.value()->Close().ok());
+}
+
+std::string ReadBytes(FileAccess& files, const std::string& path) {
+  FileResult<std::unique_ptr<File>> file = files.OpenForReading(path, ReadSharing::ReadersAndWriters);
+  if (!file.ok()) return "<cannot open>";
+  std::string bytes(static_cast<std::size_t>(file.value()->Size().value()), '\0');
+  file.value()->Read(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+TEST(Win32Files, ChineseNamesReachTheDiskAsTheirCharacters) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  const std::string name = Cp936("档案 文件.txt");
+  WriteBytes(files, name, "content");
+  // The name on the disk is the UTF-16 of the code page 936 bytes.
+  EXPECT_NE(GetFileAttributesW(L"档案 文件.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadBytes(files, name), "content");
+  EXPECT_TRUE(files.Exists(name));
+}
+
+TEST(Win32Files, OpensWithoutRegardToLetterCase) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  ASSERT_TRUE(files.CreateFolder("Data"));
+  WriteBytes(files, "Data\\abc.dpg", "DPG2");
+  EXPECT_EQ(ReadBytes(files, "DATA\\ABC.DPG"), "DPG2");
+  EXPECT_TRUE(files.Exists("data\\Abc.Dpg"));
+}
+
+// Exactly, to the 100 nanoseconds. (Wine derives the creation time from the Linux
+// times, so whether it stays cannot be checked here.)
+TEST(Win32Files, LastWriteTimeIsTheFiletime) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  WriteBytes(files, "t.bin", "x");
+  ASSERT_TRUE(files.SetLastWriteTime("t.bin", kTime).ok());
+  FileResult<std::unique_ptr<File>> file = files.OpenForReading("t.bin", ReadSharing::ReadersOnly);
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file.value()->LastWriteTime().value(), kTime);
+  file.value()->Close();
+
+  HANDLE handle = CreateFileW(L"t.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME written{};
+  GetFileTime(handle, nullptr, nullptr, &written);
+  CloseHandle(handle);
+  EXPECT_EQ((static_cast<FileTime>(written.dwHighDateTime) << 32) | written.dwLowDateTime, kTime);
+}
+
+TEST(Win32Files, ReadersOnlyFailsWhileAnotherProgramWrites) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  WriteBytes(files, "busy.txt", "busy");
+  HANDLE writer =
+      CreateFileW(L"busy.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  FileResult<std::unique_ptr<File>> readersOnly = files.OpenForReading("busy.txt", ReadSharing::ReadersOnly);
+  FileResult<std::unique_ptr<File>> shared = files.OpenForReading("busy.txt", ReadSharing::ReadersAndWriters);
+  CloseHandle(writer);
+  ASSERT_FALSE(readersOnly.ok());
+  EXPECT_EQ(readersOnly.error().code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(shared.ok());
+}
+
+TEST(Win32Files, ReplacePutsTheNewFileInPlaceInOneStep) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  WriteBytes(files, "e.dpg", "old");
+  WriteBytes(files, "e.dpg.bk", "new");
+  ASSERT_TRUE(files.Replace("e.dpg.bk", "e.dpg").ok());
+  EXPECT_EQ(ReadBytes(files, "e.dpg"), "new");
+  EXPECT_FALSE(files.Exists("e.dpg.bk"));
+
+  // A reader that does not share deletion keeps the old file in place.
+  WriteBytes(files, "e.dpg.bk", "newer");
+  HANDLE reader = CreateFileW(L"e.dpg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  FileStatus replaced = files.Replace("e.dpg.bk", "e.dpg");
+  CloseHandle(reader);
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(ReadBytes(files, "e.dpg"), "new");
+  EXPECT_FALSE(files.ErrorMessage(replaced.error()).empty());
+}
+
+TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  FileResult<std::unique_ptr<File>> missing = files.OpenForReading("missing.txt", ReadSharing::ReadersOnly);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  std::string message = files.ErrorMessage(missing.error());
+  EXPECT_FALSE(message.empty());
+  EXPECT_NE(message.back(), '\n');
+  EXPECT_FALSE(files.Delete("missing.txt").ok());
+  EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
+}
+
+}  // namespace
+}  // namespace folvane

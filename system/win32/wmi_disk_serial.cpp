@@ -1,0 +1,141 @@
+#include "system/win32/wmi_disk_serial.h"
+
+#include <wbemidl.h>
+#include <windows.h>
+
+#include <iostream>
+
+#include "system/disk_serial.h"
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+namespace {
+
+// One diagnostic line: the text, the failing result code in hexadecimal, a line end.
+void Report(std::ostream& out, const char* text, HRESULT result) {
+  out << text << std::hex << static_cast<unsigned long>(result) << std::dec << std::endl;
+}
+
+// Releases the interface it holds when the query returns, on every path.
+template <typename Interface>
+class Held {
+ public:
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (pointer_) pointer_->Release();
+  }
+  Interface* operator->() const { return pointer_; }
+  Interface* get() const { return pointer_; }
+  Interface** out() { return &pointer_; }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+// Uninitialises COM after every interface of the query is released: declared before
+// them, it is destroyed after them.
+class ComApartment {
+ public:
+  ComApartment() = default;
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (initialized_) CoUninitialize();
+  }
+  void Entered() { initialized_ = true; }
+
+ private:
+  bool initialized_ = false;
+};
+
+}  // namespace
+
+const std::string& WmiDiskSerial::Get() {
+  if (!known_) known_ = Query();
+  return kept_;
+}
+
+bool WmiDiskSerial::Query() {
+  ComApartment apartment;
+  HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (FAILED(result)) {
+    Report(out_, "Failed to initialize COM library. Error code = 0x", result);
+    return false;
+  }
+  apartment.Entered();
+
+  result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                nullptr, EOAC_NONE, nullptr);
+  // Security is set once per process: an earlier query that set it and then failed
+  // further on must not keep every later query from succeeding.
+  if (FAILED(result) && result != RPC_E_TOO_LATE) {
+    Report(out_, "Failed to initialize security. Error code = 0x", result);
+    return false;
+  }
+
+  Held<IWbemLocator> locator;
+  result = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                            reinterpret_cast<void**>(locator.out()));
+  if (FAILED(result)) {
+    Report(out_, "Failed to create IWbemLocator object. Err code = 0x", result);
+    return false;
+  }
+
+  Held<IWbemServices> services;
+  BSTR resource = SysAllocString(L"ROOT\\CIMV2");
+  result = locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.out());
+  SysFreeString(resource);
+  if (FAILED(result)) {
+    Report(out_, "Could not connect. Error code = 0x", result);
+    return false;
+  }
+  out_ << "Connected to ROOT\\CIMV2 WMI namespace" << std::endl;
+
+  result = CoSetProxyBlanket(services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
+                             RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+  if (FAILED(result)) {
+    Report(out_, "Could not set proxy blanket. Error code = 0x", result);
+    return false;
+  }
+
+  Held<IEnumWbemClassObject> enumerator;
+  BSTR language = SysAllocString(L"WQL");
+  BSTR query = SysAllocString(L"SELECT * FROM Win32_PhysicalMedia");
+  result = services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
+                               enumerator.out());
+  SysFreeString(query);
+  SysFreeString(language);
+  if (FAILED(result)) {
+    Report(out_, "Query for physical media failed. Error code = 0x", result);
+    return false;
+  }
+
+  // Only the first medium counts; on a machine with several disks, whichever the
+  // service lists first is the machine's identity.
+  Held<IWbemClassObject> medium;
+  ULONG returned = 0;
+  enumerator->Next(WBEM_INFINITE, 1, medium.out(), &returned);
+  if (returned == 0) return false;
+
+  VARIANT serial;
+  VariantInit(&serial);
+  bool found = false;
+  // A missing, null or non-text serial is no answer: the kept text stays.
+  if (SUCCEEDED(medium->Get(L"SerialNumber", 0, &serial, nullptr, nullptr)) && serial.vt == VT_BSTR) {
+    std::wstring_view wide = serial.bstrVal ? std::wstring_view(serial.bstrVal) : std::wstring_view();
+    wideOut_ << L"\tSerial Number : " << wide << std::endl;
+    kept_ = Narrow(wide);
+    found = true;
+  }
+  VariantClear(&serial);
+  return found;
+}
+
+const std::string& GetDiskSerial() {
+  static WmiDiskSerial serial(std::cout, std::wcout);
+  return serial.Get();
+}
+
+}  // namespace folvane
