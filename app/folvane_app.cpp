@@ -8,8 +8,9 @@
 #include "app/program_folder.h"
 #include "app/start_dialog.h"
 #include "framework/application.h"
+#include "framework/message_box.h"
 #include "password/pass_word_dialog.h"
-#include "system/file_system.h"
+#include "system/file_access.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -20,7 +21,7 @@ bool CFolvaneApp::InitInstance() {
   Start splash;
   splash.Run(nullptr);
 
-  FileSystem& fileSystem = SystemFileSystem();
+  FileAccess& fileSystem = SystemFileAccess();
   SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
   fileSystem.SetWorkingDirectory(ProgramFolder());
 
@@ -34,7 +35,8 @@ bool CFolvaneApp::InitInstance() {
   // after an update or a crash.
   RegisterApplicationRestart(nullptr, 0);
 
-  CFolvaneDlg mainWindow;
+  MessageBoxInterface ui;
+  CFolvaneDlg mainWindow(fileSystem, ui);
   mainWindow.Run(nullptr);
   SetMainWindow(nullptr);
   return false;

@@ -5,8 +5,12 @@
 #include <array>
 #include <utility>
 
+#include <shellapi.h>
+
 #include "app/information_dialog.h"
+#include "catalogue/new_info_dialog.h"
 #include "framework/application.h"
+#include "framework/file_dialogs.h"
 #include "password/change_password_dialog.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -37,8 +41,9 @@ constexpr std::array<std::pair<int, int>, 8> kButtonOffsets{{
 }};
 
 constexpr COLORREF kFileListColour = RGB(125, 240, 180);
-constexpr int kEntryHeight = 20;
-constexpr int kFileNameCapacity = 1024;
+constexpr int kTipNameCapacity = 1024;
+// Texts read back from the search box and the file list: at most 299 bytes.
+constexpr std::size_t kTextCapacity = 300;
 
 RECT WindowRect(HWND window) {
   RECT rect{};
@@ -77,7 +82,8 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg() : Dialog(IDD_MAIN) {
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
+    : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
@@ -96,8 +102,9 @@ bool CFolvaneDlg::OnInit() {
   if (agreement.Run(Handle()) == IDCANCEL) End(IDCANCEL);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  model_.FillEntriesAtStart();
   SetUpFileList();
-  AddTool(entriesList_);
+  AddTool(entries_.Handle());
   AddTool(Item(IDL_FILES));
   PlaceWindow();
   SetTimer(Handle(), kStartShowTimer, kStartShowDelay, nullptr);
@@ -107,10 +114,8 @@ bool CFolvaneDlg::OnInit() {
 // Made before the first layout, which gives it its real place. It sends no selection
 // notifications: PreTranslateMessage turns a mouse release over it into SelectEntry.
 void CFolvaneDlg::CreateEntriesList() {
-  entriesList_ = CreateWindowExW(
-      0, L"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 5,
-      70, 295, 430, Handle(), reinterpret_cast<HMENU>(IDL_ENTRIES), GetModuleHandleW(nullptr), nullptr);
-  SetWindowPos(entriesList_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  entries_.Create(Handle(), IDL_ENTRIES, RECT{5, 70, 300, 500});
+  SetWindowPos(entries_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CFolvaneDlg::CreateTooltip() {
@@ -151,20 +156,20 @@ void CFolvaneDlg::PlaceWindow() {
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
   if (id == IDE_SEARCH) {
-    if (code == EN_CHANGE) FilterEntries();
+    if (code == EN_CHANGE) model_.FilterEntries();
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case IDB_NEW_ENTRY: NewEntry(); return true;
-    case IDB_RENAME_ENTRY: RenameEntry(); return true;
-    case IDB_DELETE_ENTRY: DeleteEntry(); return true;
-    case IDB_IMPORT_FILES: ImportFiles(); return true;
-    case IDB_REMOVE_FILES: RemoveFiles(); return true;
-    case IDB_EXPORT_FILE: ExportFile(); return true;
-    case IDB_SAVE_CHANGES: SaveFileChanges(); return true;
-    case IDB_EXPORT_ENTRY: ExportEntry(); return true;
-    case IDB_STATISTICS: ShowStatistics(); return true;
+    case IDB_NEW_ENTRY: model_.NewEntry(); return true;
+    case IDB_RENAME_ENTRY: model_.RenameEntry(); return true;
+    case IDB_DELETE_ENTRY: model_.DeleteEntry(); return true;
+    case IDB_IMPORT_FILES: model_.ImportFiles(); return true;
+    case IDB_REMOVE_FILES: model_.RemoveFiles(); return true;
+    case IDB_EXPORT_FILE: model_.ExportSelectedFiles(); return true;
+    case IDB_SAVE_CHANGES: model_.SaveFileChanges(); return true;
+    case IDB_EXPORT_ENTRY: model_.ExportEntry(); return true;
+    case IDB_STATISTICS: model_.ShowStatistics(); return true;
     case IDB_INSTRUCTIONS: ShowInstructions(); return true;
     case IDB_ADDRESS_BOOK: OpenAddressBook(); return true;
     case IDM_VIEW_ADDRESS_BOOK: OpenAddressBook(); return true;
@@ -183,7 +188,11 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   result = 0;
   switch (header.code) {
     case LVN_ITEMCHANGED: ShowPreview(); return true;
-    case LVN_ITEMACTIVATE: OpenStoredFile(); return true;
+    case LVN_ITEMACTIVATE: {
+      const auto& activated = reinterpret_cast<const NMITEMACTIVATE&>(header);
+      if (model_.CurrentEntry()) model_.OpenStoredFile(FileNameOfRow(activated.iItem));
+      return true;
+    }
     default: return false;
   }
 }
@@ -230,7 +239,7 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
     RECT rect = WindowRect(button);
     MoveAndShow(button, outerWidth - side, kListsTop + side + offset, rect.right - rect.left, rect.bottom - rect.top);
   }
-  if (entriesList_) MoveAndShow(entriesList_, 5, kListsTop, 300, height - 80);
+  if (entries_.Handle()) MoveAndShow(entries_.Handle(), 5, kListsTop, 300, height - 80);
   if (HWND files = Item(IDL_FILES)) MoveAndShow(files, 310, kListsTop, width - side - 340, height - 80);
 }
 
@@ -239,8 +248,14 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item->CtlID != IDL_ENTRIES) return false;
-      item->itemHeight = kEntryHeight;
-      item->itemWidth = 100;
+      COwnerListBox::Measure(*item);
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlID != IDL_ENTRIES) return false;
+      COwnerListBox::Draw(*item);
       result = TRUE;
       return true;
     }
@@ -258,7 +273,7 @@ bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return true;
   // The list's selection has moved on the press already; this is the only way a
   // selection in the entries list opens an entry.
-  if (message.message == WM_LBUTTONUP && message.hwnd == entriesList_) SelectEntry();
+  if (message.message == WM_LBUTTONUP && message.hwnd == entries_.Handle()) model_.SelectEntry();
   return Dialog::PreTranslateMessage(message);
 }
 
@@ -268,23 +283,19 @@ bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
 void CFolvaneDlg::UpdateTipTexts() {
   POINT cursor;
   GetCursorPos(&cursor);
-  if (entriesList_) {
-    RECT list = WindowRect(entriesList_);
+  if (HWND entriesList = entries_.Handle()) {
+    RECT list = WindowRect(entriesList);
     if (PtInRect(&list, cursor)) {
       POINT at{cursor.x - list.left, cursor.y - list.top};
       std::wstring text;
-      int count = static_cast<int>(SendMessageW(entriesList_, LB_GETCOUNT, 0, 0));
-      for (int i = static_cast<int>(SendMessageW(entriesList_, LB_GETTOPINDEX, 0, 0)); i < count; ++i) {
+      int count = entries_.Count();
+      for (int i = static_cast<int>(SendMessageW(entriesList, LB_GETTOPINDEX, 0, 0)); i < count; ++i) {
         RECT item{};
-        SendMessageW(entriesList_, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(entriesList, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
         if (item.top > list.bottom - list.top) break;
-        if (!PtInRect(&item, at)) continue;
-        int length = static_cast<int>(SendMessageW(entriesList_, LB_GETTEXTLEN, i, 0));
-        text.assign(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
-        SendMessageW(entriesList_, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+        if (PtInRect(&item, at)) text = Widen(entries_.Text(i));
       }
-      SetTipText(entriesList_, entriesTip_, text);
+      SetTipText(entriesList, entriesTip_, text);
     }
   }
   HWND files = Item(IDL_FILES);
@@ -300,13 +311,13 @@ void CFolvaneDlg::UpdateTipTexts() {
     SendMessageW(files, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&row));
     if (row.top > list.bottom - list.top) break;
     if (!PtInRect(&row, at)) continue;
-    wchar_t name[kFileNameCapacity] = {};
+    wchar_t name[kTipNameCapacity] = {};
     LVITEMW item{};
     item.iSubItem = 0;
     item.pszText = name;
-    item.cchTextMax = kFileNameCapacity;
+    item.cchTextMax = kTipNameCapacity;
     SendMessageW(files, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-    text = Widen(Cp936Prefix(Narrow(name), kFileNameCapacity - 1));
+    text = Widen(Cp936Prefix(Narrow(name), kTipNameCapacity - 1));
   }
   SetTipText(files, filesTip_, text);
 }
@@ -321,6 +332,89 @@ void CFolvaneDlg::SetTipText(HWND control, std::wstring& shown, const std::wstri
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = shown.data();
   SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The file name of a row as the list gives it back: at most 299 bytes.
+std::string CFolvaneDlg::FileNameOfRow(int row) {
+  wchar_t name[kTextCapacity] = {};
+  LVITEMW item{};
+  item.iSubItem = 0;
+  item.pszText = name;
+  item.cchTextMax = static_cast<int>(kTextCapacity);
+  SendDlgItemMessageW(Handle(), IDL_FILES, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return std::string(Cp936Prefix(Narrow(name), kTextCapacity - 1));
+}
+
+std::string CFolvaneDlg::SearchText() { return ItemText(IDE_SEARCH, kTextCapacity); }
+
+void CFolvaneDlg::SetSearchText(const std::string& text) { SetItemText(IDE_SEARCH, text); }
+
+void CFolvaneDlg::ClearEntries() { entries_.Clear(); }
+
+void CFolvaneDlg::AddEntry(const std::string& name) { entries_.Add(name); }
+
+int CFolvaneDlg::EntryCount() { return entries_.Count(); }
+
+std::string CFolvaneDlg::EntryText(int index) { return entries_.Text(index); }
+
+int CFolvaneDlg::SelectedEntry() { return entries_.Selection(); }
+
+void CFolvaneDlg::SelectEntryItem(int index) { entries_.Select(index); }
+
+void CFolvaneDlg::ClearFiles() { SendDlgItemMessageW(Handle(), IDL_FILES, LVM_DELETEALLITEMS, 0, 0); }
+
+void CFolvaneDlg::AddFileRow(const FileRow& row) {
+  HWND files = Item(IDL_FILES);
+  std::wstring texts[] = {Widen(row.name), Widen(row.type), Widen(row.time), Widen(row.size)};
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = static_cast<int>(SendMessageW(files, LVM_GETITEMCOUNT, 0, 0));
+  item.pszText = texts[0].data();
+  int index = static_cast<int>(SendMessageW(files, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (int column = 1; column < 4; ++column) {
+    LVITEMW sub{};
+    sub.iSubItem = column;
+    sub.pszText = texts[column].data();
+    SendMessageW(files, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+std::vector<std::string> CFolvaneDlg::SelectedFileNames() {
+  std::vector<std::string> names;
+  HWND files = Item(IDL_FILES);
+  for (int row = static_cast<int>(SendMessageW(files, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       row >= 0; row = static_cast<int>(SendMessageW(files, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
+    names.push_back(FileNameOfRow(row));
+  }
+  return names;
+}
+
+void CFolvaneDlg::SetProgressRange(int count) {
+  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETRANGE32, 0, count);
+}
+
+void CFolvaneDlg::SetProgress(int position) {
+  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETPOS, position, 0);
+}
+
+void CFolvaneDlg::ClearPreview() { InvalidateRect(Item(IDF_PREVIEW), nullptr, TRUE); }
+
+std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption) {
+  NewInfo dialog(caption, ui_);
+  if (dialog.Run(Handle()) != IDOK) return std::nullopt;
+  return dialog.Name();
+}
+
+std::vector<std::string> CFolvaneDlg::ChooseFilesToImport() { return ChooseFilesToOpen(Handle()); }
+
+std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initialName) {
+  return ChooseFileToSave(Handle(), initialName);
+}
+
+// The shell starts the application and returns at once; what it reports is not looked
+// at: a type without an application gets the shell's own message.
+void CFolvaneDlg::OpenWithAssociatedApplication(const std::string& path) {
+  ShellExecuteW(nullptr, nullptr, Widen(path).c_str(), nullptr, L"", SW_SHOWNORMAL);
 }
 
 }  // namespace folvane

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/main_window_model.h"
+#include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
 
 namespace folvane {
 
@@ -11,16 +17,20 @@ inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
 
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
-// on the right. It runs modally for the whole life of the program.
-class CFolvaneDlg final : public Dialog {
+// on the right. It runs modally for the whole life of the program. The archive's state
+// and commands live in MainWindowModel; the window turns messages into its calls and
+// serves it as its view.
+class CFolvaneDlg final : public Dialog, private MainWindowView {
  public:
-  CFolvaneDlg();
+  CFolvaneDlg(FileAccess& files, UserInterface& ui);
   ~CFolvaneDlg() override;
 
   // Window timers.
   static constexpr UINT_PTR kReminderTimer = 1;
   static constexpr UINT_PTR kBlinkTimer = 2;
   static constexpr UINT_PTR kStartShowTimer = 10;
+
+  MainWindowModel& Model() { return model_; }
 
  protected:
   bool OnInit() override;
@@ -42,32 +52,43 @@ class CFolvaneDlg final : public Dialog {
   void ShowInstructions();
   void ChangePassword();
   void ShowAtStart();
+  std::string FileNameOfRow(int row);
 
   // Commands whose subsystems are not built yet: they do nothing until then.
-  void FilterEntries() {}
-  void NewEntry() {}
-  void RenameEntry() {}
-  void DeleteEntry() {}
-  void SelectEntry() {}
-  void ImportFiles() {}
-  void RemoveFiles() {}
-  void ExportFile() {}
-  void ExportEntry() {}
-  void SaveFileChanges() {}
-  void OpenStoredFile() {}
   void ShowPreview() {}
-  void ShowStatistics() {}
   void OpenAddressBook() {}
   void OpenNotebook() {}
   void ShowMainWindow() {}
   void ExitCompletely() {}
   void ExitAfterQuestion() {}
 
+  // MainWindowView
+  std::string SearchText() override;
+  void SetSearchText(const std::string& text) override;
+  void ClearEntries() override;
+  void AddEntry(const std::string& name) override;
+  int EntryCount() override;
+  std::string EntryText(int index) override;
+  int SelectedEntry() override;
+  void SelectEntryItem(int index) override;
+  void ClearFiles() override;
+  void AddFileRow(const FileRow& row) override;
+  std::vector<std::string> SelectedFileNames() override;
+  void SetProgressRange(int count) override;
+  void SetProgress(int position) override;
+  void ClearPreview() override;
+  std::optional<std::string> AskEntryName(const std::string& caption) override;
+  std::vector<std::string> ChooseFilesToImport() override;
+  std::optional<std::string> ChooseSavePath(const std::string& initialName) override;
+  void OpenWithAssociatedApplication(const std::string& path) override;
+
+  UserInterface& ui_;
   HICON icon_ = nullptr;
-  HWND entriesList_ = nullptr;
+  COwnerListBox entries_;
   HWND tooltip_ = nullptr;
   std::wstring entriesTip_;
   std::wstring filesTip_;
+  MainWindowModel model_;
 };
 
 }  // namespace folvane

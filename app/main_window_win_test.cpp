@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
+#include "system/file_access.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/scripted_user_interface.h"
 
 namespace folvane {
 namespace {
@@ -91,7 +93,8 @@ TEST(MainWindow, OpensAfterTheAgreementWithItsTitleAndPlacement) {
     EXPECT_EQ(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0), 20);
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
-  CFolvaneDlg window;
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
   EXPECT_EQ(window.Run(nullptr), IDCANCEL);
 }
 
@@ -106,7 +109,8 @@ TEST(MainWindow, LaysOutTheControlsOnEverySize) {
     ExpectLayoutAtSize(window, 420, 300);
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
-  CFolvaneDlg window;
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
   window.Run(nullptr);
 }
 
@@ -118,7 +122,8 @@ TEST(MainWindow, MinimisingHidesTheWindow) {
     EXPECT_FALSE(IsWindowVisible(window));
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
-  CFolvaneDlg window;
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
   window.Run(nullptr);
 }
 
@@ -136,7 +141,8 @@ TEST(MainWindow, SwallowsEnterInTheSearchBoxAndTheFileList) {
       PostMessageW(target, WM_KEYUP, VK_RETURN, 0);
       PostMessageW(window, WM_CLOSE, 0, 0);
     });
-    CFolvaneDlg window;
+    ScriptedUserInterface ui;
+    CFolvaneDlg window(SystemFileAccess(), ui);
     EXPECT_EQ(window.Run(nullptr), IDCANCEL) << control;
   }
 }
@@ -144,7 +150,8 @@ TEST(MainWindow, SwallowsEnterInTheSearchBoxAndTheFileList) {
 TEST(MainWindow, DecliningTheAgreementEndsItBeforeItIsShown) {
   DialogScript script;
   script.Then([](HWND agreement) { Click(agreement, IDCANCEL); });
-  CFolvaneDlg window;
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
   EXPECT_EQ(window.Run(nullptr), IDCANCEL);
   EXPECT_TRUE(script.Done());
 }
@@ -162,7 +169,8 @@ TEST(MainWindow, InstructionsButtonRunsTheAgreementAgain) {
         PostMessageW(window, WM_CLOSE, 0, 0);
       });
     }
-    CFolvaneDlg window;
+    ScriptedUserInterface ui;
+    CFolvaneDlg window(SystemFileAccess(), ui);
     EXPECT_EQ(window.Run(nullptr), IDCANCEL) << answer;
   }
 }

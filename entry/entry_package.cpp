@@ -138,6 +138,12 @@ void EntryPackage::CloseEntry() {
   modified_ = false;
 }
 
+void EntryPackage::DiscardChanges() {
+  queued_.clear();
+  openedFiles_.clear();
+  modified_ = false;
+}
+
 void EntryPackage::Restore() { RestoreProgramFolder(files_, ui_); }
 
 void EntryPackage::Report(const FileError& error) { ui_.Notice(files_.ErrorMessage(error)); }
@@ -423,30 +429,55 @@ void EntryPackage::ExportContainer(std::string targetPath) {
 void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   if (stored == stored_.end()) return;
+  // A target that cannot be created is not reported: the save dialog has just offered it.
+  WriteStoredFile(*stored, targetPath);
+}
+
+void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<void(const std::string&)>& open) {
+  auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+  if (stored == stored_.end()) return ui_.Notice(Cp936(entry_texts::kNotStored));
+  if (std::find(openedFiles_.begin(), openedFiles_.end(), name) != openedFiles_.end()) return open(CopyPath(name));
+  if (!RecordOpened(name)) return ui_.Notice(Cp936(entry_texts::kCannotExtract));
 
   Restore();
+  files_.CreateFolder("Tmp");
+  files_.CreateFolder("Tmp\\" + entryName_);
+  // The name stays recorded when the copy cannot be written: the copy an editor still
+  // holds is then asked about like any other.
+  if (WriteStoredFile(*stored, CopyPath(name)) != CopyWritten::Yes) return ui_.Notice(Cp936(entry_texts::kCannotExtract));
+  open(CopyPath(name));
+}
+
+// The file is `size` bytes long; stored bytes that are missing or beyond it are not part
+// of it. The copy carries the stored last-write time.
+EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, const std::string& targetPath) {
+  Restore();
   FileResult<std::unique_ptr<File>> container = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
-  if (!container.ok()) return Report(container.error());
+  if (!container.ok()) {
+    Report(container.error());
+    return CopyWritten::Failed;
+  }
   FileResult<std::uint64_t> length = container.value()->Size();
-  if (!length.ok()) return Report(length.error());
+  if (!length.ok()) {
+    Report(length.error());
+    return CopyWritten::Failed;
+  }
 
   Writer out(files_, targetPath);
-  // A target that cannot be created is not reported: the save dialog has just offered it.
-  if (!out.Created()) return;
-  // The file is `size` bytes long; stored bytes that are missing or beyond it are not
-  // part of it.
-  std::uint64_t available = std::min<std::uint64_t>(
-      AvailableData(StoredRecord{HeadOf(*stored), stored->dataOffset}, length.value()), stored->size);
+  if (!out.Created()) return CopyWritten::TargetNotCreated;
+  std::uint64_t available =
+      std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, length.value()), file.size);
   std::vector<std::uint8_t> buffer(kCopyChunk);
-  out.Copy(*container.value(), stored->dataOffset, available, buffer);
-  out.Zeros(stored->size - available, buffer);
+  out.Copy(*container.value(), file.dataOffset, available, buffer);
+  out.Zeros(file.size - available, buffer);
   out.Close();
   if (!out.ok()) {
     Report(out.error());
     files_.Delete(targetPath);
-    return;
+    return CopyWritten::Failed;
   }
-  files_.SetLastWriteTime(targetPath, stored->writeTime);
+  files_.SetLastWriteTime(targetPath, file.writeTime);
+  return CopyWritten::Yes;
 }
 
 int EntryPackage::FileCount() const { return static_cast<int>(stored_.size() + queued_.size()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ class EntryPackage {
 
   // Saves when HasChanges(), then drops every record. Afterwards the entry is empty.
   void CloseEntry();
+  // Forgets queued files, opened copies and removals, so that closing leaves the
+  // container as it is.
+  void DiscardChanges();
 
   // Queues a file for the next save. False only when the capacity is reached (and for
   // an entry whose container was refused, which takes no files).
@@ -70,6 +74,10 @@ class EntryPackage {
   // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A name
   // that is not a plain file name has no copy there and is refused.
   bool RecordOpened(const std::string& name);
+  // Writes the stored file's copy to Tmp\<entry name>\<name> with its stored last-write
+  // time, records the name as opened and hands the copy's path to `open`. A name opened
+  // before is handed over again as it is, without a new copy.
+  void ExtractAndOpen(const std::string& name, const std::function<void(const std::string& path)>& open);
 
   // The stored files first, then the queued ones.
   int FileCount() const;
@@ -103,6 +111,8 @@ class EntryPackage {
   bool WriteQueuedRecord(Writer& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
   void Commit(Writer& out);
   std::string CopyPath(const std::string& name) const;
+  enum class CopyWritten { Yes, TargetNotCreated, Failed };
+  CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath);
   void Restore();
   void Report(const FileError& error);
 

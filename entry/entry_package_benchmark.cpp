@@ -21,6 +21,7 @@ namespace {
 class SilentUserInterface final : public UserInterface {
  public:
   Answer Ask(Buttons, const std::string&) override { return Answer::No; }
+  void ShowFileError(const std::string&) override {}
 };
 
 // A program folder of its own under the working directory the script chose.

@@ -44,4 +44,9 @@ Answer AppMessageBox(Buttons buttons, const std::string& text) {
   return AnswerOf(MessageBoxW(Owner(), Widen(text).c_str(), title.c_str(), StyleOf(buttons)));
 }
 
+void FileErrorBox(const std::string& text) {
+  std::wstring title = ApplicationName();
+  MessageBoxW(Owner(), Widen(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace folvane

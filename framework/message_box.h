@@ -10,10 +10,12 @@
 namespace folvane {
 
 Answer AppMessageBox(Buttons buttons, const std::string& text);
+void FileErrorBox(const std::string& text);
 
 class MessageBoxInterface final : public UserInterface {
  public:
   Answer Ask(Buttons buttons, const std::string& text) override { return AppMessageBox(buttons, text); }
+  void ShowFileError(const std::string& text) override { FileErrorBox(text); }
 };
 
 }  // namespace folvane

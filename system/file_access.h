@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "system/file_system.h"
 
@@ -59,6 +60,13 @@ class FileResult {
 // holds the file open for writing, which is how a copy still being edited shows itself.
 enum class ReadSharing { ReadersAndWriters, ReadersOnly };
 
+// One name found by a folder listing.
+struct FolderItem {
+  std::string name;
+  std::uint32_t size = 0;  // the low 32 bits of the size, as the listing reports it
+  bool folder = false;
+};
+
 class File {
  public:
   // Closes a file that is still open; an error of that close goes unreported, so
@@ -88,6 +96,15 @@ class FileAccess : public FileSystem {
   // or the new one, whole, also after a power failure.
   virtual FileStatus Replace(const std::string& from, const std::string& to) = 0;
   virtual FileStatus Delete(const std::string& path) = 0;
+  // Gives a file or folder a new name; fails when the new name exists already.
+  virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
+  // Removes an empty folder.
+  virtual FileStatus RemoveFolder(const std::string& path) = 0;
+  // Clears the read-only attribute, so that the file can be deleted.
+  virtual FileStatus MakeWritable(const std::string& path) = 0;
+  // Every name that matches the pattern ("*", "Tmp\\*.*"), hidden and system ones and
+  // "." and ".." included, in the order the file system gives them: no sorting.
+  virtual std::vector<FolderItem> List(const std::string& pattern) = 0;
   virtual bool Exists(const std::string& path) = 0;
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;

@@ -18,6 +18,10 @@ class UserInterface {
   // code page 936.
   virtual Answer Ask(Buttons buttons, const std::string& text) = 0;
 
+  // The platform's report of a failed file operation: the system's reason and the file,
+  // with the stop icon.
+  virtual void ShowFileError(const std::string& text) = 0;
+
   void Notice(const std::string& text) { Ask(Buttons::Ok, text); }
 };
 

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,39 @@ class PosixFileSystem final : public FileAccess {
   }
   FileStatus Delete(const std::string& path) override { return unlink(path.c_str()) == 0 ? FileStatus() : LastError(); }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  // rename() would replace an existing target; the platform's move refuses it.
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    if (Exists(to)) return FileError{EEXIST};
+    return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
+  }
+  FileStatus RemoveFolder(const std::string& path) override {
+    return rmdir(path.c_str()) == 0 ? FileStatus() : LastError();
+  }
+  FileStatus MakeWritable(const std::string& path) override {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return LastError();
+    return chmod(path.c_str(), status.st_mode | S_IWUSR) == 0 ? FileStatus() : LastError();
+  }
+  // The pattern is a folder and a last part with wildcards; backslashes separate too.
+  std::vector<FolderItem> List(const std::string& pattern) override {
+    std::vector<FolderItem> items;
+    std::size_t slash = pattern.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
+    std::string wildcard = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (wildcard == "*.*") wildcard = "*";
+    DIR* directory = opendir(folder.c_str());
+    if (!directory) return items;
+    while (dirent* found = readdir(directory)) {
+      if (fnmatch(wildcard.c_str(), found->d_name, 0) != 0) continue;
+      struct stat status;
+      std::string path = folder + "/" + found->d_name;
+      bool known = stat(path.c_str(), &status) == 0;
+      items.push_back({found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u,
+                       known && S_ISDIR(status.st_mode)});
+    }
+    closedir(directory);
+    return items;
+  }
   std::string ErrorMessage(FileError error) override { return std::strerror(static_cast<int>(error.code)); }
 
  private:

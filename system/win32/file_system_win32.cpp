@@ -147,6 +147,46 @@ class Win32FileSystem final : public FileAccess {
     return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  // A rename that changes only the letter case goes through a temporary name: some file
+  // systems take it for a rename onto itself, report success and keep the old case.
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    std::wstring source = Widen(from);
+    std::wstring target = Widen(to);
+    if (source == target || CompareStringOrdinal(source.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL) {
+      return MoveFileW(source.c_str(), target.c_str()) ? FileStatus() : LastError();
+    }
+    std::wstring temporary = target + L".renaming";
+    if (!MoveFileW(source.c_str(), temporary.c_str())) return LastError();
+    if (MoveFileW(temporary.c_str(), target.c_str())) return {};
+    FileError error = LastError();
+    MoveFileW(temporary.c_str(), source.c_str());
+    return error;
+  }
+
+  FileStatus RemoveFolder(const std::string& path) override {
+    return RemoveDirectoryW(Widen(path).c_str()) ? FileStatus() : LastError();
+  }
+
+  FileStatus MakeWritable(const std::string& path) override {
+    std::wstring wide = Widen(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return {};
+    return SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) ? FileStatus() : LastError();
+  }
+
+  std::vector<FolderItem> List(const std::string& pattern) override {
+    std::vector<FolderItem> items;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return items;
+    do {
+      items.push_back({Narrow(found.cFileName), found.nFileSizeLow, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return items;
+  }
+
   // The system's text in the user's language, without the line end it carries.
   std::string ErrorMessage(FileError error) override {
     wchar_t* text = nullptr;

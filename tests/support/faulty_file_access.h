@@ -51,6 +51,10 @@ class FaultyFileAccess final : public FileAccess {
   }
   FileStatus Delete(const std::string& path) override { return real_.Delete(path); }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
+  FileStatus Move(const std::string& from, const std::string& to) override { return real_.Move(from, to); }
+  FileStatus RemoveFolder(const std::string& path) override { return real_.RemoveFolder(path); }
+  FileStatus MakeWritable(const std::string& path) override { return real_.MakeWritable(path); }
+  std::vector<FolderItem> List(const std::string& pattern) override { return real_.List(pattern); }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
  private:

@@ -63,6 +63,22 @@ class MemoryFiles final : public FileAccess {
     return {};
   }
   bool Exists(const std::string& path) override { return files.count(path) > 0; }
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    if (!files.count(from) || files.count(to)) return kInjectedError;
+    files[to] = files[from];
+    files.erase(from);
+    return {};
+  }
+  FileStatus RemoveFolder(const std::string&) override { return {}; }
+  FileStatus MakeWritable(const std::string& path) override {
+    return files.count(path) ? FileStatus() : FileStatus(kInjectedError);
+  }
+  // Folders are not modelled: every file is listed, whatever the pattern.
+  std::vector<FolderItem> List(const std::string&) override {
+    std::vector<FolderItem> items;
+    for (const auto& [path, bytes] : files) items.push_back({path, static_cast<std::uint32_t>(bytes.size()), false});
+    return items;
+  }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
  private:

@@ -17,6 +17,7 @@ class ScriptedUserInterface final : public UserInterface {
   struct Shown {
     Buttons buttons;
     std::string text;
+    bool fileError = false;
   };
 
   std::vector<Shown> shown;
@@ -33,6 +34,8 @@ class ScriptedUserInterface final : public UserInterface {
     answers.pop_front();
     return answer;
   }
+
+  void ShowFileError(const std::string& text) override { shown.push_back({Buttons::Ok, text, true}); }
 };
 
 }  // namespace folvane

@@ -1,0 +1,171 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "app/main_window_texts.h"
+#include "app/program_folder.h"
+#include "entry/entry_package.h"
+#include "resources/resource_ids.h"
+#include "system/codepage.h"
+#include "system/file_access.h"
+#include "system/win32/wide_text.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_user_interface.h"
+
+namespace folvane {
+namespace {
+
+// A program folder with the entries alpha and beta, each holding one file.
+class MainWindowCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramFolder(scratch_.Path());
+    CreateDirectoryW(L"Data", nullptr);
+    std::filesystem::path source = scratch_.WidePath() + L"\\a.txt";
+    {
+      std::ofstream(source) << "stored text";
+    }
+    for (const char* name : {"alpha", "beta"}) {
+      ScriptedUserInterface quiet;
+      auto entry = EntryPackage::OpenEntry(name, SystemFileAccess(), quiet);
+      ASSERT_TRUE(entry->AddFile(Narrow(source.wstring())));
+    }
+  }
+  void TearDown() override { SetProgramFolder(""); }
+
+  std::set<std::wstring> DataFiles() const {
+    std::set<std::wstring> names;
+    for (const auto& item : std::filesystem::directory_iterator(scratch_.WidePath() + L"\\Data")) {
+      names.insert(item.path().filename().wstring());
+    }
+    return names;
+  }
+
+  // Runs the main window: the agreement is accepted, then `step` runs inside it and
+  // the window is closed. The dialogs that the step opens take the nested steps.
+  void RunWindow(const std::function<void(HWND, CFolvaneDlg&)>& step,
+                 const std::vector<DialogScript::Step>& nested = {}) {
+    DialogScript script;
+    script.Then([](HWND agreement) { Click(agreement, IDOK); });
+    CFolvaneDlg window(SystemFileAccess(), ui_);
+    script.Then([&](HWND handle) {
+      step(handle, window);
+      PostMessageW(handle, WM_CLOSE, 0, 0);
+    });
+    for (const DialogScript::Step& next : nested) script.Then(next);
+    window.Run(nullptr);
+  }
+
+  ScratchFolder scratch_;
+  ScriptedUserInterface ui_;
+};
+
+void Search(HWND window, const char* text) { SetDlgItemTextW(window, IDE_SEARCH, Widen(Cp936(text)).c_str()); }
+
+TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
+  const std::set<std::wstring> before = DataFiles();
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    Search(window, "");
+    ASSERT_NE(dialog.Model().CurrentEntry(), nullptr);
+    ASSERT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
+    ASSERT_TRUE(dialog.Model().CurrentEntry()->RecordOpened("a.txt"));
+    ui_.shown.clear();
+
+    Search(window, "be");
+    for (int command : {IDB_NEW_ENTRY, IDB_DELETE_ENTRY, IDB_RENAME_ENTRY, IDB_IMPORT_FILES, IDB_REMOVE_FILES,
+                        IDB_EXPORT_FILE, IDB_EXPORT_ENTRY}) {
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    }
+    dialog.Model().SelectEntry();
+    dialog.Model().FillFileList();
+
+    ASSERT_EQ(ui_.shown.size(), 10u);
+    for (const auto& shown : ui_.shown) {
+      EXPECT_EQ(shown.text, Cp936(main_window_texts::kCloseOpenedFilesFirst));
+    }
+    // Nothing moved: the list still shows both entries and alpha is open.
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 1);
+
+    // Saving the changes is the way out: afterwards the search works again. The copy
+    // was never written, so it counts as changed and is asked about.
+    ui_.answers.push_back(Answer::No);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_SAVE_CHANGES, BN_CLICKED), 0);
+    ui_.shown.clear();
+    Search(window, "be");
+    EXPECT_TRUE(ui_.shown.empty());
+    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "beta");
+  });
+  EXPECT_EQ(DataFiles(), before);
+}
+
+TEST_F(MainWindowCommands, ClickingAnotherEntryWhileAFileIsOpenPutsTheSelectionBack) {
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    Search(window, "");
+    ASSERT_TRUE(dialog.Model().CurrentEntry()->RecordOpened("a.txt"));
+    HWND list = GetDlgItem(window, IDL_ENTRIES);
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    dialog.Model().SelectEntry();
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kCloseOpenedFilesFirst));
+  });
+}
+
+// Renaming onto another entry's name in other letters: the names differ byte for byte,
+// but the file system sees the same file, and the move fails with the system's reason.
+TEST_F(MainWindowCommands, RenameIntoAnotherEntrysNameInOtherCaseShowsTheFileError) {
+  RunWindow(
+      [&](HWND window, CFolvaneDlg&) {
+        Search(window, "");
+        SendDlgItemMessageW(window, IDL_ENTRIES, LB_SETCURSEL, 1, 0);  // beta
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_RENAME_ENTRY, BN_CLICKED), 0);
+        ASSERT_EQ(ui_.shown.size(), 1u);
+        EXPECT_TRUE(ui_.shown[0].fileError);
+        EXPECT_EQ(ui_.shown[0].text.rfind("Data/beta.dpg\r\n", 0), 0u) << Utf8FromCp936(ui_.shown[0].text);
+      },
+      {[](HWND nameDialog) {
+        SetDlgItemTextW(nameDialog, IDE_ENTRY_NAME, L"ALPHA");
+        Click(nameDialog, IDOK);
+      }});
+  EXPECT_EQ(DataFiles(), (std::set<std::wstring>{L"alpha.dpg", L"beta.dpg"}));
+}
+
+TEST_F(MainWindowCommands, RenameToOtherLettersOfTheSameNameChangesTheFilesCase) {
+  RunWindow(
+      [&](HWND window, CFolvaneDlg&) {
+        Search(window, "");
+        SendDlgItemMessageW(window, IDL_ENTRIES, LB_SETCURSEL, 0, 0);  // alpha
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_RENAME_ENTRY, BN_CLICKED), 0);
+        EXPECT_TRUE(ui_.shown.empty());
+      },
+      {[](HWND nameDialog) {
+        SetDlgItemTextW(nameDialog, IDE_ENTRY_NAME, L"Alpha");
+        Click(nameDialog, IDOK);
+      }});
+  EXPECT_EQ(DataFiles(), (std::set<std::wstring>{L"Alpha.dpg", L"beta.dpg"}));
+}
+
+TEST_F(MainWindowCommands, ClearTmpFolderRemovesReadOnlyFilesAndFolders) {
+  RunWindow([&](HWND, CFolvaneDlg& dialog) {
+    CreateDirectoryW(L"Tmp", nullptr);
+    CreateDirectoryW(L"Tmp\\alpha", nullptr);
+    { std::ofstream("Tmp\\alpha\\note.txt") << "x"; }
+    SetFileAttributesW(L"Tmp\\alpha\\note.txt", FILE_ATTRIBUTE_READONLY);
+    dialog.Model().ClearTmpFolder("Tmp");
+    EXPECT_EQ(GetFileAttributesW(L"Tmp"), INVALID_FILE_ATTRIBUTES);
+  });
+}
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,277 @@
+#include "app/main_window_model.h"
+
+#include "app/main_window_texts.h"
+#include "app/program_folder.h"
+#include "catalogue/entry_catalogue.h"
+#include "catalogue/entry_name_rules.h"
+#include "catalogue/statistics.h"
+#include "entry/file_list_texts.h"
+#include "system/codepage.h"
+#include "system/format.h"
+
+namespace folvane {
+
+namespace texts = main_window_texts;
+
+MainWindowModel::MainWindowModel(FileAccess& files, UserInterface& ui, MainWindowView& view)
+    : files_(files), ui_(ui), view_(view), dataListing_("Data", files) {}
+
+MainWindowModel::~MainWindowModel() {
+  if (currentEntry_) currentEntry_->DiscardChanges();
+}
+
+std::string MainWindowModel::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
+
+void MainWindowModel::OpenCurrentEntry(const std::string& name) {
+  currentEntry_ = EntryPackage::OpenEntry(name, files_, ui_);
+}
+
+// Closing writes the container when the entry has changes.
+void MainWindowModel::CloseCurrentEntry() { currentEntry_.reset(); }
+
+bool MainWindowModel::OpenedFilesGuard() {
+  if (!currentEntry_ || currentEntry_->OpenedCount() == 0) return false;
+  ui_.Notice(Cp936(texts::kCloseOpenedFilesFirst));
+  return true;
+}
+
+void MainWindowModel::FillEntriesAtStart() {
+  for (const std::string& name : dataListing_.EntryNames()) view_.AddEntry(name);
+}
+
+// Runs on every change of the search text: the folder is listed again, the matching
+// entries are shown and the first of them is opened.
+void MainWindowModel::FilterEntries() {
+  if (OpenedFilesGuard()) return;
+  std::string text = view_.SearchText();
+  if (text.size() > kMaxEntryNameBytes) {
+    ui_.Notice(Cp936(texts::kSearchTooLong));
+    return;
+  }
+  std::string pattern = FoldAsciiCase(text);
+  dataListing_.Refresh();
+  view_.ClearEntries();
+  for (const std::string& name : dataListing_.EntryNames()) {
+    if (EntryNameMatches(name, pattern)) view_.AddEntry(name);
+  }
+  if (view_.EntryCount() == 0) {
+    CloseCurrentEntry();
+  } else {
+    view_.SelectEntryItem(0);
+    std::string first = view_.EntryText(0);
+    CloseCurrentEntry();
+    OpenCurrentEntry(first);
+  }
+  FillFileList();
+}
+
+void MainWindowModel::FillFileList() {
+  if (OpenedFilesGuard()) return;
+  view_.ClearFiles();
+  if (!currentEntry_) return;
+  for (int i = 0; i < currentEntry_->FileCount(); ++i) {
+    std::optional<FileTime> time = currentEntry_->FileWriteTime(i);
+    view_.AddFileRow({currentEntry_->FileName(i), currentEntry_->FileType(i), FileTimeText(time.value_or(0)),
+                      FileSizeText(currentEntry_->FileSize(i))});
+  }
+}
+
+// While files are open the old entry stays: its row is selected again.
+void MainWindowModel::SelectEntry() {
+  if (currentEntry_) {
+    if (currentEntry_->OpenedCount() > 0) {
+      ui_.Notice(Cp936(texts::kCloseOpenedFilesFirst));
+      for (int i = 0; i < view_.EntryCount(); ++i) {
+        if (view_.EntryText(i) == currentEntry_->EntryName()) {
+          view_.SelectEntryItem(i);
+          break;
+        }
+      }
+      return;
+    }
+    CheckExternalChanges();
+    CloseCurrentEntry();
+  }
+  int selected = view_.SelectedEntry();
+  if (selected >= 0) {
+    OpenCurrentEntry(view_.EntryText(selected));
+    FillFileList();
+  }
+  view_.ClearPreview();
+}
+
+void MainWindowModel::NewEntry() {
+  if (OpenedFilesGuard()) return;
+  std::optional<std::string> name = view_.AskEntryName(Cp936(texts::kNewEntryCaption));
+  if (!name) return;
+  // Tested against the listing of the last refresh, byte for byte.
+  if (dataListing_.HasEntry(*name)) {
+    ui_.Notice(Cp936(texts::kEntryExists));
+    return;
+  }
+  // Opening an entry that does not exist writes its empty container.
+  EntryPackage::OpenEntry(*name, files_, ui_);
+  RestoreProgramFolder(files_, ui_);
+  if (!files_.OpenForReading(ContainerPath(*name), ReadSharing::ReadersAndWriters).ok()) {
+    ui_.Notice(Cp936(texts::kCreationFailed));
+    return;
+  }
+  dataListing_.Refresh();
+  FilterEntries();
+  // The new text runs the filter again, so the list shows the entries holding the name.
+  view_.SetSearchText(*name);
+  for (int i = 0; i < view_.EntryCount(); ++i) {
+    if (view_.EntryText(i) == *name) {
+      view_.SelectEntryItem(i);
+      SelectEntry();
+      break;
+    }
+  }
+}
+
+void MainWindowModel::DeleteEntry() {
+  if (OpenedFilesGuard()) return;
+  int selected = view_.SelectedEntry();
+  if (selected < 0 || selected >= view_.EntryCount()) return;
+  std::string name = view_.EntryText(selected);
+  if (ui_.Ask(Buttons::YesNo, Format(Cp936(texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes) return;
+  if (!files_.Delete(ContainerPath(name)).ok()) {
+    ui_.Notice(Cp936(texts::kDeleteFailed));
+    return;
+  }
+  dataListing_.Refresh();
+  FilterEntries();
+}
+
+void MainWindowModel::RenameEntry() {
+  if (OpenedFilesGuard()) return;
+  int selected = view_.SelectedEntry();
+  if (selected < 0 || selected >= view_.EntryCount()) return;
+  std::string oldName = view_.EntryText(selected);
+  std::optional<std::string> newName = view_.AskEntryName(Cp936(texts::kRenameCaption));
+  if (!newName) return;
+  if (dataListing_.HasEntry(*newName)) {
+    ui_.Notice(Cp936(texts::kRenameTargetExists));
+    return;
+  }
+  FileStatus moved = files_.Move(ContainerPath(oldName), ContainerPath(*newName));
+  if (!moved.ok()) {
+    ui_.ShowFileError(ContainerPath(oldName) + "\r\n" + files_.ErrorMessage(moved.error()));
+    return;
+  }
+  dataListing_.Refresh();
+  FilterEntries();
+}
+
+void MainWindowModel::ImportFiles() {
+  if (!currentEntry_ || OpenedFilesGuard()) return;
+  SaveFileChanges();
+  // Without a selected row the entry is not opened again, and there is nothing to
+  // import into.
+  if (!currentEntry_) return;
+  std::vector<std::string> paths = view_.ChooseFilesToImport();
+  if (paths.empty()) return;
+  // The dialog may have moved the working directory.
+  files_.SetWorkingDirectory(ProgramFolder());
+  view_.SetProgressRange(static_cast<int>(paths.size()));
+  view_.SetProgress(0);
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (!currentEntry_->AddFile(paths[k])) break;
+    view_.SetProgress(static_cast<int>(k));
+  }
+  // Closing the entry writes the queued files; reopening shows what was written.
+  SelectEntry();
+  view_.SetProgress(0);
+}
+
+void MainWindowModel::RemoveFiles() {
+  if (!currentEntry_ || OpenedFilesGuard()) return;
+  if (ui_.Ask(Buttons::YesNo, Cp936(texts::kRemoveFilesQuestion)) == Answer::Yes) {
+    for (const std::string& name : view_.SelectedFileNames()) currentEntry_->RemoveFile(name, true);
+    SelectEntry();
+  }
+  view_.ClearPreview();
+}
+
+void MainWindowModel::ExportSelectedFiles() {
+  if (!currentEntry_ || OpenedFilesGuard()) return;
+  for (const std::string& name : view_.SelectedFileNames()) {
+    std::optional<std::string> target = view_.ChooseSavePath(name);
+    files_.SetWorkingDirectory(ProgramFolder());
+    if (target) {
+      currentEntry_->ExportFile(name, *target);
+    } else if (ui_.Ask(Buttons::YesNo, Cp936(texts::kCancelFurtherExports)) == Answer::Yes) {
+      return;
+    }
+  }
+}
+
+void MainWindowModel::ExportEntry() {
+  if (!currentEntry_) {
+    ui_.Notice(Cp936(texts::kNoEntrySelected));
+    return;
+  }
+  if (OpenedFilesGuard()) return;
+  std::optional<std::string> target = view_.ChooseSavePath("");
+  if (!target) return;
+  files_.SetWorkingDirectory(ProgramFolder());
+  currentEntry_->ExportContainer(*target);
+}
+
+void MainWindowModel::OpenStoredFile(const std::string& name) {
+  if (!currentEntry_) return;
+  currentEntry_->ExtractAndOpen(name, [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); });
+}
+
+void MainWindowModel::CheckExternalChanges() {
+  if (!currentEntry_->HasChanges()) return;
+  for (int j = 0; j < currentEntry_->OpenedCount(); ++j) {
+    std::string question = Format(Cp936(texts::kChangedOutside).c_str(), currentEntry_->OpenedName(j).c_str());
+    if (ui_.Ask(Buttons::YesNo, question) == Answer::No) currentEntry_->DiscardOpened(j);
+  }
+}
+
+// The way out of the guarded state: the entry is written and opened again, with no
+// opened files.
+void MainWindowModel::SaveFileChanges() {
+  if (currentEntry_) {
+    CheckExternalChanges();
+    CloseCurrentEntry();
+  }
+  int selected = view_.SelectedEntry();
+  if (selected < 0) return;
+  std::string name = view_.EntryText(selected);
+  if (!name.empty()) OpenCurrentEntry(name);
+  FillFileList();
+}
+
+// Every entry of the last listing is opened on its own; the current entry is not touched.
+void MainWindowModel::ShowStatistics() {
+  CatalogueTotals totals;
+  for (const std::string& name : dataListing_.EntryNames()) {
+    ++totals.entries;
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry(name, files_, ui_);
+    totals.files += entry->FileCount();
+    for (int i = 0; i < entry->FileCount(); ++i) {
+      totals.totalBytes += entry->FileSize(i);
+      totals.storedBytes += entry->FileStoredSize(i);
+    }
+  }
+  ui_.Notice(StatisticsText(totals));
+}
+
+void MainWindowModel::ClearTmpFolder(const std::string& folder) {
+  for (const FolderItem& item : files_.List(folder + "\\*.*")) {
+    if (item.name == "." || item.name == "..") continue;
+    std::string path = folder + "\\" + item.name;
+    if (item.folder) {
+      ClearTmpFolder(path);
+    } else {
+      files_.MakeWritable(path);
+      files_.Delete(path);
+    }
+  }
+  files_.RemoveFolder(folder);
+}
+
+}  // namespace folvane

@@ -1,0 +1,92 @@
+#include "catalogue/owner_list_box.h"
+
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+namespace {
+
+constexpr COLORREF kSelectedColour = RGB(0, 0, 180);
+constexpr COLORREF kEvenRowColour = RGB(140, 140, 140);
+constexpr COLORREF kOddRowColour = RGB(255, 255, 255);
+constexpr int kTextMargin = 3;
+
+void Fill(HDC context, const RECT& rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(context, &rect, brush);
+  DeleteObject(brush);
+}
+
+// The context's font with the GB2312 character set, the face 宋体 and a cell height of
+// 16 pixels; everything else stays as the context had it.
+HFONT CreateItemFont(HDC context) {
+  LOGFONTW font{};
+  GetObjectW(GetCurrentObject(context, OBJ_FONT), sizeof font, &font);
+  font.lfCharSet = GB2312_CHARSET;
+  font.lfHeight = 16;
+  wcscpy_s(font.lfFaceName, L"宋体");
+  return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+bool COwnerListBox::Create(HWND parent, int id, const RECT& rect) {
+  window_ = CreateWindowExW(0, L"LISTBOX", nullptr,
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                            rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  return window_ != nullptr;
+}
+
+void COwnerListBox::Measure(MEASUREITEMSTRUCT& item) {
+  item.itemHeight = kItemHeight;
+  item.itemWidth = 100;
+}
+
+void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
+  bool selected = (item.itemState & ODS_SELECTED) != 0;
+  if (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    COLORREF colour = selected ? kSelectedColour : (item.itemID % 2 == 1 ? kOddRowColour : kEvenRowColour);
+    Fill(item.hDC, item.rcItem, colour);
+  }
+  if (item.itemID == static_cast<UINT>(-1)) return;
+
+  int length = static_cast<int>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0));
+  std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
+  SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+
+  SetTextColor(item.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  SetBkMode(item.hDC, TRANSPARENT);
+  HFONT font = CreateItemFont(item.hDC);
+  HGDIOBJ previous = SelectObject(item.hDC, font);
+  RECT textRect = item.rcItem;
+  textRect.left += kTextMargin;
+  textRect.right -= kTextMargin;
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect,
+            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, previous);
+  DeleteObject(font);
+}
+
+void COwnerListBox::Clear() { SendMessageW(window_, LB_RESETCONTENT, 0, 0); }
+
+void COwnerListBox::Add(const std::string& text) {
+  SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+int COwnerListBox::Count() const { return static_cast<int>(SendMessageW(window_, LB_GETCOUNT, 0, 0)); }
+
+std::string COwnerListBox::Text(int index) const {
+  int length = static_cast<int>(SendMessageW(window_, LB_GETTEXTLEN, index, 0));
+  if (length < 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(window_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return Narrow(text);
+}
+
+int COwnerListBox::Selection() const { return static_cast<int>(SendMessageW(window_, LB_GETCURSEL, 0, 0)); }
+
+void COwnerListBox::Select(int index) { SendMessageW(window_, LB_SETCURSEL, index, 0); }
+
+}  // namespace folvane

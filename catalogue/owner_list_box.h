@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace folvane {
+
+// The entries list: an owner-drawn list box of fixed 20-pixel rows in alternating grey
+// and white, the selected row dark blue with white text, the names in 16-pixel "宋体".
+// It is unsorted and sends no selection notifications. The window that owns it hands
+// it WM_MEASUREITEM and WM_DRAWITEM.
+class COwnerListBox {
+ public:
+  static constexpr int kItemHeight = 20;
+
+  // Creates the list as a child of parent with the given id.
+  bool Create(HWND parent, int id, const RECT& rect);
+  HWND Handle() const { return window_; }
+
+  static void Measure(MEASUREITEMSTRUCT& item);
+  static void Draw(const DRAWITEMSTRUCT& item);
+
+  // Items, as code page 936 texts.
+  void Clear();
+  void Add(const std::string& text);
+  int Count() const;
+  std::string Text(int index) const;
+  int Selection() const;  // -1 when none
+  void Select(int index);
+
+ private:
+  HWND window_ = nullptr;
+};
+
+}  // namespace folvane

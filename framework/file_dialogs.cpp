@@ -1,0 +1,54 @@
+#include "framework/file_dialogs.h"
+
+#include <commdlg.h>
+
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+namespace {
+
+// Room for many chosen names: the folder once, then each name with its terminator.
+constexpr std::size_t kChosenNamesCapacity = 0x4100;
+constexpr std::size_t kSaveNameCapacity = 1024;
+
+}  // namespace
+
+std::vector<std::string> ChooseFilesToOpen(HWND owner) {
+  std::wstring buffer(kChosenNamesCapacity, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&dialog)) return {};
+
+  // One file: its full path. Several: the folder, then the names, each ended by a zero,
+  // the list by a second zero.
+  std::vector<std::wstring> parts;
+  for (const wchar_t* part = buffer.c_str(); *part; part += wcslen(part) + 1) parts.emplace_back(part);
+  std::vector<std::string> paths;
+  if (parts.size() == 1) {
+    paths.push_back(Narrow(parts[0]));
+    return paths;
+  }
+  std::wstring folder = parts[0];
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(Narrow(folder + parts[i]));
+  return paths;
+}
+
+std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName) {
+  std::wstring buffer = Widen(initialName);
+  buffer.resize(kSaveNameCapacity, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  return Narrow(buffer.c_str());
+}
+
+}  // namespace folvane
