@@ -349,9 +349,7 @@ std::string CFolvaneDlg::SearchText() { return ItemText(IDE_SEARCH, kTextCapacit
 
 void CFolvaneDlg::SetSearchText(const std::string& text) { SetItemText(IDE_SEARCH, text); }
 
-void CFolvaneDlg::ClearEntries() { entries_.Clear(); }
-
-void CFolvaneDlg::AddEntry(const std::string& name) { entries_.Add(name); }
+void CFolvaneDlg::ShowEntries(const std::vector<std::string>& names) { entries_.SetItems(names); }
 
 int CFolvaneDlg::EntryCount() { return entries_.Count(); }
 

@@ -65,8 +65,7 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   // MainWindowView
   std::string SearchText() override;
   void SetSearchText(const std::string& text) override;
-  void ClearEntries() override;
-  void AddEntry(const std::string& name) override;
+  void ShowEntries(const std::vector<std::string>& names) override;
   int EntryCount() override;
   std::string EntryText(int index) override;
   int SelectedEntry() override;

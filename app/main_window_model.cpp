@@ -36,7 +36,7 @@ bool MainWindowModel::OpenedFilesGuard() {
 }
 
 void MainWindowModel::FillEntriesAtStart() {
-  for (const std::string& name : dataListing_.EntryNames()) view_.AddEntry(name);
+  view_.ShowEntries(dataListing_.EntryNames());
 }
 
 // Runs on every change of the search text: the folder is listed again, the matching
@@ -50,10 +50,11 @@ void MainWindowModel::FilterEntries() {
   }
   std::string pattern = FoldAsciiCase(text);
   dataListing_.Refresh();
-  view_.ClearEntries();
-  for (const std::string& name : dataListing_.EntryNames()) {
-    if (EntryNameMatches(name, pattern)) view_.AddEntry(name);
+  std::vector<std::string> matches;
+  for (std::string& name : dataListing_.EntryNames()) {
+    if (EntryNameMatches(name, pattern)) matches.push_back(std::move(name));
   }
+  view_.ShowEntries(matches);
   if (view_.EntryCount() == 0) {
     CloseCurrentEntry();
   } else {

@@ -32,8 +32,8 @@ class MainWindowView {
   virtual void SetSearchText(const std::string& text) = 0;
 
   // Entries list.
-  virtual void ClearEntries() = 0;
-  virtual void AddEntry(const std::string& name) = 0;
+  // Replaces the list's items by these names, in this order, with none selected.
+  virtual void ShowEntries(const std::vector<std::string>& names) = 0;
   virtual int EntryCount() = 0;
   virtual std::string EntryText(int index) = 0;
   virtual int SelectedEntry() = 0;  // -1 when none

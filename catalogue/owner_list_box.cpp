@@ -68,10 +68,17 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
   DeleteObject(font);
 }
 
-void COwnerListBox::Clear() { SendMessageW(window_, LB_RESETCONTENT, 0, 0); }
-
-void COwnerListBox::Add(const std::string& text) {
-  SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+// The list is filled with drawing switched off: otherwise each added item updates the
+// scroll bar at once, which makes thousands of entries take seconds.
+void COwnerListBox::SetItems(const std::vector<std::string>& texts) {
+  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(window_, LB_RESETCONTENT, 0, 0);
+  SendMessageW(window_, LB_INITSTORAGE, texts.size(), texts.size() * 32);
+  for (const std::string& text : texts) {
+    SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+  }
+  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 int COwnerListBox::Count() const { return static_cast<int>(SendMessageW(window_, LB_GETCOUNT, 0, 0)); }

@@ -22,9 +22,8 @@ class COwnerListBox {
   static void Measure(MEASUREITEMSTRUCT& item);
   static void Draw(const DRAWITEMSTRUCT& item);
 
-  // Items, as code page 936 texts.
-  void Clear();
-  void Add(const std::string& text);
+  // Replaces the items by these texts (code page 936), with none selected.
+  void SetItems(const std::vector<std::string>& texts);
   int Count() const;
   std::string Text(int index) const;
   int Selection() const;  // -1 when none

@@ -14,15 +14,10 @@
 #include "app/program_folder.h"
 #include "entry/entry_package.h"
 #include "system/posix/native_disk_serial.h"
+#include "tests/support/silent_user_interface.h"
 
 namespace folvane {
 namespace {
-
-class SilentUserInterface final : public UserInterface {
- public:
-  Answer Ask(Buttons, const std::string&) override { return Answer::No; }
-  void ShowFileError(const std::string&) override {}
-};
 
 // A program folder of its own under the working directory the script chose.
 class BenchFolder {

@@ -155,4 +155,80 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+std::string Cp936(const std::wstring& text) {
+  int length = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring FromCp936(const std::string& bytes) {
+  int length = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+  return text;
+}
+
+HWND WaitForAnyWindow(const std::function<bool(HWND)>& test, Duration timeout) {
+  struct Search {
+    const std::function<bool(HWND)>& test;
+    HWND found;
+  } search{test, nullptr};
+  WaitUntil(
+      [&] {
+        EnumWindows(
+            [](HWND window, LPARAM parameter) -> BOOL {
+              auto* search = reinterpret_cast<Search*>(parameter);
+              if (!IsWindowVisible(window) || !search->test(window)) return TRUE;
+              search->found = window;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeout);
+  return search.found;
+}
+
+HWND WaitForDialogTitled(DWORD processId, const std::wstring& caption, Duration timeout) {
+  return WaitForWindow(
+      processId, [&](HWND window) { return ClassOf(window) == L"#32770" && TextOf(window) == caption; }, timeout);
+}
+
+HWND AcceptAgreementForMainWindow(const RunningProgram& program) {
+  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
+  if (!agreement) return nullptr;
+  Press(agreement, IDOK);
+  return WaitForWindowTitled(program.Id(), L"Vantrelle");
+}
+
+bool Answer(DWORD processId, const std::wstring& text, int button, Duration timeout) {
+  HWND box = WaitForMessageBox(processId, text, timeout);
+  if (!box) return false;
+  Press(box, button);
+  return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
+namespace {
+
+bool HasOnlyTextsAndButtons(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::wstring kind = ClassOf(child);
+    if (kind != L"Static" && kind != L"Button") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring ShownMessageBoxes(DWORD processId) {
+  std::wstring texts;
+  for (HWND window : WindowsOf(processId)) {
+    if (!IsWindowVisible(window) || ClassOf(window) != L"#32770" || !HasOnlyTextsAndButtons(window)) continue;
+    std::wstring text = MessageBoxText(window);
+    if (!text.empty()) texts += L"[" + text + L"] ";
+  }
+  return texts.empty() ? L"no message box" : texts;
+}
+
 }  // namespace folvane::e2e

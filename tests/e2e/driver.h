@@ -79,5 +79,24 @@ void SetItemText(HWND dialog, int id, const std::wstring& text);
 
 // Code page 936 bytes of a UTF-8 text, and UTF-16 of a UTF-8 text.
 std::wstring Wide(const std::string& utf8);
+// The code page 936 bytes of a text, as the program stores names, and back.
+std::string Cp936(const std::wstring& text);
+std::wstring FromCp936(const std::string& bytes);
+
+// A visible top-level window of any process that passes the test (for programs that
+// the program under test starts through the shell); null on time-out.
+HWND WaitForAnyWindow(const std::function<bool(HWND)>& test, Duration timeout = kPatience);
+// A visible dialog (#32770) of the process with exactly this caption; null on time-out.
+HWND WaitForDialogTitled(DWORD processId, const std::wstring& caption, Duration timeout = kPatience);
+// Accepts the agreement that every start shows after its splash; returns the main
+// window once it is shown, null when either does not come.
+HWND AcceptAgreementForMainWindow(const RunningProgram& program);
+
+// Waits for the message box with this text, presses the button and waits until the box
+// has gone; false when the box did not come or did not close.
+bool Answer(DWORD processId, const std::wstring& text, int button, Duration timeout = kPatience);
+// The texts of the message boxes that the process shows now, or "no message box". A
+// message box is a dialog of static texts and buttons only.
+std::wstring ShownMessageBoxes(DWORD processId);
 
 }  // namespace folvane::e2e

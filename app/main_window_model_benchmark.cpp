@@ -1,0 +1,141 @@
+// A keystroke in the search box with 5,000 entries in Data (list the folder, filter,
+// open the first match, fill the file list), and the statistics over 1,000 entries of
+// 50 files each: the model's part, without windows.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window_model.h"
+#include "app/program_folder.h"
+#include "entry/entry_format.h"
+#include "entry/owner_stamp.h"
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/silent_user_interface.h"
+
+namespace folvane {
+namespace {
+
+// The program writes "Data\x.dpg" as Windows does; here the backslash is a separator.
+class SlashFileAccess final : public FileAccess {
+ public:
+  std::string WorkingDirectory() override { return real_.WorkingDirectory(); }
+  bool SetWorkingDirectory(const std::string& path) override { return real_.SetWorkingDirectory(Fix(path)); }
+  bool CreateFolder(const std::string& path) override { return real_.CreateFolder(Fix(path)); }
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    return real_.OpenForReading(Fix(path), sharing);
+  }
+  FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    return real_.CreateForWriting(Fix(path));
+  }
+  FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
+    return real_.SetLastWriteTime(Fix(path), time);
+  }
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    return real_.Replace(Fix(from), Fix(to));
+  }
+  FileStatus Delete(const std::string& path) override { return real_.Delete(Fix(path)); }
+  bool Exists(const std::string& path) override { return real_.Exists(Fix(path)); }
+  FileStatus Move(const std::string& from, const std::string& to) override { return real_.Move(Fix(from), Fix(to)); }
+  FileStatus RemoveFolder(const std::string& path) override { return real_.RemoveFolder(Fix(path)); }
+  FileStatus MakeWritable(const std::string& path) override { return real_.MakeWritable(Fix(path)); }
+  std::vector<FolderItem> List(const std::string& pattern) override { return real_.List(Fix(pattern)); }
+  std::string ErrorMessage(FileError error) override { return real_.ErrorMessage(error); }
+
+ private:
+  static std::string Fix(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  }
+  FileAccess& real_ = SystemFileAccess();
+};
+
+class NullView final : public MainWindowView {
+ public:
+  std::string search;
+  std::vector<std::string> entries;
+  int selected = -1;
+  std::size_t rows = 0;
+
+  std::string SearchText() override { return search; }
+  void SetSearchText(const std::string& text) override { search = text; }
+  void ShowEntries(const std::vector<std::string>& names) override { entries = names; }
+  int EntryCount() override { return static_cast<int>(entries.size()); }
+  std::string EntryText(int index) override { return entries[static_cast<std::size_t>(index)]; }
+  int SelectedEntry() override { return selected; }
+  void SelectEntryItem(int index) override { selected = index; }
+  void ClearFiles() override { rows = 0; }
+  void AddFileRow(const FileRow&) override { ++rows; }
+  std::vector<std::string> SelectedFileNames() override { return {}; }
+  void SetProgressRange(int) override {}
+  void SetProgress(int) override {}
+  void ClearPreview() override {}
+  std::optional<std::string> AskEntryName(const std::string&) override { return std::nullopt; }
+  std::vector<std::string> ChooseFilesToImport() override { return {}; }
+  std::optional<std::string> ChooseSavePath(const std::string&) override { return std::nullopt; }
+  void OpenWithAssociatedApplication(const std::string&) override {}
+};
+
+// A fresh program folder under the working directory, with `entries` containers of
+// `files` small files each, written directly in the container format.
+void MakeProgramFolder(const std::string& name, int entries, int files) {
+  std::string command = "rm -rf '" + name + "' && mkdir -p '" + name + "/Data'";
+  if (std::system(command.c_str()) != 0 || chdir(name.c_str()) != 0) std::abort();
+  SetProgramFolder(SystemFileAccess().WorkingDirectory());
+  SetNativeDiskSerial("BENCH-DISK");
+  std::string container = EncodeContainerHeader(MakeOwnerStamp());
+  for (int i = 0; i < files; ++i) {
+    std::string data(static_cast<std::size_t>(512 + i * 97 % 4096), 'x');
+    container += EncodeRecordHead({"note-" + std::to_string(i) + ".txt", static_cast<std::uint32_t>(data.size()),
+                                   static_cast<std::uint32_t>(data.size()), 129438076290000000ull}) +
+                 data;
+  }
+  for (int i = 0; i < entries; ++i) {
+    std::ofstream("Data/entry-" + std::to_string(i) + ".dpg", std::ios::binary) << container;
+  }
+}
+
+void BM_SearchKeystrokeWith5000Entries(benchmark::State& state) {
+  const std::string home = SystemFileAccess().WorkingDirectory();
+  MakeProgramFolder("bench-search", 5000, 20);
+  SlashFileAccess files;
+  SilentUserInterface ui;
+  NullView view;
+  {
+    MainWindowModel model(files, ui, view);
+    // Typing "entry-4999" one letter at a time: each keystroke runs the whole filter.
+    const std::string typed = "entry-4999";
+    std::size_t length = 0;
+    for (auto _ : state) {
+      length = length % typed.size() + 1;
+      view.search = typed.substr(0, length);
+      model.FilterEntries();
+      benchmark::DoNotOptimize(view.rows);
+    }
+    // The first match was opened and its files listed.
+    state.counters["file rows"] = static_cast<double>(view.rows);
+  }
+  if (chdir(home.c_str()) != 0) std::abort();
+}
+BENCHMARK(BM_SearchKeystrokeWith5000Entries)->Unit(benchmark::kMillisecond);
+
+void BM_StatisticsOf1000EntriesOf50Files(benchmark::State& state) {
+  const std::string home = SystemFileAccess().WorkingDirectory();
+  MakeProgramFolder("bench-statistics", 1000, 50);
+  SlashFileAccess files;
+  SilentUserInterface ui;
+  NullView view;
+  {
+    MainWindowModel model(files, ui, view);
+    for (auto _ : state) model.ShowStatistics();
+  }
+  if (chdir(home.c_str()) != 0) std::abort();
+}
+BENCHMARK(BM_StatisticsOf1000EntriesOf50Files)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/e2e/archive_session.h"
+#include "tests/e2e/container_file.h"
+#include "tests/e2e/driver.h"
+
+namespace folvane::e2e {
+namespace {
+
+const std::uint64_t kWritten = UtcTime(2011, 3, 5, 14, 7, 9);
+
+void WriteEntry(const ScratchProgramFolder& folder, const std::wstring& fileName,
+                const std::vector<StoredFile>& files) {
+  WriteBytes(folder.Data() / fileName, ContainerBytes(kZeroStamp, files));
+}
+
+std::vector<std::wstring> StoredNames(const std::vector<StoredFile>& files) {
+  std::vector<std::wstring> names;
+  for (const StoredFile& file : files) names.push_back(FromCp936(file.name));
+  return names;
+}
+
+std::vector<std::wstring> Column(const Rows& rows, std::size_t column) {
+  std::vector<std::wstring> texts;
+  for (const auto& row : rows) texts.push_back(row.at(column));
+  return texts;
+}
+
+std::wstring StatisticsText(int entries, int files, int totalKb, int storedKb) {
+  return Wide("统计信息\n\r系统共包含项目：\t\t\t" + std::to_string(entries) + "\n\r共有文件：\t\t\t\t" +
+              std::to_string(files) + "\n\r共计大小：\t\t\t\t" + std::to_string(totalKb) + " KB\n\r占用大小：\t\t\t\t" +
+              std::to_string(storedKb) + " KB\n\r");
+}
+
+// Every change of the search text lists Data again and opens the first match. The
+// entries are containers with zero stamps, as exported entries come to any machine;
+// beside them lie files that are no entries.
+TEST(ArchiveSearch, TypedTextFiltersTheEntriesOpensTheFirstAndStatisticsCountWhatWasListed) {
+  ScratchProgramFolder folder(L"archive-search");
+  // Contents in code page 936; names too, as the program stores them.
+  const std::vector<StoredFile> xaby = {MakeStoredFile("one.txt", std::string(1023, 'x'), kWritten)};
+  const std::vector<StoredFile> xab1 = {MakeStoredFile("two.bin", BinaryBytes(1024), kWritten),
+                                        MakeStoredFile("three", "3", kWritten)};
+  const std::vector<StoredFile> diary = {MakeStoredFile(Cp936(Wide("日记.txt")), std::string(100, 'd'), kWritten)};
+  WriteEntry(folder, L"xaby.dpg", xaby);
+  WriteEntry(folder, L"XAB1.DPG", xab1);
+  WriteEntry(folder, Wide("旅行日记.dpg"), diary);
+  WriteEntry(folder, L"xab.dpg.bak", xaby);
+  WriteBytes(folder.Data() / L"ab", "");
+  std::filesystem::create_directories(folder.Data() / L"yab.dpg");
+
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  const std::wstring kDiary = Wide("旅行日记");
+  const std::vector<std::wstring> all = InListingOrder(folder.Data(), {L"xaby", L"XAB1", kDiary});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(session.Entries(), all) << "the start lists every entry, unsorted, and nothing else";
+  EXPECT_EQ(session.SelectedEntry(), -1) << "the start opens no entry";
+  EXPECT_TRUE(session.FileRows().empty());
+
+  auto filesOf = [&](const std::wstring& entry) {
+    if (entry == L"xaby") return StoredNames(xaby);
+    if (entry == L"XAB1") return StoredNames(xab1);
+    return StoredNames(diary);
+  };
+  struct Case {
+    const char* typed;
+    std::vector<std::wstring> listed;
+  };
+  const Case cases[] = {
+      {"AB", InListingOrder(folder.Data(), {L"xaby", L"XAB1"})},  // letters fold both ways
+      {"ab1", {L"XAB1"}},
+      {"旅行", {kDiary}},
+      {"眯", {kDiary}},  // its bytes C3 D0 end 旅 and begin 行
+      {"xab1 ", {}},
+      {"", all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    session.Search(Wide(c.typed));
+    EXPECT_TRUE(Becomes([&] { return session.Entries(); }, c.listed));
+    if (c.listed.empty()) {
+      EXPECT_EQ(session.SelectedEntry(), -1);
+      EXPECT_TRUE(Becomes([&] { return session.FileRows().size(); }, std::size_t{0})) << "no entry stays open";
+    } else {
+      EXPECT_EQ(session.SelectedEntry(), 0) << "the first match is selected";
+      EXPECT_TRUE(Becomes([&] { return Column(session.FileRows(), 0); }, filesOf(c.listed.front()))) << "and opened";
+    }
+    EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  }
+
+  // 1023 + 1024 + 1 + 100 bytes: the sums are divided and the remainder dropped, not
+  // each file rounded.
+  const std::wstring threeEntries = StatisticsText(3, 4, 2, 2);
+  session.Press(IDB_STATISTICS);
+  EXPECT_TRUE(Answer(session.Id(), threeEntries, IDOK)) << ShownMessageBoxes(session.Id());
+
+  // An entry that arrives from outside counts only once a change of the search text has
+  // listed the folder again.
+  WriteEntry(folder, L"zlate.dpg", {MakeStoredFile("late.bin", BinaryBytes(5000), kWritten)});
+  session.Press(IDB_STATISTICS);
+  EXPECT_TRUE(Answer(session.Id(), threeEntries, IDOK)) << ShownMessageBoxes(session.Id());
+  session.Search(L"late");
+  EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"zlate"}));
+  session.Press(IDB_STATISTICS);
+  EXPECT_TRUE(Answer(session.Id(), StatisticsText(4, 5, 6, 6), IDOK)) << ShownMessageBoxes(session.Id());
+}
+
+}  // namespace
+}  // namespace folvane::e2e
