@@ -148,6 +148,22 @@ void EntryPackage::Restore() { RestoreProgramFolder(files_, ui_); }
 
 void EntryPackage::Report(const FileError& error) { ui_.Notice(files_.ErrorMessage(error)); }
 
+bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length) {
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
+  if (!opened.ok()) {
+    Report(opened.error());
+    return false;
+  }
+  FileResult<std::uint64_t> size = opened.value()->Size();
+  if (!size.ok()) {
+    Report(size.error());
+    return false;
+  }
+  container = std::move(opened.value());
+  length = size.value();
+  return true;
+}
+
 std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
 
 void EntryPackage::ReadOrCreate() {
@@ -341,12 +357,7 @@ void EntryPackage::SaveContainer() {
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
   if (NeedsOldContainer()) {
-    FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
-    if (!opened.ok()) return Report(opened.error());
-    container = std::move(opened.value());
-    FileResult<std::uint64_t> length = container->Size();
-    if (!length.ok()) return Report(length.error());
-    containerLength = length.value();
+    if (!OpenContainer(container, containerLength)) return;
   }
 
   Writer out(files_, containerPath_ + ".bk");
@@ -401,12 +412,7 @@ void EntryPackage::ExportContainer(std::string targetPath) {
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
   if (!stored_.empty()) {
-    FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
-    if (!opened.ok()) return Report(opened.error());
-    container = std::move(opened.value());
-    FileResult<std::uint64_t> length = container->Size();
-    if (!length.ok()) return Report(length.error());
-    containerLength = length.value();
+    if (!OpenContainer(container, containerLength)) return;
   }
   std::string_view extension = kExportExtension;
   if (targetPath.size() <= extension.size() ||
@@ -452,23 +458,16 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
 // of it. The copy carries the stored last-write time.
 EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, const std::string& targetPath) {
   Restore();
-  FileResult<std::unique_ptr<File>> container = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
-  if (!container.ok()) {
-    Report(container.error());
-    return CopyWritten::Failed;
-  }
-  FileResult<std::uint64_t> length = container.value()->Size();
-  if (!length.ok()) {
-    Report(length.error());
-    return CopyWritten::Failed;
-  }
+  std::unique_ptr<File> container;
+  std::uint64_t containerLength = 0;
+  if (!OpenContainer(container, containerLength)) return CopyWritten::Failed;
 
   Writer out(files_, targetPath);
   if (!out.Created()) return CopyWritten::TargetNotCreated;
   std::uint64_t available =
-      std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, length.value()), file.size);
+      std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, containerLength), file.size);
   std::vector<std::uint8_t> buffer(kCopyChunk);
-  out.Copy(*container.value(), file.dataOffset, available, buffer);
+  out.Copy(*container, file.dataOffset, available, buffer);
   out.Zeros(file.size - available, buffer);
   out.Close();
   if (!out.ok()) {

@@ -115,6 +115,8 @@ class EntryPackage {
   CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath);
   void Restore();
   void Report(const FileError& error);
+  // Opens the stored container for reading and measures it; a failure is reported.
+  bool OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length);
 
   std::vector<PackedFile> stored_;
   std::vector<PendingFile> queued_;
