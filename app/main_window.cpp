@@ -82,8 +82,7 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this) {
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui) : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 

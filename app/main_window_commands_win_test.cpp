@@ -30,9 +30,7 @@ class MainWindowCommands : public testing::Test {
     SetProgramFolder(scratch_.Path());
     CreateDirectoryW(L"Data", nullptr);
     std::filesystem::path source = scratch_.WidePath() + L"\\a.txt";
-    {
-      std::ofstream(source) << "stored text";
-    }
+    { std::ofstream(source) << "stored text"; }
     for (const char* name : {"alpha", "beta"}) {
       ScriptedUserInterface quiet;
       auto entry = EntryPackage::OpenEntry(name, SystemFileAccess(), quiet);

@@ -35,9 +35,7 @@ bool MainWindowModel::OpenedFilesGuard() {
   return true;
 }
 
-void MainWindowModel::FillEntriesAtStart() {
-  view_.ShowEntries(dataListing_.EntryNames());
-}
+void MainWindowModel::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
 
 // Runs on every change of the search text: the folder is listed again, the matching
 // entries are shown and the first of them is opened.

@@ -16,11 +16,11 @@ TEST(IsEntryFile, AcceptsFilesEndingInDpgInAnyCase) {
     bool entry;
   };
   const std::vector<Case> cases = {
-      {"x.dpg", false, true},     {"x.DPG", false, true},     {"x.Dpg", false, true},
-      {".dpg", false, true},      {"x.dpg.bak", false, false}, {"y.dpg", true, false},
-      {"dpg", false, false},      {"pg", false, false},       {"", false, false},
-      {"Events.dat", false, false}, {"Pass", false, false},    {"AddresList.dat", false, false},
-      {".", true, false},         {"..", true, false},
+      {"x.dpg", false, true},       {"x.DPG", false, true},      {"x.Dpg", false, true},
+      {".dpg", false, true},        {"x.dpg.bak", false, false}, {"y.dpg", true, false},
+      {"dpg", false, false},        {"pg", false, false},        {"", false, false},
+      {"Events.dat", false, false}, {"Pass", false, false},      {"AddresList.dat", false, false},
+      {".", true, false},           {"..", true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsEntryFile(c.name, c.isFolder), c.entry) << c.name;
   EXPECT_EQ(EntryNameOf("x.DPG"), "x");
@@ -44,7 +44,10 @@ TEST(EntryNameMatches, FoldsAsciiAndMatchesRunsOfBytes) {
 
   // Folding works on bytes: the second byte of 亚 (D1 C7) is no letter, but the second
   // byte of some characters is, and it is folded like any other byte.
-  EXPECT_EQ(FoldAsciiCase("\x81" "A"), "\x81" "a");
+  EXPECT_EQ(FoldAsciiCase("\x81"
+                          "A"),
+            "\x81"
+            "a");
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 namespace folvane {
 namespace {
 
-void Type(HWND dialog, const std::string& cp936) {
-  SetDlgItemTextW(dialog, IDE_ENTRY_NAME, Widen(cp936).c_str());
-}
+void Type(HWND dialog, const std::string& cp936) { SetDlgItemTextW(dialog, IDE_ENTRY_NAME, Widen(cp936).c_str()); }
 
 TEST(NewInfo, RefusesBadNamesWithTheirMessagesAndStaysOpen) {
   ScriptedUserInterface ui;

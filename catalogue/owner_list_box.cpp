@@ -62,8 +62,7 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
   RECT textRect = item.rcItem;
   textRect.left += kTextMargin;
   textRect.right -= kTextMargin;
-  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(item.hDC, previous);
   DeleteObject(font);
 }

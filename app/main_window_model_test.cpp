@@ -1,0 +1,235 @@
+#include "app/main_window_model.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window_texts.h"
+#include "app/program_folder.h"
+#include "system/codepage.h"
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/scripted_user_interface.h"
+#include "tests/support/slash_file_access.h"
+
+namespace folvane {
+namespace {
+
+// The window's part, as the model sees it. Setting the search text runs the filter
+// again, as the edit's change notification does in the real window.
+class FakeView final : public MainWindowView {
+ public:
+  MainWindowModel* model = nullptr;
+  std::string search;
+  std::vector<std::string> entries;
+  int selected = -1;
+  std::vector<FileRow> rows;
+  std::vector<std::string> selectedFiles;
+  std::deque<std::optional<std::string>> names;      // answers of the name dialog
+  std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog
+  std::vector<std::string> offeredSaveNames;
+  std::vector<std::string> opened;
+
+  std::string SearchText() override { return search; }
+  void SetSearchText(const std::string& text) override {
+    search = text;
+    model->FilterEntries();
+  }
+  void ShowEntries(const std::vector<std::string>& shown) override {
+    entries = shown;
+    selected = -1;
+  }
+  int EntryCount() override { return static_cast<int>(entries.size()); }
+  std::string EntryText(int index) override { return entries.at(static_cast<std::size_t>(index)); }
+  int SelectedEntry() override { return selected; }
+  void SelectEntryItem(int index) override { selected = index; }
+  void ClearFiles() override { rows.clear(); }
+  void AddFileRow(const FileRow& row) override { rows.push_back(row); }
+  std::vector<std::string> SelectedFileNames() override { return selectedFiles; }
+  void SetProgressRange(int) override {}
+  void SetProgress(int) override {}
+  void ClearPreview() override {}
+  std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
+  std::vector<std::string> ChooseFilesToImport() override { return {}; }
+  std::optional<std::string> ChooseSavePath(const std::string& initialName) override {
+    offeredSaveNames.push_back(initialName);
+    return Next(savePaths);
+  }
+  void OpenWithAssociatedApplication(const std::string& path) override { opened.push_back(path); }
+
+ private:
+  static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// A program folder of its own with Data, which is the working directory.
+class MainWindowModelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folvane-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_EQ(mkdir("Data", 0777), 0);
+    SetProgramFolder(files_.WorkingDirectory());
+    SetNativeDiskSerial("LOCAL-DISK");
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(std::system(("rm -rf " + folder_).c_str()), 0);
+    SetProgramFolder("");
+    SetNativeDiskSerial("");
+  }
+
+  // An entry holding the given files (name and content), written by the program itself.
+  void MakeEntry(const std::string& name, const std::vector<std::pair<std::string, std::string>>& contents) {
+    ScriptedUserInterface quiet;
+    auto entry = EntryPackage::OpenEntry(name, files_, quiet);
+    for (const auto& [file, bytes] : contents) {
+      std::ofstream(file, std::ios::binary) << bytes;
+      ASSERT_TRUE(entry->AddFile(folder_ + "/" + file));
+    }
+  }
+
+  std::unique_ptr<MainWindowModel> Model() {
+    auto model = std::make_unique<MainWindowModel>(files_, ui_, view_);
+    view_.model = model.get();
+    return model;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::string folder_;
+  SlashFileAccess files_;
+  ScriptedUserInterface ui_;
+  FakeView view_;
+};
+
+TEST_F(MainWindowModelTest, SearchListsMatchesAndOpensTheFirst) {
+  MakeEntry("trip", {{"a.txt", "aaa"}});
+  MakeEntry("Tripod", {{"b.txt", "bbbb"}, {"c.txt", "c"}});
+  MakeEntry("work", {});
+  auto model = Model();
+
+  view_.search = "TRIP";
+  model->FilterEntries();
+  ASSERT_EQ(view_.EntryCount(), 2);
+  EXPECT_EQ(view_.selected, 0);
+  ASSERT_NE(model->CurrentEntry(), nullptr);
+  EXPECT_EQ(model->CurrentEntry()->EntryName(), view_.entries[0]);
+  EXPECT_EQ(view_.rows.size(), static_cast<std::size_t>(model->CurrentEntry()->FileCount()));
+
+  // Nothing matches: the entry is closed and the file list emptied.
+  view_.search = "zzz";
+  model->FilterEntries();
+  EXPECT_EQ(view_.EntryCount(), 0);
+  EXPECT_EQ(model->CurrentEntry(), nullptr);
+  EXPECT_TRUE(view_.rows.empty());
+
+  // Too long: refused with its message, and nothing changes.
+  view_.search = std::string(201, 'w');
+  model->FilterEntries();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kSearchTooLong));
+  EXPECT_EQ(view_.EntryCount(), 0);
+}
+
+TEST_F(MainWindowModelTest, NewEntryIsCreatedSearchedForAndOpened) {
+  MakeEntry("Report", {{"a.txt", "aaa"}});
+  auto model = Model();
+  view_.search = "";
+  model->FilterEntries();
+
+  // Taken, byte for byte: refused.
+  view_.names = {std::string("Report")};
+  model->NewEntry();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kEntryExists));
+
+  view_.names = {std::string("report 2")};
+  model->NewEntry();
+  EXPECT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(Read("Data/report 2.dpg").size(), 260u);
+  // The search text became the new name; the list shows what holds it, and the new
+  // entry is selected and open with no files.
+  EXPECT_EQ(view_.search, "report 2");
+  EXPECT_EQ(view_.entries, std::vector<std::string>{"report 2"});
+  ASSERT_NE(model->CurrentEntry(), nullptr);
+  EXPECT_EQ(model->CurrentEntry()->EntryName(), "report 2");
+  EXPECT_TRUE(view_.rows.empty());
+}
+
+TEST_F(MainWindowModelTest, DeletingTheCurrentEntryOpensTheNextMatch) {
+  MakeEntry("alpha", {{"a.txt", "aaa"}});
+  MakeEntry("beta", {{"b.txt", "bbb"}});
+  auto model = Model();
+  model->FilterEntries();
+  const std::string first = view_.entries.at(0);
+  const std::string second = view_.entries.at(1);
+
+  ui_.answers = {Answer::No};
+  model->DeleteEntry();
+  EXPECT_TRUE(files_.Exists("Data/" + first + ".dpg"));
+
+  ui_.answers = {Answer::Yes};
+  model->DeleteEntry();
+  EXPECT_EQ(ui_.shown.back().text, Cp936("确定要删除" + Utf8FromCp936(first) + "么？"));
+  EXPECT_FALSE(files_.Exists("Data/" + first + ".dpg"));
+  EXPECT_EQ(view_.entries, std::vector<std::string>{second});
+  EXPECT_EQ(model->CurrentEntry()->EntryName(), second);
+}
+
+TEST_F(MainWindowModelTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTheContainer) {
+  MakeEntry("notes", {{"a.txt", "stored"}});
+  auto model = Model();
+  model->FilterEntries();
+  const std::string before = Read("Data/notes.dpg");
+
+  model->OpenStoredFile("a.txt");
+  ASSERT_EQ(view_.opened, std::vector<std::string>{"Tmp\\notes\\a.txt"});
+  EXPECT_EQ(Read("Tmp/notes/a.txt"), "stored");
+  EXPECT_TRUE(model->OpenedFilesGuard());
+  ui_.shown.clear();
+
+  model->SaveFileChanges();
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_FALSE(model->OpenedFilesGuard());
+  EXPECT_EQ(Read("Data/notes.dpg"), before);
+
+  // A name that is not stored is refused with its message.
+  model->OpenStoredFile("missing.txt");
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("当前文件未保存入系统，请保存后打开！"));
+}
+
+TEST_F(MainWindowModelTest, CancellingOneExportAndGoingOnExportsTheOthers) {
+  MakeEntry("docs", {{"one.txt", "1"}, {"two.txt", "22"}, {"three.txt", "333"}});
+  auto model = Model();
+  model->FilterEntries();
+  view_.selectedFiles = {"one.txt", "two.txt", "three.txt"};
+  view_.savePaths = {folder_ + "/out-one.txt", std::nullopt, folder_ + "/out-three.txt"};
+  ui_.answers = {Answer::No};  // do not cancel the exports that follow
+
+  model->ExportSelectedFiles();
+
+  EXPECT_EQ(view_.offeredSaveNames, (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
+  EXPECT_EQ(Read("out-one.txt"), "1");
+  EXPECT_EQ(Read("out-three.txt"), "333");
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kCancelFurtherExports));
+}
+
+}  // namespace
+}  // namespace folvane
