@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +10,7 @@
 #include "app/program_folder.h"
 #include "system/codepage.h"
 #include "system/posix/native_disk_serial.h"
+#include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"
 
@@ -72,21 +71,7 @@ class FakeView final : public MainWindowView {
 // A program folder of its own with Data, which is the working directory.
 class MainWindowModelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/folvane-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    ASSERT_EQ(mkdir("Data", 0777), 0);
-    SetProgramFolder(files_.WorkingDirectory());
-    SetNativeDiskSerial("LOCAL-DISK");
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    ASSERT_EQ(std::system(("rm -rf " + folder_).c_str()), 0);
-    SetProgramFolder("");
-    SetNativeDiskSerial("");
-  }
+  void SetUp() override { ASSERT_EQ(mkdir("Data", 0777), 0); }
 
   // An entry holding the given files (name and content), written by the program itself.
   void MakeEntry(const std::string& name, const std::vector<std::pair<std::string, std::string>>& contents) {
@@ -94,7 +79,7 @@ class MainWindowModelTest : public testing::Test {
     auto entry = EntryPackage::OpenEntry(name, files_, quiet);
     for (const auto& [file, bytes] : contents) {
       std::ofstream(file, std::ios::binary) << bytes;
-      ASSERT_TRUE(entry->AddFile(folder_ + "/" + file));
+      ASSERT_TRUE(entry->AddFile(folder_.Path() + "/" + file));
     }
   }
 
@@ -111,7 +96,7 @@ class MainWindowModelTest : public testing::Test {
     return bytes.str();
   }
 
-  std::string folder_;
+  NativeProgramFolder folder_{"window"};
   SlashFileAccess files_;
   ScriptedUserInterface ui_;
   FakeView view_;
@@ -219,7 +204,7 @@ TEST_F(MainWindowModelTest, CancellingOneExportAndGoingOnExportsTheOthers) {
   auto model = Model();
   model->FilterEntries();
   view_.selectedFiles = {"one.txt", "two.txt", "three.txt"};
-  view_.savePaths = {folder_ + "/out-one.txt", std::nullopt, folder_ + "/out-three.txt"};
+  view_.savePaths = {folder_.Path() + "/out-one.txt", std::nullopt, folder_.Path() + "/out-three.txt"};
   ui_.answers = {Answer::No};  // do not cancel the exports that follow
 
   model->ExportSelectedFiles();

@@ -16,6 +16,7 @@
 #include "system/format.h"
 #include "system/posix/native_disk_serial.h"
 #include "tests/support/faulty_file_access.h"
+#include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 
 namespace folvane {
@@ -44,21 +45,6 @@ Record Whole(std::string name, std::string data, FileTime time = kTime2011) {
 // directory. Native paths keep their backslashes: "Data\e.dpg" is one file name there.
 class EntryPackageTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/folvane-entry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    SetProgramFolder(files_.WorkingDirectory());
-    SetNativeDiskSerial("LOCAL-DISK");
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    ASSERT_EQ(system(("rm -rf " + folder_).c_str()), 0);
-    SetProgramFolder("");
-    SetNativeDiskSerial("");
-  }
-
   std::unique_ptr<EntryPackage> Open(FileAccess& files) { return EntryPackage::OpenEntry("e", files, ui_); }
   std::unique_ptr<EntryPackage> Open() { return Open(files_); }
 
@@ -99,7 +85,7 @@ class EntryPackageTest : public testing::Test {
   const OwnerStamp local_ = StampOfSerial("LOCAL-DISK");
   FileAccess& files_ = SystemFileAccess();
   ScriptedUserInterface ui_;
-  std::string folder_;
+  NativeProgramFolder folder_{"entry"};
 };
 
 TEST_F(EntryPackageTest, ANewNameCreatesAnEmptyStampedContainer) {
