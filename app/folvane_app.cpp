@@ -5,12 +5,12 @@
 #include <commctrl.h>
 
 #include "app/main_window.h"
-#include "app/program_folder.h"
 #include "app/start_dialog.h"
 #include "framework/application.h"
 #include "framework/message_box.h"
 #include "password/pass_word_dialog.h"
 #include "system/file_access.h"
+#include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/main_window_texts.h"
-#include "app/program_folder.h"
 #include "entry/entry_package.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
+#include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"

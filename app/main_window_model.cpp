@@ -1,13 +1,13 @@
 #include "app/main_window_model.h"
 
 #include "app/main_window_texts.h"
-#include "app/program_folder.h"
 #include "catalogue/entry_catalogue.h"
 #include "catalogue/entry_name_rules.h"
 #include "catalogue/statistics.h"
 #include "entry/file_list_texts.h"
 #include "system/codepage.h"
 #include "system/format.h"
+#include "system/program_folder.h"
 
 namespace folvane {
 

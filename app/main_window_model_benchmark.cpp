@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/main_window_model.h"
-#include "app/program_folder.h"
 #include "entry/entry_format.h"
-#include "entry/owner_stamp.h"
+#include "system/owner_stamp.h"
 #include "system/posix/native_disk_serial.h"
+#include "system/program_folder.h"
 #include "tests/support/silent_user_interface.h"
 #include "tests/support/slash_file_access.h"
 

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/main_window_texts.h"
-#include "app/program_folder.h"
 #include "system/codepage.h"
 #include "system/posix/native_disk_serial.h"
+#include "system/program_folder.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "system/byte_codec.h"
 #include "system/codepage.h"
+#include "system/stamped_header.h"
 
 namespace folvane {
 namespace {
@@ -14,16 +16,6 @@ constexpr std::size_t kWindowSize = 64 * 1024;
 static_assert(kWindowSize >= kLongestRecordName);
 
 constexpr std::size_t kHeadFieldsSize = 4 + 4 + 8;
-
-void AppendLittleEndian(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
-  std::uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
 
 class WindowReader {
  public:
@@ -70,16 +62,11 @@ char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 
 }  // namespace
 
-std::string EncodeContainerHeader(const OwnerStamp& stamp) {
-  std::string out(kContainerMagic);
-  out.append(stamp.begin(), stamp.end());
-  return out;
-}
+std::string EncodeContainerHeader(const OwnerStamp& stamp) { return EncodeStampedHeader(kContainerMagic, stamp); }
 
 std::string EncodeRecordHead(const RecordHead& head) {
   std::string out;
-  AppendLittleEndian(out, head.name.size(), 2);
-  out += head.name;
+  AppendLenString(out, head.name);
   AppendLittleEndian(out, head.size, 4);
   AppendLittleEndian(out, head.storedSize, 4);
   AppendLittleEndian(out, head.writeTime, 8);
@@ -97,40 +84,37 @@ ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp)
   }
 
   WindowReader reader(container, length);
-  std::uint8_t header[kContainerHeaderSize];
-  if (reader.ReadAt(0, header, sizeof header) != sizeof header) {
-    index.verdict = ContainerVerdict::Damaged;
-    return index;
-  }
-  if (std::memcmp(header, kContainerMagic.data(), kContainerMagic.size()) != 0) {
-    index.verdict = ContainerVerdict::WrongFormat;
-    return index;
-  }
-  const std::uint8_t* stamp = header + kContainerMagic.size();
-  if (!std::equal(localStamp.begin(), localStamp.end(), stamp) &&
-      !std::equal(kZeroStamp.begin(), kZeroStamp.end(), stamp)) {
-    index.verdict = ContainerVerdict::ForeignOwner;
-    return index;
+  char header[kContainerHeaderSize];
+  std::size_t headerRead = reader.ReadAt(0, reinterpret_cast<std::uint8_t*>(header), sizeof header);
+  switch (ClassifyStampedHeader(std::string_view(header, headerRead), kContainerMagic, localStamp)) {
+    case StampedHeader::Short: index.verdict = ContainerVerdict::Damaged; return index;
+    case StampedHeader::WrongMagic: index.verdict = ContainerVerdict::WrongFormat; return index;
+    case StampedHeader::ForeignStamp: index.verdict = ContainerVerdict::ForeignOwner; return index;
+    case StampedHeader::LocalStamp:
+    case StampedHeader::ZeroStamp: break;
   }
 
   std::vector<std::uint8_t> name(kLongestRecordName);
   std::uint64_t position = kContainerHeaderSize;
   while (position < length) {
-    std::uint8_t lengthBytes[2] = {};
-    position += reader.ReadAt(position, lengthBytes, sizeof lengthBytes);
-    std::size_t nameLength = static_cast<std::size_t>(LittleEndian(lengthBytes, 2));
+    // Fields cut off by the end of the file read as zeros.
+    char lengthBytes[2] = {};
+    position += reader.ReadAt(position, reinterpret_cast<std::uint8_t*>(lengthBytes), sizeof lengthBytes);
+    std::uint16_t nameLength = 0;
+    ByteReader(std::string_view(lengthBytes, sizeof lengthBytes)).ReadU16(nameLength);
     std::size_t nameRead = reader.ReadAt(position, name.data(), nameLength);
     position += nameRead;
-    std::uint8_t fields[kHeadFieldsSize] = {};
-    std::size_t fieldsRead = reader.ReadAt(position, fields, sizeof fields);
+    char fields[kHeadFieldsSize] = {};
+    std::size_t fieldsRead = reader.ReadAt(position, reinterpret_cast<std::uint8_t*>(fields), sizeof fields);
     position += fieldsRead;
 
     StoredRecord record;
     std::string_view nameBytes(reinterpret_cast<const char*>(name.data()), nameRead);
     record.head.name = std::string(nameBytes.substr(0, nameBytes.find('\0')));
-    record.head.size = static_cast<std::uint32_t>(LittleEndian(fields, 4));
-    record.head.storedSize = static_cast<std::uint32_t>(LittleEndian(fields + 4, 4));
-    record.head.writeTime = LittleEndian(fields + 8, 8);
+    ByteReader fieldReader(std::string_view(fields, sizeof fields));
+    fieldReader.ReadU32(record.head.size);
+    fieldReader.ReadU32(record.head.storedSize);
+    fieldReader.ReadU64(record.head.writeTime);
     record.dataOffset = position;
     position += record.head.storedSize;
     index.records.push_back(std::move(record));

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/owner_stamp.h"
+#include "system/byte_codec.h"
 #include "system/file_access.h"
+#include "system/owner_stamp.h"
+#include "system/stamped_header.h"
 
 // The entry container DPG2 (docs/formats/dpg2.md): the magic "DPG2", the owner stamp,
 // then records up to the end of the file, each a name, two sizes, a FILETIME and the
@@ -15,9 +17,9 @@
 namespace folvane {
 
 inline constexpr std::string_view kContainerMagic = "DPG2";
-inline constexpr std::uint64_t kContainerHeaderSize = kContainerMagic.size() + kOwnerStampSize;
+inline constexpr std::uint64_t kContainerHeaderSize = kStampedHeaderSize;
 // A record's name length is 16 bits wide.
-inline constexpr std::size_t kLongestRecordName = 0xFFFF;
+inline constexpr std::size_t kLongestRecordName = kLongestLenString;
 
 struct RecordHead {
   std::string name;

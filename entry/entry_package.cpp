@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/program_folder.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
+#include "system/file_writer.h"
 #include "system/format.h"
+#include "system/program_folder.h"
 
 namespace folvane {
 namespace {
@@ -32,88 +33,19 @@ auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFil
 // An exported entry always carries the container's extension, in any letter case.
 constexpr std::string_view kExportExtension = ".dpg";
 
+// Writes a stored record from the old container. Data that runs past the end of the old
+// file is not there to copy; the record then says how much it holds, so that the new
+// container can still be walked.
+void CopyStoredRecord(FileWriter& out, File& container, std::uint64_t containerLength, const PackedFile& file,
+                      std::vector<std::uint8_t>& buffer) {
+  RecordHead head = HeadOf(file);
+  std::uint64_t available = AvailableData(StoredRecord{head, file.dataOffset}, containerLength);
+  head.storedSize = static_cast<std::uint32_t>(available);
+  out.Write(EncodeRecordHead(head));
+  out.Copy(container, file.dataOffset, available, buffer);
+}
+
 }  // namespace
-
-// Writes one new file. The first failure is kept and turns every later step into
-// nothing, so callers check once at the end.
-class EntryPackage::Writer {
- public:
-  Writer(FileAccess& files, std::string path) : path_(std::move(path)) {
-    FileResult<std::unique_ptr<File>> created = files.CreateForWriting(path_);
-    if (created.ok()) {
-      file_ = std::move(created.value());
-      created_ = true;
-    } else {
-      status_ = created.status();
-    }
-  }
-
-  bool Created() const { return created_; }
-  bool ok() const { return status_.ok(); }
-  const FileError& error() const { return status_.error(); }
-  const std::string& path() const { return path_; }
-
-  void Write(std::string_view bytes) {
-    if (ok()) status_ = file_->Write(bytes.data(), bytes.size());
-  }
-
-  // Copies count bytes at offset of `from`. The caller knows they are there, so a file
-  // that ends earlier is a failure.
-  void Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer) {
-    while (ok() && count > 0) {
-      std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
-      FileResult<std::size_t> got = from.Read(offset, buffer.data(), chunk);
-      if (!got.ok()) {
-        status_ = got.status();
-      } else if (got.value() < chunk) {
-        status_ = EndOfFileError();
-      } else {
-        status_ = file_->Write(buffer.data(), chunk);
-      }
-      offset += chunk;
-      count -= chunk;
-    }
-  }
-
-  void Zeros(std::uint64_t count, std::vector<std::uint8_t>& buffer) {
-    std::fill(buffer.begin(), buffer.end(), 0);
-    while (ok() && count > 0) {
-      std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
-      status_ = file_->Write(buffer.data(), chunk);
-      count -= chunk;
-    }
-  }
-
-  // Writes a stored record from the old container. Data that runs past the end of the
-  // old file is not there to copy; the record then says how much it holds, so that the
-  // new container can still be walked.
-  void CopyStoredRecord(File& container, std::uint64_t containerLength, const PackedFile& file,
-                        std::vector<std::uint8_t>& buffer) {
-    RecordHead head = HeadOf(file);
-    std::uint64_t available = AvailableData(folvane::StoredRecord{head, file.dataOffset}, containerLength);
-    head.storedSize = static_cast<std::uint32_t>(available);
-    Write(EncodeRecordHead(head));
-    Copy(container, file.dataOffset, available, buffer);
-  }
-
-  void Flush() {
-    if (ok()) status_ = file_->Flush();
-  }
-
-  // Closes the file; also after a failure, when the close itself is not checked.
-  void Close() {
-    if (!file_) return;
-    FileStatus closed = file_->Close();
-    file_.reset();
-    if (ok()) status_ = closed;
-  }
-
- private:
-  std::string path_;
-  std::unique_ptr<File> file_;
-  bool created_ = false;
-  FileStatus status_;
-};
 
 std::unique_ptr<EntryPackage> EntryPackage::OpenEntry(std::string entryName, FileAccess& files, UserInterface& ui) {
   return std::make_unique<EntryPackage>(std::move(entryName), files, ui);
@@ -179,7 +111,7 @@ void EntryPackage::ReadOrCreate() {
       return;
     }
     Restore();
-    Writer out(files_, containerPath_ + ".bk");
+    FileWriter out(files_, containerPath_ + ".bk");
     out.Write(EncodeContainerHeader(localStamp_));
     Commit(out);
     return;
@@ -360,9 +292,9 @@ void EntryPackage::SaveContainer() {
     if (!OpenContainer(container, containerLength)) return;
   }
 
-  Writer out(files_, containerPath_ + ".bk");
+  FileWriter out(files_, containerPath_ + ".bk");
   out.Write(EncodeContainerHeader(MakeOwnerStamp()));
-  for (const PackedFile& file : stored_) out.CopyStoredRecord(*container, containerLength, file, buffer);
+  for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   bool stopped = false;
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
@@ -371,14 +303,14 @@ void EntryPackage::SaveContainer() {
       stopped = true;
     }
     if (!stopped && WriteQueuedRecord(out, file, buffer)) continue;
-    if (file.storedVersion) out.CopyStoredRecord(*container, containerLength, *file.storedVersion, buffer);
+    if (file.storedVersion) CopyStoredRecord(out, *container, containerLength, *file.storedVersion, buffer);
   }
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   Commit(out);
 }
 
-bool EntryPackage::WriteQueuedRecord(Writer& out, const PendingFile& file, std::vector<std::uint8_t>& buffer) {
+bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer) {
   Restore();
   FileResult<std::unique_ptr<File>> source = files_.OpenForReading(file.sourcePath, ReadSharing::ReadersAndWriters);
   if (!source.ok()) return false;
@@ -390,21 +322,12 @@ bool EntryPackage::WriteQueuedRecord(Writer& out, const PendingFile& file, std::
   return true;
 }
 
-// The commit point: the new file is flushed to the disk before it replaces the old one,
-// so that neither a failure nor a power loss leaves a container cut short.
-void EntryPackage::Commit(Writer& out) {
-  out.Flush();
-  out.Close();
-  if (!out.ok()) {
-    Report(out.error());
-    // An incomplete backup is worth nothing, and a full disk needs its space back.
-    files_.Delete(out.path());
-    return;
-  }
-  // A complete backup that cannot take the container's place (another program holds the
-  // container) keeps the new content beside it; the next save replaces it.
-  FileStatus replaced = files_.Replace(out.path(), containerPath_);
-  if (!replaced.ok()) Report(replaced.error());
+// The commit point: the new container replaces the old one only once it is whole on the
+// disk. A complete backup that cannot take the container's place (another program holds
+// the container) stays beside it; the next save replaces it.
+void EntryPackage::Commit(FileWriter& out) {
+  FileStatus committed = CommitReplacing(files_, out, containerPath_);
+  if (!committed.ok()) Report(committed.error());
 }
 
 void EntryPackage::ExportContainer(std::string targetPath) {
@@ -423,12 +346,12 @@ void EntryPackage::ExportContainer(std::string targetPath) {
 
   std::vector<std::uint8_t> buffer(kCopyChunk);
   Restore();
-  Writer out(files_, targetPath);
+  FileWriter out(files_, targetPath);
   out.Write(EncodeContainerHeader(kZeroStamp));
-  for (const PackedFile& file : stored_) out.CopyStoredRecord(*container, containerLength, file, buffer);
+  for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   out.Close();
   if (out.ok()) return;
-  Report(out.error());
+  Report(out.status().error());
   if (out.Created()) files_.Delete(targetPath);
 }
 
@@ -450,7 +373,8 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   files_.CreateFolder("Tmp\\" + entryName_);
   // The name stays recorded when the copy cannot be written: the copy an editor still
   // holds is then asked about like any other.
-  if (WriteStoredFile(*stored, CopyPath(name)) != CopyWritten::Yes) return ui_.Notice(Cp936(entry_texts::kCannotExtract));
+  if (WriteStoredFile(*stored, CopyPath(name)) != CopyWritten::Yes)
+    return ui_.Notice(Cp936(entry_texts::kCannotExtract));
   open(CopyPath(name));
 }
 
@@ -462,7 +386,7 @@ EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, 
   std::uint64_t containerLength = 0;
   if (!OpenContainer(container, containerLength)) return CopyWritten::Failed;
 
-  Writer out(files_, targetPath);
+  FileWriter out(files_, targetPath);
   if (!out.Created()) return CopyWritten::TargetNotCreated;
   std::uint64_t available =
       std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, containerLength), file.size);
@@ -471,7 +395,7 @@ EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, 
   out.Zeros(file.size - available, buffer);
   out.Close();
   if (!out.ok()) {
-    Report(out.error());
+    Report(out.status().error());
     files_.Delete(targetPath);
     return CopyWritten::Failed;
   }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "entry/entry_format.h"
-#include "entry/owner_stamp.h"
 #include "system/file_access.h"
+#include "system/owner_stamp.h"
 #include "system/user_interface.h"
 
 // One open entry: the container Data\<entry name>.dpg, its stored files (read as
@@ -17,6 +17,8 @@
 // that were extracted and opened. The container is rewritten when the entry is closed
 // with changes. No file stays open between operations.
 namespace folvane {
+
+class FileWriter;
 
 // Capacity: a file is queued only while the stored and queued sizes add up to less.
 inline constexpr std::uint64_t kEntryCapacity = 0x40000000;
@@ -95,7 +97,6 @@ class EntryPackage {
   const std::string& EntryName() const { return entryName_; }
 
  private:
-  class Writer;
   enum class Queued { Yes, No, CapacityReached };
   enum class State { Readable, Damaged, Refused, Unreadable };
 
@@ -108,8 +109,8 @@ class EntryPackage {
   void TakeBackOpenedFiles();
   void SaveContainer();
   bool NeedsOldContainer() const;
-  bool WriteQueuedRecord(Writer& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
-  void Commit(Writer& out);
+  bool WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
+  void Commit(FileWriter& out);
   std::string CopyPath(const std::string& name) const;
   enum class CopyWritten { Yes, TargetNotCreated, Failed };
   CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_folder.h"
 #include "entry/entry_package.h"
 #include "system/posix/native_disk_serial.h"
+#include "system/program_folder.h"
 #include "tests/support/silent_user_interface.h"
 
 namespace folvane {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/program_folder.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
 #include "system/format.h"
 #include "system/posix/native_disk_serial.h"
+#include "system/program_folder.h"
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/program_folder.h"
 #include "entry/entry_package.h"
 #include "system/codepage.h"
 #include "system/disk_serial.h"
 #include "system/file_access.h"
+#include "system/program_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_user_interface.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/program_folder.h"
 #include "password/password_texts.h"
 #include "password/stored_password.h"
 #include "system/crypto.h"
+#include "system/program_folder.h"
 
 namespace folvane {
 namespace {

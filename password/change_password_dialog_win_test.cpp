@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/program_folder.h"
 #include "password/stored_password.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
+#include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/program_folder.h"
 #include "password/password_fixtures.h"
 #include "password/stored_password.h"
 #include "system/codepage.h"
+#include "system/program_folder.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_user_interface.h"
 

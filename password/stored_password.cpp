@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "system/byte_codec.h"
 #include "system/crypto.h"
+#include "system/file_writer.h"
 
 namespace folvane {
 namespace {
@@ -12,16 +14,12 @@ constexpr std::size_t kHashedSize = 56;
 // A plain record's count never exceeds this, so the all-0xFF marker cannot be a count.
 constexpr std::uint32_t kLongestPlainText = 255;
 constexpr std::size_t kLongestRecord = kFieldSize + kLongestPlainText;
-constexpr char kNewPasswordFile[] = "Data/Pass.new";
 
+// The caller has checked that the four bytes are there.
 std::uint32_t LittleEndian32(std::string_view bytes) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+  ByteReader(bytes).ReadU32(value);
   return value;
-}
-
-void AppendLittleEndian32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 bool IsHashedMarker(std::string_view field) { return field == std::string_view("\xFF\xFF\xFF\xFF", kFieldSize); }
@@ -77,14 +75,6 @@ bool MatchesHash(const StoredPassword& hashed, std::string_view typed) {
   return same;
 }
 
-bool WriteWholeFile(FileAccess& files, const std::string& path, const std::string& bytes) {
-  FileResult<std::unique_ptr<File>> created = files.CreateForWriting(path);
-  if (!created.ok()) return false;
-  File& file = *created.value();
-  bool written = file.Write(bytes.data(), bytes.size()).ok() && file.Flush().ok();
-  return file.Close().ok() && written;
-}
-
 }  // namespace
 
 StoredPassword DecodeStoredPassword(std::string_view bytes) {
@@ -96,7 +86,7 @@ StoredPassword DecodeStoredPassword(std::string_view bytes) {
 
 std::string EncodeHashedPassword(const StoredPassword& hashed) {
   std::string bytes(kFieldSize, '\xFF');
-  AppendLittleEndian32(bytes, hashed.iterations);
+  AppendLittleEndian(bytes, hashed.iterations, 4);
   bytes.append(reinterpret_cast<const char*>(hashed.salt.data()), hashed.salt.size());
   bytes.append(reinterpret_cast<const char*>(hashed.key.data()), hashed.key.size());
   return bytes;
@@ -131,12 +121,7 @@ bool WriteStoredPassword(FileAccess& files, std::string_view text, std::uint32_t
   StoredPassword hashed = OfKind(StoredPassword::Kind::Hashed);
   hashed.iterations = iterations;
   if (!RandomBytes(hashed.salt) || !Pbkdf2HmacSha256(text, hashed.salt, hashed.iterations, hashed.key)) return false;
-  if (!WriteWholeFile(files, kNewPasswordFile, EncodeHashedPassword(hashed)) ||
-      !files.Replace(kNewPasswordFile, kPasswordFile).ok()) {
-    files.Delete(kNewPasswordFile);
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(files, kPasswordFile, EncodeHashedPassword(hashed)).ok();
 }
 
 }  // namespace folvane

@@ -3,18 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "system/byte_codec.h"
+
 namespace folvane::e2e {
 namespace {
-
-std::uint64_t LittleEndian(const std::string& bytes, std::size_t at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-void AppendLittleEndian(std::string& bytes, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
 
 std::uint64_t FromFileTime(const FILETIME& time) {
   return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
@@ -35,23 +27,19 @@ Container ReadContainer(const std::filesystem::path& path) {
   if (bytes.size() < 4 + kStampSize) return container;
   container.magic = bytes.substr(0, 4);
   container.stamp = bytes.substr(4, kStampSize);
-  constexpr std::size_t kHeadAfterName = 4 + 4 + 8;
-  std::size_t at = 4 + kStampSize;
-  while (at < bytes.size()) {
-    if (bytes.size() - at < 2) return container;
-    std::size_t nameLength = LittleEndian(bytes, at, 2);
-    at += 2;
-    if (bytes.size() - at < nameLength + kHeadAfterName) return container;
+  ByteReader reader(std::string_view(bytes).substr(4 + kStampSize));
+  while (reader.remaining() > 0) {
     StoredFile file;
-    file.name = bytes.substr(at, nameLength);
-    at += nameLength;
-    file.size = static_cast<std::uint32_t>(LittleEndian(bytes, at, 4));
-    file.storedSize = static_cast<std::uint32_t>(LittleEndian(bytes, at + 4, 4));
-    file.writeTime = LittleEndian(bytes, at + 8, 8);
-    at += kHeadAfterName;
-    if (bytes.size() - at < file.storedSize) return container;
-    file.data = bytes.substr(at, file.storedSize);
-    at += file.storedSize;
+    std::string_view name;
+    std::string_view data;
+    std::uint16_t nameLength = 0;
+    if (!reader.ReadU16(nameLength) || !reader.ReadBytes(nameLength, name) || !reader.ReadU32(file.size) ||
+        !reader.ReadU32(file.storedSize) || !reader.ReadU64(file.writeTime) ||
+        !reader.ReadBytes(file.storedSize, data)) {
+      return container;
+    }
+    file.name = name;
+    file.data = data;
     container.files.push_back(file);
   }
   container.wellFormed = true;
@@ -61,8 +49,7 @@ Container ReadContainer(const std::filesystem::path& path) {
 std::string ContainerBytes(const std::string& stamp, const std::vector<StoredFile>& files) {
   std::string bytes = "DPG2" + stamp;
   for (const StoredFile& file : files) {
-    AppendLittleEndian(bytes, file.name.size(), 2);
-    bytes += file.name;
+    AppendLenString(bytes, file.name);
     AppendLittleEndian(bytes, file.size, 4);
     AppendLittleEndian(bytes, file.storedSize, 4);
     AppendLittleEndian(bytes, file.writeTime, 8);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/program_folder.h"
 #include "system/file_access.h"
 #include "system/posix/native_disk_serial.h"
+#include "system/program_folder.h"
 
 namespace folvane {
 

@@ -1,4 +1,4 @@
-#include "entry/owner_stamp.h"
+#include "system/owner_stamp.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "system/program_folder.h"
 
 #include <utility>
 
