@@ -56,16 +56,6 @@ void MoveAndShow(HWND control, int x, int y, int width, int height) {
   ShowWindow(control, SW_SHOW);
 }
 
-void AddColumn(HWND list, int index, const std::string& title, int width) {
-  std::wstring text = Widen(title);
-  LVCOLUMNW column{};
-  column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-  column.fmt = LVCFMT_LEFT;
-  column.cx = width;
-  column.pszText = text.data();
-  SendMessageW(list, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
-}
-
 // The text after the program's own name on the command line.
 std::wstring CommandLineArguments() {
   const wchar_t* text = GetCommandLineW();
@@ -91,7 +81,7 @@ CFolvaneDlg::~CFolvaneDlg() = default;
 bool CFolvaneDlg::OnInit() {
   SetMainWindow(Handle());
   CreateEntriesList();
-  CreateTooltip();
+  tooltip_.Create(Handle());
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), kMainWindowTitle);
@@ -103,8 +93,8 @@ bool CFolvaneDlg::OnInit() {
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   model_.FillEntriesAtStart();
   SetUpFileList();
-  AddTool(entries_.Handle());
-  AddTool(Item(IDL_FILES));
+  tooltip_.AddTool(entries_.Handle());
+  tooltip_.AddTool(Item(IDL_FILES));
   PlaceWindow();
   SetTimer(Handle(), kStartShowTimer, kStartShowDelay, nullptr);
   return true;
@@ -117,33 +107,15 @@ void CFolvaneDlg::CreateEntriesList() {
   SetWindowPos(entries_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CFolvaneDlg::CreateTooltip() {
-  tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-// One tool covering the whole control; PreTranslateMessage replaces its text.
-void CFolvaneDlg::AddTool(HWND control) {
-  if (!tooltip_ || !control) return;
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
 void CFolvaneDlg::SetUpFileList() {
-  HWND files = Item(IDL_FILES);
-  if (!files) return;
-  SendMessageW(files, LVM_SETBKCOLOR, 0, kFileListColour);
-  SendMessageW(files, LVM_SETTEXTBKCOLOR, 0, kFileListColour);
-  SendMessageW(files, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  AddColumn(files, 0, Cp936("文件名"), 200);
-  AddColumn(files, 1, Cp936("类型"), 50);
-  AddColumn(files, 2, Cp936("修改日期"), 80);
-  AddColumn(files, 3, Cp936("文件大小"), 80);
+  files_ = ListView(Item(IDL_FILES));
+  if (!files_.Handle()) return;
+  files_.SetColours(kFileListColour, kFileListColour);
+  files_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  files_.AddColumn(0, Cp936("文件名"), 200);
+  files_.AddColumn(1, Cp936("类型"), 50);
+  files_.AddColumn(2, Cp936("修改日期"), 80);
+  files_.AddColumn(3, Cp936("文件大小"), 80);
 }
 
 // 800 by 600 pixels in the middle of the desktop, at the top of the z-order.
@@ -189,7 +161,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_ITEMCHANGED: ShowPreview(); return true;
     case LVN_ITEMACTIVATE: {
       const auto& activated = reinterpret_cast<const NMITEMACTIVATE&>(header);
-      if (model_.CurrentEntry()) model_.OpenStoredFile(FileNameOfRow(activated.iItem));
+      if (model_.CurrentEntry()) model_.OpenStoredFile(files_.CellText(activated.iItem, 0, kTextCapacity));
       return true;
     }
     default: return false;
@@ -264,9 +236,9 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result
 }
 
 bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
-  if (tooltip_) {
+  if (tooltip_.Handle()) {
     UpdateTipTexts();
-    SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+    tooltip_.Relay(message);
   }
   // Enter never closes the window or presses a button.
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return true;
@@ -294,54 +266,23 @@ void CFolvaneDlg::UpdateTipTexts() {
         if (item.top > list.bottom - list.top) break;
         if (PtInRect(&item, at)) text = Widen(entries_.Text(i));
       }
-      SetTipText(entriesList, entriesTip_, text);
+      tooltip_.SetText(entriesList, entriesTip_, text);
     }
   }
-  HWND files = Item(IDL_FILES);
+  HWND files = files_.Handle();
   if (!files) return;
   RECT list = WindowRect(files);
   if (!PtInRect(&list, cursor)) return;
   POINT at{cursor.x - list.left, cursor.y - list.top};
   std::wstring text;
-  int count = static_cast<int>(SendMessageW(files, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = static_cast<int>(SendMessageW(files, LVM_GETTOPINDEX, 0, 0)); i < count; ++i) {
+  int count = files_.RowCount();
+  for (int i = files_.TopRow(); i < count; ++i) {
     RECT row{};
-    row.left = LVIR_BOUNDS;
-    SendMessageW(files, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&row));
+    files_.RowRect(i, row);
     if (row.top > list.bottom - list.top) break;
-    if (!PtInRect(&row, at)) continue;
-    wchar_t name[kTipNameCapacity] = {};
-    LVITEMW item{};
-    item.iSubItem = 0;
-    item.pszText = name;
-    item.cchTextMax = kTipNameCapacity;
-    SendMessageW(files, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-    text = Widen(Cp936Prefix(Narrow(name), kTipNameCapacity - 1));
+    if (PtInRect(&row, at)) text = Widen(files_.CellText(i, 0, kTipNameCapacity));
   }
-  SetTipText(files, filesTip_, text);
-}
-
-void CFolvaneDlg::SetTipText(HWND control, std::wstring& shown, const std::wstring& text) {
-  if (shown == text) return;
-  shown = text;
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_IDISHWND;
-  tool.hwnd = Handle();
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = shown.data();
-  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-// The file name of a row as the list gives it back: at most 299 bytes.
-std::string CFolvaneDlg::FileNameOfRow(int row) {
-  wchar_t name[kTextCapacity] = {};
-  LVITEMW item{};
-  item.iSubItem = 0;
-  item.pszText = name;
-  item.cchTextMax = static_cast<int>(kTextCapacity);
-  SendDlgItemMessageW(Handle(), IDL_FILES, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return std::string(Cp936Prefix(Narrow(name), kTextCapacity - 1));
+  tooltip_.SetText(files, filesTip_, text);
 }
 
 std::string CFolvaneDlg::SearchText() { return ItemText(IDE_SEARCH, kTextCapacity); }
@@ -358,31 +299,14 @@ int CFolvaneDlg::SelectedEntry() { return entries_.Selection(); }
 
 void CFolvaneDlg::SelectEntryItem(int index) { entries_.Select(index); }
 
-void CFolvaneDlg::ClearFiles() { SendDlgItemMessageW(Handle(), IDL_FILES, LVM_DELETEALLITEMS, 0, 0); }
+void CFolvaneDlg::ClearFiles() { files_.Clear(); }
 
-void CFolvaneDlg::AddFileRow(const FileRow& row) {
-  HWND files = Item(IDL_FILES);
-  std::wstring texts[] = {Widen(row.name), Widen(row.type), Widen(row.time), Widen(row.size)};
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = static_cast<int>(SendMessageW(files, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = texts[0].data();
-  int index = static_cast<int>(SendMessageW(files, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  for (int column = 1; column < 4; ++column) {
-    LVITEMW sub{};
-    sub.iSubItem = column;
-    sub.pszText = texts[column].data();
-    SendMessageW(files, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&sub));
-  }
-}
+void CFolvaneDlg::AddFileRow(const FileRow& row) { files_.AppendRow({row.name, row.type, row.time, row.size}); }
 
+// File names as the list gives them back: at most 299 bytes.
 std::vector<std::string> CFolvaneDlg::SelectedFileNames() {
   std::vector<std::string> names;
-  HWND files = Item(IDL_FILES);
-  for (int row = static_cast<int>(SendMessageW(files, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-       row >= 0; row = static_cast<int>(SendMessageW(files, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
-    names.push_back(FileNameOfRow(row));
-  }
+  for (int row : files_.SelectedRows()) names.push_back(files_.CellText(row, 0, kTextCapacity));
   return names;
 }
 

@@ -7,6 +7,8 @@
 #include "app/main_window_model.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
+#include "framework/list_view.h"
+#include "framework/tooltip.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -43,16 +45,12 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
 
  private:
   void CreateEntriesList();
-  void CreateTooltip();
-  void AddTool(HWND control);
   void SetUpFileList();
   void PlaceWindow();
   void UpdateTipTexts();
-  void SetTipText(HWND control, std::wstring& shown, const std::wstring& text);
   void ShowInstructions();
   void ChangePassword();
   void ShowAtStart();
-  std::string FileNameOfRow(int row);
 
   // Commands whose subsystems are not built yet: they do nothing until then.
   void ShowPreview() {}
@@ -84,7 +82,8 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   UserInterface& ui_;
   HICON icon_ = nullptr;
   COwnerListBox entries_;
-  HWND tooltip_ = nullptr;
+  ListView files_;
+  Tooltip tooltip_;
   std::wstring entriesTip_;
   std::wstring filesTip_;
   MainWindowModel model_;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A report-style list view control, by its handle. It does not own the window: the
+// dialog that holds the control destroys it. Texts are code page 936.
+namespace folvane {
+
+class ListView {
+ public:
+  ListView() = default;
+  explicit ListView(HWND window) : window_(window) {}
+  HWND Handle() const { return window_; }
+
+  bool AddColumn(int index, const std::string& title, int width);
+  void SetExtendedStyle(DWORD style);
+  bool SetColours(COLORREF background, COLORREF textBackground);
+
+  // Appends a row with one text for each column; the row's index, or -1.
+  int AppendRow(const std::vector<std::string>& texts);
+  bool SetCellText(int row, int column, const std::string& text);
+  // The cell's text as the control gives it back into a buffer of `capacity` wide
+  // characters, then cut to at most capacity - 1 bytes of code page 936.
+  std::string CellText(int row, int column, std::size_t capacity) const;
+  bool DeleteRow(int row);
+  bool Clear();
+
+  int RowCount() const;
+  std::vector<int> SelectedRows() const;
+  // The first selected row, or -1.
+  int SelectedRow() const;
+  // Selects and focuses the row alone, and scrolls it into view.
+  bool SelectRow(int row);
+  int TopRow() const;
+  // The row's whole rectangle, in the control's client coordinates.
+  bool RowRect(int row, RECT& rect) const;
+  // The row and column under a point in client coordinates; false over no cell.
+  bool CellAt(POINT point, int& row, int& column) const;
+  bool CellRect(int row, int column, RECT& rect) const;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+}  // namespace folvane
