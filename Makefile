@@ -14,7 +14,7 @@ WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win run test test-native test-win bench fuzz fuzz-build fuzz-smoke clean
+.PHONY: all deps build native win run test check-sources test-native test-win bench fuzz fuzz-build fuzz-smoke clean
 
 all: build
 
@@ -44,7 +44,11 @@ test-native: native
 test-win: win
 	$(WITH_WINE) ctest --test-dir $(WIN_DIR) --output-on-failure
 
-test: fuzz-smoke test-native test-win
+# The layers and the formatting of the sources (scripts/check-sources.py).
+check-sources: native
+	python3 scripts/check-sources.py $(NATIVE_DIR)
+
+test: check-sources fuzz-smoke test-native test-win
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_BENCHMARKS=ON

@@ -17,9 +17,6 @@ class CFileList {
   // Lists the folder again.
   void Refresh();
 
-  int Count() const { return static_cast<int>(items_.size()); }
-  const FolderItem& Item(int i) const { return items_[static_cast<std::size_t>(i)]; }
-
   // The names of the entries (container files) in listing order.
   std::vector<std::string> EntryNames() const;
   // True when an entry has exactly this name, byte for byte.

@@ -23,7 +23,6 @@ class Dialog {
 
   // Ends the modal run with the given code once the message being handled returns.
   void End(INT_PTR code);
-  bool Ended() const { return ended_; }
 
   HWND Handle() const { return window_; }
   HWND Item(int id) const { return GetDlgItem(window_, id); }

@@ -110,8 +110,7 @@ class FileAccess : public FileSystem {
   virtual std::string ErrorMessage(FileError error) = 0;
 };
 
-// The files of the platform the program was built for; the same object as
-// SystemFileSystem().
+// The files and folders of the platform the program was built for.
 FileAccess& SystemFileAccess();
 
 }  // namespace folvane

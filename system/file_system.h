@@ -18,7 +18,4 @@ class FileSystem {
   virtual bool CreateFolder(const std::string& path) = 0;
 };
 
-// The file system of the platform the program was built for.
-FileSystem& SystemFileSystem();
-
 }  // namespace folvane

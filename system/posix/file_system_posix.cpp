@@ -140,8 +140,8 @@ class PosixFileSystem final : public FileAccess {
       struct stat status;
       std::string path = folder + "/" + found->d_name;
       bool known = stat(path.c_str(), &status) == 0;
-      items.push_back({found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u,
-                       known && S_ISDIR(status.st_mode)});
+      items.push_back(
+          {found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u, known && S_ISDIR(status.st_mode)});
     }
     closedir(directory);
     return items;
@@ -164,8 +164,6 @@ PosixFileSystem& ThePosixFileSystem() {
 }  // namespace
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
-
-FileSystem& SystemFileSystem() { return ThePosixFileSystem(); }
 
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
 

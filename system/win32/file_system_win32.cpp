@@ -181,7 +181,8 @@ class Win32FileSystem final : public FileAccess {
     HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return items;
     do {
-      items.push_back({Narrow(found.cFileName), found.nFileSizeLow, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      items.push_back(
+          {Narrow(found.cFileName), found.nFileSizeLow, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return items;
@@ -211,8 +212,6 @@ Win32FileSystem& TheWin32FileSystem() {
 }  // namespace
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
-
-FileSystem& SystemFileSystem() { return TheWin32FileSystem(); }
 
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
 

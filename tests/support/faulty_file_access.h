@@ -4,19 +4,19 @@
 #include <memory>
 #include <string>
 
-#include "system/file_access.h"
+#include "tests/support/forwarding_file_access.h"
 
 namespace folvane {
 
 // The platform's files, with one injected failure: the Nth call (counting from 1) of one
 // kind of operation fails as a full disk would, and so do no others. Counting runs over
 // every file the stand-in opened, so a test can walk N over all the writes of a save.
-class FaultyFileAccess final : public FileAccess {
+class FaultyFileAccess final : public ForwardingFileAccess {
  public:
   enum class Operation { None, Write, Flush, Close, Replace };
   static constexpr FileError kInjectedError{28};  // ENOSPC on Linux
 
-  explicit FaultyFileAccess(FileAccess& real) : real_(real) {}
+  explicit FaultyFileAccess(FileAccess& real) : ForwardingFileAccess(real) {}
 
   void FailNth(Operation operation, int n) {
     failing_ = operation;
@@ -32,29 +32,16 @@ class FaultyFileAccess final : public FileAccess {
     return ++calls_ == failAt_;
   }
 
-  std::string WorkingDirectory() override { return real_.WorkingDirectory(); }
-  bool SetWorkingDirectory(const std::string& path) override { return real_.SetWorkingDirectory(path); }
-  bool CreateFolder(const std::string& path) override { return real_.CreateFolder(path); }
-
   FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
-    return Wrapped(real_.OpenForReading(path, sharing));
+    return Wrapped(ForwardingFileAccess::OpenForReading(path, sharing));
   }
   FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
-    return Wrapped(real_.CreateForWriting(path));
-  }
-  FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
-    return real_.SetLastWriteTime(path, time);
+    return Wrapped(ForwardingFileAccess::CreateForWriting(path));
   }
   FileStatus Replace(const std::string& from, const std::string& to) override {
     if (Strike(Operation::Replace)) return kInjectedError;
-    return real_.Replace(from, to);
+    return ForwardingFileAccess::Replace(from, to);
   }
-  FileStatus Delete(const std::string& path) override { return real_.Delete(path); }
-  bool Exists(const std::string& path) override { return real_.Exists(path); }
-  FileStatus Move(const std::string& from, const std::string& to) override { return real_.Move(from, to); }
-  FileStatus RemoveFolder(const std::string& path) override { return real_.RemoveFolder(path); }
-  FileStatus MakeWritable(const std::string& path) override { return real_.MakeWritable(path); }
-  std::vector<FolderItem> List(const std::string& pattern) override { return real_.List(pattern); }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
  private:
@@ -92,7 +79,6 @@ class FaultyFileAccess final : public FileAccess {
     return file;
   }
 
-  FileAccess& real_;
   Operation failing_ = Operation::None;
   int failAt_ = 0;
   int calls_ = 0;
