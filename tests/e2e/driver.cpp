@@ -202,6 +202,13 @@ HWND AcceptAgreementForMainWindow(const RunningProgram& program) {
   return WaitForWindowTitled(program.Id(), L"Vantrelle");
 }
 
+HWND FindMainWindow(DWORD processId) {
+  for (HWND window : WindowsOf(processId)) {
+    if (TextOf(window) == L"Vantrelle") return window;
+  }
+  return nullptr;
+}
+
 bool Answer(DWORD processId, const std::wstring& text, int button, Duration timeout) {
   HWND box = WaitForMessageBox(processId, text, timeout);
   if (!box) return false;

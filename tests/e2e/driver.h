@@ -91,6 +91,8 @@ HWND WaitForDialogTitled(DWORD processId, const std::wstring& caption, Duration 
 // Accepts the agreement that every start shows after its splash; returns the main
 // window once it is shown, null when either does not come.
 HWND AcceptAgreementForMainWindow(const RunningProgram& program);
+// The main window of the process, shown or hidden; null when it has none.
+HWND FindMainWindow(DWORD processId);
 
 // Waits for the message box with this text, presses the button and waits until the box
 // has gone; false when the box did not come or did not close.

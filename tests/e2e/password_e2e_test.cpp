@@ -42,21 +42,6 @@ HWND WaitForLogin(const RunningProgram& program, Duration timeout = kPatience) {
       program.Id(), [](HWND window) { return IsDialogTitled(window, "登陆"); }, timeout);
 }
 
-bool MainWindowExists(const RunningProgram& program) {
-  for (HWND window : WindowsOf(program.Id())) {
-    if (TextOf(window) == L"Vantrelle") return true;
-  }
-  return false;
-}
-
-// Accepts the agreement that follows a passed login; returns the main window.
-HWND AcceptAgreement(const RunningProgram& program) {
-  HWND agreement = WaitForWindow(program.Id(), [](HWND window) { return IsDialogTitled(window, "Dialog"); });
-  if (!agreement) return nullptr;
-  Press(agreement, IDOK);
-  return WaitForWindowTitled(program.Id(), L"Vantrelle");
-}
-
 void Submit(HWND login, const std::wstring& text, int button) {
   SetItemText(login, IDE_LOGIN_PASSWORD, text);
   Press(login, button);
@@ -66,7 +51,7 @@ void Submit(HWND login, const std::wstring& text, int button) {
 void ExpectEndsWithoutMainWindow(RunningProgram& program) {
   bool mainWindowSeen = false;
   EXPECT_TRUE(WaitUntil([&] {
-    if (MainWindowExists(program)) mainWindowSeen = true;
+    if (FindMainWindow(program.Id()) != nullptr) mainWindowSeen = true;
     return !program.Running();
   }));
   EXPECT_FALSE(mainWindowSeen);
@@ -82,11 +67,11 @@ TEST(Password, PlainPasswordIsAskedFirstAndCancelStillSubmits) {
 
   HWND login = WaitForLogin(program);
   ASSERT_NE(login, nullptr) << "no login dialog";
-  EXPECT_FALSE(MainWindowExists(program)) << "the main window exists before the login";
+  EXPECT_EQ(FindMainWindow(program.Id()), nullptr) << "the main window exists before the login";
   EXPECT_EQ(GetWindowLongW(GetDlgItem(login, IDE_LOGIN_PASSWORD), GWL_STYLE) & ES_PASSWORD, ES_PASSWORD);
   Submit(login, kPassword, IDCANCEL);
 
-  HWND main = AcceptAgreement(program);
+  HWND main = AcceptAgreementForMainWindow(program);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(IsHashedRecord(ReadFile(PassFile(folder))));
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -146,7 +131,7 @@ TEST(Password, SetThroughTheMainWindowAskedAtTheNextStartThenRemoved) {
   ScratchProgramFolder folder(L"password-set");
   {
     RunningProgram program(folder.Program(), L"", folder.Path());
-    HWND main = AcceptAgreement(program);
+    HWND main = AcceptAgreementForMainWindow(program);
     ASSERT_NE(main, nullptr) << "no password yet: no login";
     HWND dialog = OpenChangePassword(program, main);
     ASSERT_NE(dialog, nullptr);
@@ -166,7 +151,7 @@ TEST(Password, SetThroughTheMainWindowAskedAtTheNextStartThenRemoved) {
     HWND login = WaitForLogin(program);
     ASSERT_NE(login, nullptr) << "the password set is asked for";
     Submit(login, kPassword, IDOK);
-    HWND main = AcceptAgreement(program);
+    HWND main = AcceptAgreementForMainWindow(program);
     ASSERT_NE(main, nullptr);
     HWND dialog = OpenChangePassword(program, main);
     ASSERT_NE(dialog, nullptr);

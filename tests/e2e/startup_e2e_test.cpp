@@ -12,23 +12,6 @@ bool IsSplash(HWND window) {
   return ClassOf(window) == L"#32770" && (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
 }
 
-bool IsAgreement(HWND window) { return ClassOf(window) == L"#32770" && TextOf(window) == L"Dialog"; }
-
-HWND FindMainWindow(DWORD processId) {
-  for (HWND window : WindowsOf(processId)) {
-    if (TextOf(window) == L"Vantrelle") return window;
-  }
-  return nullptr;
-}
-
-// Starts the program and accepts the agreement; returns the shown main window.
-HWND StartAndAccept(RunningProgram& program) {
-  HWND agreement = WaitForWindow(program.Id(), IsAgreement);
-  if (!agreement) return nullptr;
-  Press(agreement, IDOK);
-  return WaitForWindowTitled(program.Id(), L"Vantrelle");
-}
-
 TEST(Startup, SplashThenAgreementAndDecliningEndsBeforeTheMainWindowIsUsable) {
   ScratchProgramFolder folder(L"decline");
   // Started from elsewhere: the program makes its own folder the working directory.
@@ -43,7 +26,7 @@ TEST(Startup, SplashThenAgreementAndDecliningEndsBeforeTheMainWindowIsUsable) {
   EXPECT_GT(rect.right - rect.left, 500);
   EXPECT_FALSE(std::filesystem::exists(folder.Data())) << "Data is made after the splash";
 
-  HWND agreement = WaitForWindow(program.Id(), IsAgreement);
+  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
   ASSERT_NE(agreement, nullptr) << "no agreement";
   EXPECT_FALSE(IsWindow(splash) && IsWindowVisible(splash)) << "the splash closes before the agreement";
   EXPECT_EQ(ItemText(agreement, IDOK), Wide("我完全接受协议"));
@@ -68,7 +51,7 @@ TEST(Startup, AcceptingShowsTheMainWindowWithItsControls) {
   // A program folder with a Chinese name: paths pass through code page 936.
   ScratchProgramFolder folder(Wide("档案 程序"));
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND main = StartAndAccept(program);
+  HWND main = AcceptAgreementForMainWindow(program);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(std::filesystem::is_directory(folder.Data()));
 
@@ -115,7 +98,7 @@ TEST(Startup, AcceptingShowsTheMainWindowWithItsControls) {
 TEST(Startup, SecondStartBringsTheFirstForward) {
   ScratchProgramFolder folder(L"single");
   RunningProgram first(folder.Program(), L"", folder.Path());
-  HWND main = StartAndAccept(first);
+  HWND main = AcceptAgreementForMainWindow(first);
   ASSERT_NE(main, nullptr);
 
   for (bool hidden : {false, true}) {
