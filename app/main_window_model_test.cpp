@@ -30,6 +30,7 @@ class FakeView final : public MainWindowView {
   std::deque<std::optional<std::string>> names;      // answers of the name dialog
   std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog
   std::vector<std::string> offeredSaveNames;
+  std::vector<std::string> saveExtensions;
   std::vector<std::string> opened;
 
   std::string SearchText() override { return search; }
@@ -53,8 +54,10 @@ class FakeView final : public MainWindowView {
   void ClearPreview() override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
-  std::optional<std::string> ChooseSavePath(const std::string& initialName) override {
+  std::optional<std::string> ChooseSavePath(const std::string& initialName,
+                                            const std::string& defaultExtension) override {
     offeredSaveNames.push_back(initialName);
+    saveExtensions.push_back(defaultExtension);
     return Next(savePaths);
   }
   void OpenWithAssociatedApplication(const std::string& path) override { opened.push_back(path); }

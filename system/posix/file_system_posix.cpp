@@ -83,6 +83,12 @@ class PosixFile final : public File {
     return FileTimeOf(status.st_mtim);
   }
 
+  FileResult<FileIdentity> Identity() override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) return LastError();
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+
  private:
   int descriptor_;
 };
@@ -140,8 +146,8 @@ class PosixFileSystem final : public FileAccess {
       struct stat status;
       std::string path = folder + "/" + found->d_name;
       bool known = stat(path.c_str(), &status) == 0;
-      items.push_back({found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u,
-                       known && S_ISDIR(status.st_mode)});
+      items.push_back(
+          {found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u, known && S_ISDIR(status.st_mode)});
     }
     closedir(directory);
     return items;

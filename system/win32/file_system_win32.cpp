@@ -84,6 +84,13 @@ class Win32File final : public File {
     return FromFiletime(written);
   }
 
+  FileResult<FileIdentity> Identity() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle_, &information)) return LastError();
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+
  private:
   HANDLE handle_;
 };
@@ -181,7 +188,8 @@ class Win32FileSystem final : public FileAccess {
     HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return items;
     do {
-      items.push_back({Narrow(found.cFileName), found.nFileSizeLow, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      items.push_back(
+          {Narrow(found.cFileName), found.nFileSizeLow, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return items;

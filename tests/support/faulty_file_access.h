@@ -80,6 +80,7 @@ class FaultyFileAccess final : public FileAccess {
     }
     FileResult<std::uint64_t> Size() override { return real_->Size(); }
     FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
 
    private:
     FaultyFileAccess& owner_;
