@@ -30,6 +30,11 @@ auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFil
   return {};
 }
 
+// One name of its own, to be joined to a folder: no separator, drive, "." or ".." part,
+// final dot or blank, or device. Entries and files made outside the program can carry
+// any of these.
+bool IsOneOwnName(std::string_view name) { return IsPlainFileName(name) && IsOwnFileName(name); }
+
 // An exported entry always carries the container's extension, in any letter case.
 constexpr std::string_view kExportExtension = ".dpg";
 
@@ -172,10 +177,9 @@ bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t
 std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
 
 // Tmp\<entry name>\<name> is that file in that folder only when both are one name of
-// their own: no separator, drive, "." or ".." part, final dot or blank, or device.
-// Entries made outside the program can carry any of these.
+// their own.
 bool EntryPackage::CopyStaysInItsFolder(const std::string& name) const {
-  return IsPlainFileName(entryName_) && IsOwnFileName(entryName_) && IsPlainFileName(name) && IsOwnFileName(name);
+  return IsOneOwnName(entryName_) && IsOneOwnName(name);
 }
 
 void EntryPackage::ReadOrCreate() {
@@ -506,7 +510,7 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   if (stored == stored_.end()) return ui_.Notice(Cp936(entry_texts::kNotStored));
   if (std::find(openedFiles_.begin(), openedFiles_.end(), name) != openedFiles_.end()) return open(CopyPath(name));
   if (!RecordOpened(name)) {
-    const std::string& unusable = IsPlainFileName(entryName_) && IsOwnFileName(entryName_) ? name : entryName_;
+    const std::string& unusable = IsOneOwnName(entryName_) ? name : entryName_;
     return ui_.Notice(Format(Cp936(entry_texts::kUnusableName).c_str(), unusable.c_str()));
   }
 
