@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,56 @@ TEST(ArchiveSafety, AnEntryNamedDotDotOpensNothingOutsideTmp) {
   session.Search(L".");
   EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L".."}));
   EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+}
+
+// The Data folder gone while the program runs: the new entry's container cannot be made,
+// and one box says so, with the system's reason.
+TEST(ArchiveSafety, ANewEntryThatCannotBeCreatedShowsOneBox) {
+  ScratchProgramFolder folder(L"archive-safety-create");
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(std::filesystem::remove(folder.Data()));
+
+  ASSERT_TRUE(session.CreateEntry(L"fresh"));
+  const std::wstring fixed = Wide("创建失败，请确认磁盘空间足够，或更换名称后再试！") + L"\r\n";
+  HWND box = WaitForWindow(session.Id(), [&](HWND window) {
+    return ClassOf(window) == L"#32770" && MessageBoxText(window).rfind(fixed, 0) == 0;
+  });
+  ASSERT_NE(box, nullptr) << ShownMessageBoxes(session.Id());
+  EXPECT_GT(MessageBoxText(box).size(), fixed.size()) << "the system's reason follows";
+  Press(box, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(session.Settle());
+  EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  EXPECT_FALSE(std::filesystem::exists(folder.Data()));
+}
+
+// A container whose name holds a character that code page 936 lacks is listed with "?"
+// in its place. Typing opens the first match at every keystroke; the entry is reported
+// the first time only, and its file is neither read nor replaced.
+TEST(ArchiveSafety, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOnce) {
+  ScratchProgramFolder folder(L"archive-safety-spelling");
+  std::filesystem::create_directories(folder.Data());
+  const std::filesystem::path container = folder.Data() / L"caf\x0E01.dpg";
+  WriteBytes(container, ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", "kept", kWritten)}));
+  const std::string containerBytes = ReadBytes(container);
+
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  session.Search(L"caf");
+  EXPECT_TRUE(Answer(session.Id(),
+                     Wide("条目文件名中含有本程序不能识别的字符，无法使用该条目，请在Data文件夹中为它改名！"), IDOK))
+      << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"caf?"}));
+  session.Search(L"ca");
+  EXPECT_TRUE(session.Settle());
+  EXPECT_TRUE(Becomes([&] { return session.SearchText(); }, std::wstring(L"ca")));
+  EXPECT_TRUE(session.Settle());
+  EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  EXPECT_TRUE(session.FileRows().empty());
+  EXPECT_TRUE(ReadBytes(container) == containerBytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Data()), std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace
