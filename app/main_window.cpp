@@ -328,8 +328,9 @@ std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption)
 
 std::vector<std::string> CFolvaneDlg::ChooseFilesToImport() { return ChooseFilesToOpen(Handle()); }
 
-std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initialName) {
-  return ChooseFileToSave(Handle(), initialName);
+std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initialName,
+                                                       const std::string& defaultExtension) {
+  return ChooseFileToSave(Handle(), initialName, defaultExtension);
 }
 
 // The shell starts the application and returns at once; what it reports is not looked

@@ -76,7 +76,8 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void ClearPreview() override;
   std::optional<std::string> AskEntryName(const std::string& caption) override;
   std::vector<std::string> ChooseFilesToImport() override;
-  std::optional<std::string> ChooseSavePath(const std::string& initialName) override;
+  std::optional<std::string> ChooseSavePath(const std::string& initialName,
+                                            const std::string& defaultExtension) override;
   void OpenWithAssociatedApplication(const std::string& path) override;
 
   UserInterface& ui_;

@@ -4,6 +4,7 @@
 #include "catalogue/entry_catalogue.h"
 #include "catalogue/entry_name_rules.h"
 #include "catalogue/statistics.h"
+#include "entry/entry_texts.h"
 #include "entry/file_list_texts.h"
 #include "system/codepage.h"
 #include "system/format.h"
@@ -22,8 +23,13 @@ MainWindowModel::~MainWindowModel() {
 
 std::string MainWindowModel::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
 
+// Typing opens the first match at every keystroke: an entry whose name the listing
+// could not spell is reported the first time only.
 void MainWindowModel::OpenCurrentEntry(const std::string& name) {
   currentEntry_ = EntryPackage::OpenEntry(name, files_, ui_);
+  if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
+    ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
+  }
 }
 
 // Closing writes the container when the entry has changes.
@@ -108,11 +114,13 @@ void MainWindowModel::NewEntry() {
     ui_.Notice(Cp936(texts::kEntryExists));
     return;
   }
-  // Opening an entry that does not exist writes its empty container.
-  EntryPackage::OpenEntry(*name, files_, ui_);
+  // Opening an entry that does not exist writes its empty container; a container that
+  // could not be made or read has been reported there, with the system's reason.
+  if (!EntryPackage::OpenEntry(*name, files_, ui_)->ContainerAvailable()) return;
   RestoreProgramFolder(files_, ui_);
-  if (!files_.OpenForReading(ContainerPath(*name), ReadSharing::ReadersAndWriters).ok()) {
-    ui_.Notice(Cp936(texts::kCreationFailed));
+  FileStatus readable = files_.OpenForReading(ContainerPath(*name), ReadSharing::ReadersAndWriters).status();
+  if (!readable.ok()) {
+    ui_.Notice(Cp936(entry_texts::kCreationFailed) + "\r\n" + files_.ErrorMessage(readable.error()));
     return;
   }
   dataListing_.Refresh();
@@ -195,7 +203,7 @@ void MainWindowModel::RemoveFiles() {
 void MainWindowModel::ExportSelectedFiles() {
   if (!currentEntry_ || OpenedFilesGuard()) return;
   for (const std::string& name : view_.SelectedFileNames()) {
-    std::optional<std::string> target = view_.ChooseSavePath(name);
+    std::optional<std::string> target = view_.ChooseSavePath(name, "");
     files_.SetWorkingDirectory(ProgramFolder());
     if (target) {
       currentEntry_->ExportFile(name, *target);
@@ -211,7 +219,9 @@ void MainWindowModel::ExportEntry() {
     return;
   }
   if (OpenedFilesGuard()) return;
-  std::optional<std::string> target = view_.ChooseSavePath("");
+  // With the extension given to the dialog, its own overwrite question names the file
+  // that will be written.
+  std::optional<std::string> target = view_.ChooseSavePath("", "dpg");
   if (!target) return;
   files_.SetWorkingDirectory(ProgramFolder());
   currentEntry_->ExportContainer(*target);

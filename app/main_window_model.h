@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ class MainWindowView {
   virtual std::optional<std::string> AskEntryName(const std::string& caption) = 0;
   // The open-file dialog for several existing files; empty when cancelled.
   virtual std::vector<std::string> ChooseFilesToImport() = 0;
-  // The save-file dialog, asking before it overwrites; none when cancelled.
-  virtual std::optional<std::string> ChooseSavePath(const std::string& initialName) = 0;
+  // The save-file dialog, asking before it overwrites; none when cancelled. A default
+  // extension (without its dot, or empty for none) is added to a name typed without one.
+  virtual std::optional<std::string> ChooseSavePath(const std::string& initialName,
+                                                    const std::string& defaultExtension) = 0;
   // Hands a file to the application associated with its type, without waiting.
   virtual void OpenWithAssociatedApplication(const std::string& path) = 0;
 };
@@ -111,6 +114,7 @@ class MainWindowModel {
   MainWindowView& view_;
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
+  std::set<std::string> unknownNamesReported_;
 };
 
 }  // namespace folvane

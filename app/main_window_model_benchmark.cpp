@@ -43,7 +43,7 @@ class NullView final : public MainWindowView {
   void ClearPreview() override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return std::nullopt; }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
-  std::optional<std::string> ChooseSavePath(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override { return std::nullopt; }
   void OpenWithAssociatedApplication(const std::string&) override {}
 };
 

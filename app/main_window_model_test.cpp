@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
 
 #include "app/main_window_texts.h"
+#include "entry/entry_texts.h"
 #include "system/codepage.h"
 #include "system/posix/native_disk_serial.h"
 #include "system/program_folder.h"
@@ -30,6 +34,7 @@ class FakeView final : public MainWindowView {
   std::deque<std::optional<std::string>> names;      // answers of the name dialog
   std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog
   std::vector<std::string> offeredSaveNames;
+  std::vector<std::string> saveExtensions;
   std::vector<std::string> opened;
 
   std::string SearchText() override { return search; }
@@ -53,8 +58,10 @@ class FakeView final : public MainWindowView {
   void ClearPreview() override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
-  std::optional<std::string> ChooseSavePath(const std::string& initialName) override {
+  std::optional<std::string> ChooseSavePath(const std::string& initialName,
+                                            const std::string& defaultExtension) override {
     offeredSaveNames.push_back(initialName);
+    saveExtensions.push_back(defaultExtension);
     return Next(savePaths);
   }
   void OpenWithAssociatedApplication(const std::string& path) override { opened.push_back(path); }
@@ -210,10 +217,71 @@ TEST_F(MainWindowModelTest, CancellingOneExportAndGoingOnExportsTheOthers) {
   model->ExportSelectedFiles();
 
   EXPECT_EQ(view_.offeredSaveNames, (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
+  EXPECT_EQ(view_.saveExtensions, std::vector<std::string>(3, ""));  // the name is used as typed
   EXPECT_EQ(Read("out-one.txt"), "1");
   EXPECT_EQ(Read("out-three.txt"), "333");
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kCancelFurtherExports));
+}
+
+// The dialog adds the extension itself, so that its overwrite question names the file
+// that would be written; the entry's own container is refused all the same.
+TEST_F(MainWindowModelTest, ExportingAnEntryOntoItsOwnContainerIsRefused) {
+  MakeEntry("docs", {{"one.txt", "1"}});
+  auto model = Model();
+  model->FilterEntries();
+  const std::string before = Read("Data/docs.dpg");
+  view_.savePaths = {folder_.Path() + "/Data/docs.dpg"};
+
+  model->ExportEntry();
+
+  EXPECT_EQ(view_.offeredSaveNames, std::vector<std::string>{""});
+  EXPECT_EQ(view_.saveExtensions, std::vector<std::string>{"dpg"});
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kTargetIsContainer));
+  EXPECT_EQ(Read("Data/docs.dpg"), before);
+  EXPECT_EQ(model->CurrentEntry()->FileCount(), 1);
+}
+
+TEST_F(MainWindowModelTest, ANewEntryThatCannotBeCreatedShowsOneBox) {
+  auto model = Model();
+  ASSERT_EQ(rmdir("Data"), 0);
+  view_.names = {std::string("x")};
+
+  model->NewEntry();
+
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("创建失败，请确认磁盘空间足够，或更换名称后再试！") + "\r\n" +
+                                   files_.ErrorMessage(FileError{ENOENT}));
+  EXPECT_EQ(view_.search, "");
+  EXPECT_EQ(model->CurrentEntry(), nullptr);
+}
+
+// Windows lists a name with a character that code page 936 lacks with a "?" in its place.
+// Typing opens the first match at every keystroke; the entry is reported once, and its
+// file is neither read nor replaced.
+TEST_F(MainWindowModelTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOnce) {
+  MakeEntry("cafe", {{"a.txt", "a"}});
+  std::ofstream("Data/caf?.dpg", std::ios::binary) << "not read";
+  auto model = Model();
+
+  for (const char* typed : {"caf?", "f?", "?"}) {
+    view_.search = typed;
+    model->FilterEntries();
+    EXPECT_EQ(view_.entries.at(0), "caf?") << typed;
+    EXPECT_TRUE(view_.rows.empty()) << typed;
+  }
+
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  // "条目文件名中含有本程序不能识别的字符，无法使用该条目，请在Data文件夹中为它改名！"
+  EXPECT_EQ(ui_.shown[0].text,
+            "\xCC\xF5\xC4\xBF\xCE\xC4\xBC\xFE\xC3\xFB\xD6\xD0\xBA\xAC\xD3\xD0\xB1\xBE\xB3\xCC\xD0\xF2\xB2\xBB"
+            "\xC4\xDC\xCA\xB6\xB1\xF0\xB5\xC4\xD7\xD6\xB7\xFB\xA3\xAC\xCE\xDE\xB7\xA8\xCA\xB9\xD3\xC3\xB8\xC3"
+            "\xCC\xF5\xC4\xBF\xA3\xAC\xC7\xEB\xD4\xDA"
+            "Data\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xCE\xAA\xCB\xFC"
+            "\xB8\xC4\xC3\xFB\xA3\xA1");
+  EXPECT_EQ(Read("Data/caf?.dpg"), "not read");
+  EXPECT_FALSE(files_.Exists("Data/caf?.dpg.bk"));
 }
 
 }  // namespace

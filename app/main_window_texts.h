@@ -10,7 +10,6 @@ inline constexpr const char* kNewEntryCaption = "新建条目";
 inline constexpr const char* kRenameCaption = "重命名";
 inline constexpr const char* kEntryExists = "条目已经存在，不能重复建立！";
 inline constexpr const char* kRenameTargetExists = "条目已经存在，不能重命名！";
-inline constexpr const char* kCreationFailed = "创建失败，请确认磁盘空间足够，或更换名称后再试！";
 inline constexpr const char* kDeleteQuestion = "确定要删除%s么？";
 inline constexpr const char* kDeleteFailed = "删除失败，未知错误！";
 inline constexpr const char* kRemoveFilesQuestion = "您确认要删除选中的文件么？";

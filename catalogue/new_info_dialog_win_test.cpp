@@ -29,6 +29,13 @@ TEST(NewInfo, RefusesBadNamesWithTheirMessagesAndStaysOpen) {
     Click(dialog, IDOK);
     Type(dialog, "a\x95\x5C");
     Click(dialog, IDOK);
+    // A character that code page 936 lacks is read as "?", never as a look-alike.
+    SetDlgItemTextW(dialog, IDE_ENTRY_NAME, L"\x0E01x");
+    Click(dialog, IDOK);
+    Type(dialog, "..");
+    Click(dialog, IDOK);
+    Type(dialog, "Lpt3.dpg");
+    Click(dialog, IDOK);
     Type(dialog, std::string(200, 'b'));
     Click(dialog, IDOK);
   });
@@ -36,11 +43,16 @@ TEST(NewInfo, RefusesBadNamesWithTheirMessagesAndStaysOpen) {
   ASSERT_EQ(dialog.Run(nullptr), IDOK);
   EXPECT_EQ(dialog.Name(), std::string(200, 'b'));
 
-  ASSERT_EQ(ui.shown.size(), 4u);
+  const std::string notOwnName =
+      Cp936("名称不能以点或空格结尾，也不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1至COM9、LPT1至LPT9）！");
+  ASSERT_EQ(ui.shown.size(), 7u);
   EXPECT_EQ(ui.shown[0].text, Cp936("名称字数不能超过100个汉字或200个英文字母！"));
   EXPECT_EQ(ui.shown[1].text, Cp936("名称字数不能超过100个汉字或200个英文字母！"));
   EXPECT_EQ(ui.shown[2].text, Cp936("名称不能为空！"));
   EXPECT_EQ(ui.shown[3].text, Cp936("名称中不能包含/\\:*?\"<>|"));
+  EXPECT_EQ(ui.shown[4].text, Cp936("名称中不能包含/\\:*?\"<>|"));
+  EXPECT_EQ(ui.shown[5].text, notOwnName);
+  EXPECT_EQ(ui.shown[6].text, notOwnName);
 }
 
 TEST(NewInfo, CancelEndsWithoutTesting) {

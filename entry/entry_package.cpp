@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "catalogue/entry_name_rules.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
 #include "system/file_writer.h"
@@ -29,6 +30,11 @@ auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFil
   if (index < queued.size()) return field(queued[index]);
   return {};
 }
+
+// One name of its own, to be joined to a folder: no separator, drive, "." or ".." part,
+// final dot or blank, or device. Entries and files made outside the program can carry
+// any of these.
+bool IsOneOwnName(std::string_view name) { return IsPlainFileName(name) && IsOwnFileName(name); }
 
 // An exported entry always carries the container's extension, in any letter case.
 constexpr std::string_view kExportExtension = ".dpg";
@@ -80,25 +86,42 @@ void EntryPackage::Restore() { RestoreProgramFolder(files_, ui_); }
 
 void EntryPackage::Report(const FileError& error) { ui_.Notice(files_.ErrorMessage(error)); }
 
-bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length) {
+std::string EntryPackage::WithReason(const char* text, const FileError& error) {
+  return Cp936(text) + "\r\n" + files_.ErrorMessage(error);
+}
+
+FileStatus EntryPackage::OpenContainerQuietly(std::unique_ptr<File>& container, std::uint64_t& length) {
   FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
-  if (!opened.ok()) {
-    Report(opened.error());
-    return false;
-  }
+  if (!opened.ok()) return opened.error();
   FileResult<std::uint64_t> size = opened.value()->Size();
-  if (!size.ok()) {
-    Report(size.error());
-    return false;
-  }
+  if (!size.ok()) return size.error();
   container = std::move(opened.value());
   length = size.value();
-  return true;
+  return {};
+}
+
+bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length) {
+  FileStatus opened = OpenContainerQuietly(container, length);
+  if (!opened.ok()) Report(opened.error());
+  return opened.ok();
 }
 
 std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
 
+// Tmp\<entry name>\<name> is that file in that folder only when both are one name of
+// their own.
+bool EntryPackage::CopyStaysInItsFolder(const std::string& name) const {
+  return IsOneOwnName(entryName_) && IsOneOwnName(name);
+}
+
 void EntryPackage::ReadOrCreate() {
+  // No file has a "?" in its name: the listing put it in place of a character that code
+  // page 936 lacks. Opening would fail and creating would fail, on every keystroke.
+  if (entryName_.find('?') != std::string::npos) {
+    state_ = State::UnknownName;
+    refusal_ = Cp936(entry_texts::kUnknownCharacters);
+    return;
+  }
   Restore();
   FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(containerPath_, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) {
@@ -111,9 +134,12 @@ void EntryPackage::ReadOrCreate() {
       return;
     }
     Restore();
-    FileWriter out(files_, containerPath_ + ".bk");
-    out.Write(EncodeContainerHeader(localStamp_));
-    Commit(out);
+    FileStatus created = CreateEmptyContainer();
+    if (!created.ok()) {
+      state_ = State::NotCreated;
+      refusal_ = WithReason(entry_texts::kCreationFailed, created.error());
+      ui_.Notice(refusal_);
+    }
     return;
   }
 
@@ -146,6 +172,16 @@ void EntryPackage::ReadOrCreate() {
     file.writeTime = record.head.writeTime;
     stored_.push_back(std::move(file));
   }
+}
+
+// Written beside its place and put there whole, as a save does; what is left of a
+// failure is removed.
+FileStatus EntryPackage::CreateEmptyContainer() {
+  FileWriter out(files_, containerPath_ + ".bk");
+  out.Write(EncodeContainerHeader(localStamp_));
+  FileStatus made = CommitReplacing(files_, out, containerPath_);
+  if (!made.ok() && out.Created()) files_.Delete(out.path());
+  return made;
 }
 
 bool EntryPackage::AddFile(const std::string& path) {
@@ -220,13 +256,13 @@ void EntryPackage::RemoveFile(const std::string& name, bool alsoOpened) {
 }
 
 bool EntryPackage::RecordOpened(const std::string& name) {
-  if (!IsPlainFileName(name)) return false;
+  if (!CopyStaysInItsFolder(name)) return false;
   openedFiles_.push_back(name);
   return true;
 }
 
 bool EntryPackage::CopyUnchanged(const std::string& name) {
-  if (!IsPlainFileName(name)) return false;
+  if (!CopyStaysInItsFolder(name)) return false;
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   FileTime storedTime = stored != stored_.end() ? stored->writeTime : 0;
   FileResult<std::unique_ptr<File>> copy = files_.OpenForReading(CopyPath(name), ReadSharing::ReadersOnly);
@@ -330,18 +366,40 @@ void EntryPackage::Commit(FileWriter& out) {
   if (!committed.ok()) Report(committed.error());
 }
 
+// Creating a file empties it, so the container that is read must not be the target,
+// whatever path names it; the open handles tell, not the spelling of the paths.
+EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& targetPath) {
+  FileResult<std::unique_ptr<File>> existing = files_.OpenForReading(targetPath, ReadSharing::ReadersAndWriters);
+  if (!existing.ok()) return Target::Absent;
+  FileResult<FileIdentity> target = existing.value()->Identity();
+  FileResult<FileIdentity> source = container.Identity();
+  // What cannot be told apart is not written over.
+  if (!target.ok() || !source.ok() || target.value() == source.value()) return Target::IsContainer;
+  return Target::Present;
+}
+
+// The save dialog asked before it let the user pick an existing file; the extension
+// added here makes another name, which is asked about again.
 void EntryPackage::ExportContainer(std::string targetPath) {
-  Restore();
-  std::unique_ptr<File> container;
-  std::uint64_t containerLength = 0;
-  if (!stored_.empty()) {
-    if (!OpenContainer(container, containerLength)) return;
-  }
+  if (state_ == State::UnknownName) return ui_.Notice(refusal_);
   std::string_view extension = kExportExtension;
+  bool extended = false;
   if (targetPath.size() <= extension.size() ||
       !SameNameIgnoringAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()),
                                  extension)) {
     targetPath += extension;
+    extended = true;
+  }
+  Restore();
+  std::unique_ptr<File> container;
+  std::uint64_t containerLength = 0;
+  if (!OpenContainer(container, containerLength)) return;
+  Target target = TargetOf(*container, targetPath);
+  if (target == Target::IsContainer) return ui_.Notice(Cp936(entry_texts::kTargetIsContainer));
+  if (target == Target::Present && extended &&
+      ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), targetPath.c_str())) !=
+          Answer::Yes) {
+    return;
   }
 
   std::vector<std::uint8_t> buffer(kCopyChunk);
@@ -358,36 +416,59 @@ void EntryPackage::ExportContainer(std::string targetPath) {
 void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   if (stored == stored_.end()) return;
-  // A target that cannot be created is not reported: the save dialog has just offered it.
-  WriteStoredFile(*stored, targetPath);
+  FileError error;
+  switch (WriteStoredFile(*stored, targetPath, error)) {
+    case CopyWritten::Yes: break;
+    // A target that cannot be created is not reported: the save dialog has just offered it.
+    case CopyWritten::TargetNotCreated: break;
+    case CopyWritten::TargetIsContainer: ui_.Notice(Cp936(entry_texts::kTargetIsContainer)); break;
+    case CopyWritten::Failed: Report(error); break;
+  }
 }
 
 void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<void(const std::string&)>& open) {
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   if (stored == stored_.end()) return ui_.Notice(Cp936(entry_texts::kNotStored));
   if (std::find(openedFiles_.begin(), openedFiles_.end(), name) != openedFiles_.end()) return open(CopyPath(name));
-  if (!RecordOpened(name)) return ui_.Notice(Cp936(entry_texts::kCannotExtract));
+  if (!RecordOpened(name)) {
+    const std::string& unusable = IsOneOwnName(entryName_) ? name : entryName_;
+    return ui_.Notice(Format(Cp936(entry_texts::kUnusableName).c_str(), unusable.c_str()));
+  }
 
   Restore();
   files_.CreateFolder("Tmp");
   files_.CreateFolder("Tmp\\" + entryName_);
   // The name stays recorded when the copy cannot be written: the copy an editor still
   // holds is then asked about like any other.
-  if (WriteStoredFile(*stored, CopyPath(name)) != CopyWritten::Yes)
-    return ui_.Notice(Cp936(entry_texts::kCannotExtract));
-  open(CopyPath(name));
+  FileError error;
+  switch (WriteStoredFile(*stored, CopyPath(name), error)) {
+    case CopyWritten::Yes: return open(CopyPath(name));
+    case CopyWritten::TargetIsContainer: return ui_.Notice(Cp936(entry_texts::kCannotExtract));
+    case CopyWritten::TargetNotCreated:
+    case CopyWritten::Failed: return ui_.Notice(WithReason(entry_texts::kCannotExtract, error));
+  }
 }
 
 // The file is `size` bytes long; stored bytes that are missing or beyond it are not part
-// of it. The copy carries the stored last-write time.
-EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, const std::string& targetPath) {
+// of it. The copy carries the stored last-write time. Nothing is reported here: the
+// callers tell the user in their own words.
+EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, const std::string& targetPath,
+                                                        FileError& error) {
   Restore();
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
-  if (!OpenContainer(container, containerLength)) return CopyWritten::Failed;
+  FileStatus opened = OpenContainerQuietly(container, containerLength);
+  if (!opened.ok()) {
+    error = opened.error();
+    return CopyWritten::Failed;
+  }
+  if (TargetOf(*container, targetPath) == Target::IsContainer) return CopyWritten::TargetIsContainer;
 
   FileWriter out(files_, targetPath);
-  if (!out.Created()) return CopyWritten::TargetNotCreated;
+  if (!out.Created()) {
+    error = out.status().error();
+    return CopyWritten::TargetNotCreated;
+  }
   std::uint64_t available =
       std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, containerLength), file.size);
   std::vector<std::uint8_t> buffer(kCopyChunk);
@@ -395,7 +476,7 @@ EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, 
   out.Zeros(file.size - available, buffer);
   out.Close();
   if (!out.ok()) {
-    Report(out.status().error());
+    error = out.status().error();
     files_.Delete(targetPath);
     return CopyWritten::Failed;
   }

@@ -73,8 +73,9 @@ class EntryPackage {
   void ExportContainer(std::string targetPath);
   // The stored bytes, with the stored last-write time.
   void ExportFile(const std::string& name, const std::string& targetPath);
-  // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A name
-  // that is not a plain file name has no copy there and is refused.
+  // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A copy
+  // whose path would not be that file inside that folder (the entry's name or the
+  // file's is no file name of its own) is refused.
   bool RecordOpened(const std::string& name);
   // Writes the stored file's copy to Tmp\<entry name>\<name> with its stored last-write
   // time, records the name as opened and hands the copy's path to `open`. A name opened
@@ -95,10 +96,16 @@ class EntryPackage {
   void DiscardOpened(int j);
 
   const std::string& EntryName() const { return entryName_; }
+  // False when the container is neither there nor could be made, or cannot be opened;
+  // the user has been told why.
+  bool ContainerAvailable() const { return state_ != State::NotCreated && state_ != State::Unreadable; }
+  // The name came from a listing that could not spell it in code page 936 (a "?" stands
+  // for each character it lacks), so no file has it; nothing was read or made.
+  bool NameUnknown() const { return state_ == State::UnknownName; }
 
  private:
   enum class Queued { Yes, No, CapacityReached };
-  enum class State { Readable, Damaged, Refused, Unreadable };
+  enum class State { Readable, Damaged, Refused, Unreadable, NotCreated, UnknownName };
 
   // Whether a save may replace the container: not when it was refused for its format
   // or owner, or could not be read at all.
@@ -111,12 +118,20 @@ class EntryPackage {
   bool NeedsOldContainer() const;
   bool WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
   void Commit(FileWriter& out);
+  FileStatus CreateEmptyContainer();
   std::string CopyPath(const std::string& name) const;
-  enum class CopyWritten { Yes, TargetNotCreated, Failed };
-  CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath);
+  bool CopyStaysInItsFolder(const std::string& name) const;
+  enum class Target { Absent, Present, IsContainer };
+  Target TargetOf(File& container, const std::string& targetPath);
+  enum class CopyWritten { Yes, TargetNotCreated, TargetIsContainer, Failed };
+  CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath, FileError& error);
   void Restore();
   void Report(const FileError& error);
-  // Opens the stored container for reading and measures it; a failure is reported.
+  // A fixed text, then the system's reason on a line of its own: one box for one failure.
+  std::string WithReason(const char* text, const FileError& error);
+  // Opens the stored container for reading and measures it; the error comes back.
+  FileStatus OpenContainerQuietly(std::unique_ptr<File>& container, std::uint64_t& length);
+  // The same, with a failure reported.
   bool OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length);
 
   std::vector<PackedFile> stored_;

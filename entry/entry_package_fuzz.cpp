@@ -24,6 +24,7 @@ class CountingFile final : public File {
   FileStatus Close() override { return {}; }
   FileResult<std::uint64_t> Size() override { return written; }
   FileResult<FileTime> LastWriteTime() override { return FileTime{0}; }
+  FileResult<FileIdentity> Identity() override { return FileIdentity{0, reinterpret_cast<std::uintptr_t>(this)}; }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "system/posix/native_disk_serial.h"
 #include "system/program_folder.h"
 #include "tests/support/faulty_file_access.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -47,6 +48,12 @@ class EntryPackageTest : public testing::Test {
  protected:
   std::unique_ptr<EntryPackage> Open(FileAccess& files) { return EntryPackage::OpenEntry("e", files, ui_); }
   std::unique_ptr<EntryPackage> Open() { return Open(files_); }
+  // Files in memory, whose working directory is the program folder.
+  static MemoryFiles Memory() {
+    MemoryFiles memory;
+    memory.workingDirectory = ProgramFolder();
+    return memory;
+  }
 
   static void Write(const std::string& path, const std::string& bytes, FileTime time = kTime2011) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -462,6 +469,154 @@ TEST_F(EntryPackageTest, AFailedExportLeavesNoPartialFile) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"error 28", "error 28"}));
   EXPECT_FALSE(files_.Exists("out.txt"));
   EXPECT_FALSE(files_.Exists("copy.dpg"));
+}
+
+// Creating a target empties it, so the container being read must never be the target,
+// whichever path names it: its own, one with another letter case (a second link here,
+// as a file system that ignores case would give), a relative one, a symbolic link.
+TEST_F(EntryPackageTest, AnExportOntoItsOwnContainerIsRefusedAndWritesNothing) {
+  const std::vector<Record> records = {Whole("a.txt", "AAA"), Whole("b.txt", "BB")};
+  const std::string bytes = ContainerBytes(local_, records);
+  Write(kContainer, bytes);
+  ASSERT_EQ(link(kContainer, "data\\E.DPG"), 0);
+  ASSERT_EQ(symlink(kContainer, "pointer.dpg"), 0);
+  const std::string refusal = Cp936(entry_texts::kTargetIsContainer);
+  // "目标文件就是当前条目自身，不能导出到这里，请另选文件名！"
+  EXPECT_EQ(refusal.substr(0, 8), "\xC4\xBF\xB1\xEA\xCE\xC4\xBC\xFE");
+  EXPECT_EQ(refusal.size(), 56u);
+
+  std::unique_ptr<EntryPackage> entry = Open();
+  const std::vector<std::string> spelledWhole = {kContainer, "data\\E.DPG", "./Data\\e.dpg",
+                                                 folder_.Path() + "/Data\\e.dpg", "pointer.dpg"};
+  std::vector<std::string> containerTargets = spelledWhole;
+  containerTargets.insert(containerTargets.end(), {"Data\\e", "pointer"});  // ".dpg" is added
+  for (const std::string& target : containerTargets) {
+    ui_.shown.clear();
+    entry->ExportContainer(target);
+    EXPECT_EQ(Shown(), std::vector<std::string>{refusal}) << target;
+    EXPECT_EQ(Read(kContainer), bytes) << target;
+  }
+  for (const std::string& target : spelledWhole) {
+    ui_.shown.clear();
+    entry->ExportFile("b.txt", target);
+    EXPECT_EQ(Shown(), std::vector<std::string>{refusal}) << target;
+    EXPECT_EQ(Read(kContainer), bytes) << target;
+  }
+  EXPECT_EQ(entry->FileCount(), 2);
+}
+
+// The dialog asked about the name it gave; the extension added here makes another name,
+// which is asked about before it is replaced.
+TEST_F(EntryPackageTest, AnExportThatAddsTheExtensionAsksBeforeReplacingAnotherFile) {
+  const std::vector<Record> records = {Whole("a.txt", "AAA")};
+  Write(kContainer, ContainerBytes(local_, records));
+  Write("Data\\other.dpg", "other entry");
+  std::unique_ptr<EntryPackage> entry = Open();
+
+  ui_.answers = {Answer::No};
+  entry->ExportContainer("Data\\other");
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), "Data\\other.dpg")});
+  EXPECT_EQ(Read("Data\\other.dpg"), "other entry");
+
+  ui_.answers = {Answer::Yes};
+  entry->ExportContainer("Data\\other");
+  EXPECT_EQ(Read("Data\\other.dpg"), ContainerBytes(kZeroStamp, records));
+
+  // Named whole, the dialog has asked already.
+  ui_.shown.clear();
+  Write("Data\\other.dpg", "other entry");
+  entry->ExportContainer("Data\\other.dpg");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Read("Data\\other.dpg"), ContainerBytes(kZeroStamp, records));
+}
+
+// One failure, one box: the fixed text, then the system's reason.
+TEST_F(EntryPackageTest, AContainerThatCannotBeMadeIsReportedOnce) {
+  MemoryFiles memory = Memory();
+  memory.failCreate = {"Data\\e.dpg.bk"};
+  memory.files["src\\a.txt"] = "a";
+  const std::string creationFailed = Cp936(entry_texts::kCreationFailed) + "\r\nerror 5";
+  {
+    std::unique_ptr<EntryPackage> entry = Open(memory);
+    EXPECT_FALSE(entry->ContainerAvailable());
+    EXPECT_EQ(Shown(), std::vector<std::string>{creationFailed});
+    EXPECT_FALSE(entry->AddFile("src\\a.txt"));  // nothing is queued into it
+  }
+  EXPECT_EQ(Shown(), (std::vector<std::string>{creationFailed, creationFailed}));
+  EXPECT_FALSE(memory.Exists(kContainer));
+  EXPECT_FALSE(memory.Exists("Data\\e.dpg.bk"));
+}
+
+TEST_F(EntryPackageTest, AnExtractionThatFailsShowsOneBox) {
+  MemoryFiles memory = Memory();
+  memory.files[kContainer] = ContainerBytes(local_, {Whole("a.txt", "AAA"), Whole("b.txt", "B")});
+  std::unique_ptr<EntryPackage> entry = Open(memory);
+  memory.failOpen = {kContainer};
+  entry->ExtractAndOpen("b.txt", [](const std::string&) { ADD_FAILURE() << "nothing to open"; });
+  memory.failOpen.clear();
+  memory.failCreate = {"Tmp\\e\\a.txt"};
+  entry->ExtractAndOpen("a.txt", [](const std::string&) { ADD_FAILURE() << "nothing to open"; });
+  const std::string cannotExtract = Cp936(entry_texts::kCannotExtract) + "\r\nerror 5";
+  EXPECT_EQ(Shown(), (std::vector<std::string>{cannotExtract, cannotExtract}));
+  EXPECT_FALSE(memory.Exists("Tmp\\e\\a.txt"));
+  EXPECT_FALSE(memory.Exists("Tmp\\e\\b.txt"));
+  EXPECT_EQ(entry->OpenedCount(), 2);  // asked about at the next save of changes, like any copy
+}
+
+// An entry made outside the program may carry a name that is no folder of its own under
+// Tmp; a stored file may carry a device's name. Nothing of theirs is written anywhere.
+TEST_F(EntryPackageTest, CopiesAreWrittenOnlyAsTheirOwnFileInTheEntrysOwnFolder) {
+  struct Case {
+    std::string entryName;
+    std::string fileName;
+    std::string named;  // the name the message gives
+  };
+  const std::vector<Case> cases = {
+      {"..", "a.txt", ".."},         {".", "a.txt", "."},       {"", "a.txt", ""},
+      {"abc.", "a.txt", "abc."},     {"abc ", "a.txt", "abc "}, {"CON", "a.txt", "CON"},
+      {"lpt1.x", "a.txt", "lpt1.x"}, {"e", "NUL", "NUL"},       {"e", "com3.txt", "com3.txt"},
+      {"e", "a.txt.", "a.txt."},     {"e", "..", ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry \"" + c.entryName + "\", file \"" + c.fileName + "\"");
+    MemoryFiles memory = Memory();
+    ui_.shown.clear();
+    const std::string container = "Data\\" + c.entryName + ".dpg";
+    memory.files[container] = ContainerBytes(local_, {Whole(c.fileName, "bytes")});
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry(c.entryName, memory, ui_);
+    ASSERT_EQ(entry->FileCount(), 1);
+
+    entry->ExtractAndOpen(c.fileName, [](const std::string& path) { ADD_FAILURE() << "opened " << path; });
+
+    EXPECT_EQ(Shown(), std::vector<std::string>{Format(Cp936(entry_texts::kUnusableName).c_str(), c.named.c_str())});
+    EXPECT_EQ(memory.files.size(), 1u) << "only the container is there";
+    EXPECT_EQ(entry->OpenedCount(), 0);
+    EXPECT_FALSE(entry->HasChanges());
+  }
+  // "名称“..”不能用作文件名或文件夹名，无法打开该文件！"
+  EXPECT_EQ(Format(Cp936(entry_texts::kUnusableName).c_str(), ".."),
+            "\xC3\xFB\xB3\xC6\xA1\xB0..\xA1\xB1\xB2\xBB\xC4\xDC\xD3\xC3\xD7\xF7\xCE\xC4\xBC\xFE\xC3\xFB\xBB\xF2"
+            "\xCE\xC4\xBC\xFE\xBC\xD0\xC3\xFB\xA3\xAC\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xB8\xC3\xCE\xC4\xBC\xFE\xA3\xA1");
+}
+
+// A "?" is what the listing gives for a character that code page 936 lacks; no file has
+// that name, so nothing is opened or made, and the entry takes no files.
+TEST_F(EntryPackageTest, ANameTheListingCouldNotSpellTouchesNoFile) {
+  MemoryFiles memory = Memory();
+  memory.files["src\\a.txt"] = "a";
+  const std::string refusal = Cp936(entry_texts::kUnknownCharacters);
+  {
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("caf?", memory, ui_);
+    EXPECT_TRUE(entry->NameUnknown());
+    EXPECT_EQ(entry->FileCount(), 0);
+    EXPECT_TRUE(Shown().empty()) << "the caller decides when to tell";
+    EXPECT_FALSE(entry->AddFile("src\\a.txt"));
+    entry->ExportContainer("copy");
+  }
+  EXPECT_EQ(Shown(), (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(memory.files.size(), 1u);
+  EXPECT_TRUE(memory.directoriesSet.empty()) << "not even the program folder was needed";
 }
 
 TEST_F(EntryPackageTest, RemoveFileDropsStoredQueuedAndOpenedNames) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "entry/entry_package.h"
 #include "system/codepage.h"
 #include "system/disk_serial.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
+#include "system/win32/wide_text.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -42,6 +44,17 @@ class EntryPackageWin : public testing::Test {
     GetFileTime(file, nullptr, nullptr, &lastWrite);
     CloseHandle(file);
     return (static_cast<FileTime>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime;
+  }
+
+  static std::string BytesOf(const wchar_t* path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string bytes(1 << 16, '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
   }
 
   ScratchFolder folder_;
@@ -115,6 +128,43 @@ TEST_F(EntryPackageWin, TheStampIsTheDiskSerialOfTheMachine) {
   expected.resize(260, '\0');
   EXPECT_EQ(std::string(bytes, read), expected);
   EXPECT_EQ(GetDiskSerial(), "WINEHDISK");
+}
+
+// Creating the target would empty the container being read: the same file is refused
+// whatever path names it, and the container stays byte for byte.
+TEST_F(EntryPackageWin, AnExportOntoItsOwnContainerIsRefusedWhateverThePath) {
+  WriteSource(L"a.txt", "stored bytes", kTime);
+  EntryPackage::OpenEntry("Long entry name", files_, ui_)->AddFile(folder_.Path() + "\\a.txt");
+  const wchar_t* container = L"Data\\Long entry name.dpg";
+  const std::string before = BytesOf(container);
+  ASSERT_GT(before.size(), 260u);
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(container, shortPath, MAX_PATH), 0u);
+
+  std::vector<std::string> whole = {"Data\\Long entry name.dpg", "data\\LONG ENTRY NAME.DPG",
+                                    ".\\Data\\..\\Data\\long entry name.dpg", "Data/Long entry name.dpg",
+                                    folder_.Path() + "\\DATA\\Long Entry Name.Dpg"};
+  if (std::wstring(shortPath) != container) whole.push_back(Narrow(shortPath));
+  std::vector<std::string> forTheEntry = whole;
+  forTheEntry.insert(forTheEntry.end(), {"Data\\Long entry name", "data\\long ENTRY name"});  // ".dpg" is added
+
+  std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("Long entry name", files_, ui_);
+  const std::string refusal = Cp936("目标文件就是当前条目自身，不能导出到这里，请另选文件名！");
+  for (const std::string& target : forTheEntry) {
+    ui_.shown.clear();
+    entry->ExportContainer(target);
+    ASSERT_EQ(ui_.shown.size(), 1u) << target;
+    EXPECT_EQ(ui_.shown[0].text, refusal) << target;
+    EXPECT_EQ(BytesOf(container), before) << target;
+  }
+  for (const std::string& target : whole) {
+    ui_.shown.clear();
+    entry->ExportFile("a.txt", target);
+    ASSERT_EQ(ui_.shown.size(), 1u) << target;
+    EXPECT_EQ(ui_.shown[0].text, refusal) << target;
+    EXPECT_EQ(BytesOf(container), before) << target;
+  }
+  EXPECT_EQ(GetFileAttributesW(L"Data\\Long entry name.dpg.dpg"), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -12,5 +12,10 @@ inline constexpr const char* kOverwriteQuestion = "文件 %s 已经存在，是�
 inline constexpr const char* kNotStored = "当前文件未保存入系统，请保存后打开！";
 inline constexpr const char* kCannotExtract = "暂时无法打开该文件，可能由于文件已经打开或被占用！";
 inline constexpr const char* kTooBigOrEmpty = "文件 %s 太大或为空，不能加入条目！";
+inline constexpr const char* kCreationFailed = "创建失败，请确认磁盘空间足够，或更换名称后再试！";
+inline constexpr const char* kTargetIsContainer = "目标文件就是当前条目自身，不能导出到这里，请另选文件名！";
+inline constexpr const char* kUnusableName = "名称“%s”不能用作文件名或文件夹名，无法打开该文件！";
+inline constexpr const char* kUnknownCharacters =
+    "条目文件名中含有本程序不能识别的字符，无法使用该条目，请在Data文件夹中为它改名！";
 
 }  // namespace folvane::entry_texts

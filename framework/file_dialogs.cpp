@@ -38,7 +38,9 @@ std::vector<std::string> ChooseFilesToOpen(HWND owner) {
   return paths;
 }
 
-std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName) {
+std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName,
+                                            const std::string& defaultExtension) {
+  std::wstring extension = Widen(defaultExtension);
   std::wstring buffer = Widen(initialName);
   buffer.resize(kSaveNameCapacity, L'\0');
   OPENFILENAMEW dialog{};
@@ -46,6 +48,7 @@ std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initi
   dialog.hwndOwner = owner;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  if (!extension.empty()) dialog.lpstrDefExt = extension.c_str();
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return Narrow(buffer.c_str());

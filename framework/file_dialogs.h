@@ -13,7 +13,10 @@ namespace folvane {
 // none when cancelled.
 std::vector<std::string> ChooseFilesToOpen(HWND owner);
 
-// A file to write, asking before it overwrites one; none when cancelled.
-std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName);
+// A file to write, asking before it overwrites one; none when cancelled. A name typed
+// without an extension gets defaultExtension (no dot; empty for none) before the dialog
+// asks about overwriting, so that it asks about the file that will be written.
+std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName,
+                                            const std::string& defaultExtension);
 
 }  // namespace folvane

@@ -1,6 +1,7 @@
 #include "password/change_password.h"
 
 #include <memory>
+#include <string>
 
 #include "password/password_texts.h"
 #include "password/stored_password.h"
@@ -45,16 +46,16 @@ bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText,
   return true;
 }
 
-// A removal that the file system refuses is reported with the platform's own reason. The
-// file is then looked for again, because a deletion can be accepted while the file stays
-// (another program still holding it open).
+// A removal that the file system refuses is reported with the platform's file-error box:
+// the file and the system's reason. The file is then looked for again, because a
+// deletion can be accepted while the file stays (another program still holding it open).
 bool RemovePassword(FileAccess& files, UserInterface& ui, std::string_view oldText) {
   StoredPassword stored = ReadFromProgramFolder(files);
   if (stored.kind == StoredPassword::Kind::None) return false;
   if (!OldPasswordMatches(ui, stored, oldText)) return false;
   FileStatus deleted = files.Delete(kPasswordFile);
   if (!deleted.ok()) {
-    ui.Notice(files.ErrorMessage(deleted.error()));
+    ui.ShowFileError(std::string(kPasswordFile) + "\r\n" + files.ErrorMessage(deleted.error()));
     return false;
   }
   if (files.OpenForReading(kPasswordFile, ReadSharing::ReadersAndWriters).ok()) {

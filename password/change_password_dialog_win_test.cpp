@@ -30,6 +30,16 @@ std::wstring MessageText(HWND box) {
   return {};
 }
 
+// The icon a message box shows: its static child with the icon style.
+HICON IconOf(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      return reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+  }
+  return nullptr;
+}
+
 // A step that expects a message box with the text and closes it with OK.
 DialogScript::Step Expect(std::wstring text) {
   return [text](HWND box) {
@@ -187,7 +197,12 @@ TEST_F(ChangePasswordDialog, ReportsARefusedRemovalWithThePlatformsMessage) {
     Type(dialog, "old", "", "");
     Click(dialog, IDB_REMOVE_PASSWORD);
   });
-  script.Then(Expect(reason));
+  // The file-error box: the file, the system's reason and the stop icon.
+  script.Then([reason](HWND box) {
+    EXPECT_EQ(MessageText(box), L"Data/Pass\r\n" + reason);
+    EXPECT_EQ(IconOf(box), LoadIconW(nullptr, IDI_HAND));
+    Click(box, IDOK);
+  });
   script.Then([](HWND dialog) { Click(dialog, IDCANCEL); });
   ChangePassword dialog;
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);

@@ -124,8 +124,8 @@ TEST_F(ChangePasswordTest, RemovePasswordRefusals) {
       {"empty password file: nothing at all", PlainRecord(""), "anything", false, false, {}},
       {"wrong old password", HashedRecord("old"), "Old", false, false, {"旧密码不正确，无法更改！"}},
       {"damaged file", "\xFF\xFF\xFF\xFF"s, "", false, false, {"旧密码不正确，无法更改！"}},
-      // The platform's own reason, and nothing after it.
-      {"deletion refused", PlainRecord("old"), "old", true, false, {"error 5"}},
+      // The platform's file-error box with the file and its reason, and nothing after it.
+      {"deletion refused", PlainRecord("old"), "old", true, false, {"Data/Pass\r\nerror 5"}},
       {"file still there after deletion", PlainRecord("old"), "old", false, true, {"密码删除失败！"}},
   };
   for (const Case& c : cases) {
@@ -139,6 +139,7 @@ TEST_F(ChangePasswordTest, RemovePasswordRefusals) {
     EXPECT_FALSE(RemovePassword(files, ui, c.oldText));
 
     EXPECT_EQ(Shown(), c.shown);
+    for (const auto& shown : ui.shown) EXPECT_EQ(shown.fileError, c.deleteRefused);
     EXPECT_EQ(files.Exists(kPasswordFile), c.file.has_value());
   }
 }

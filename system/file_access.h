@@ -60,6 +60,15 @@ class FileResult {
 // holds the file open for writing, which is how a copy still being edited shows itself.
 enum class ReadSharing { ReadersAndWriters, ReadersOnly };
 
+// Which file an open handle reaches, whatever path led to it: two paths name the same
+// file when their identities are equal (letter case, relative paths, short names and
+// links included).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // One name found by a folder listing.
 struct FolderItem {
   std::string name;
@@ -82,6 +91,7 @@ class File {
   virtual FileStatus Close() = 0;
   virtual FileResult<std::uint64_t> Size() = 0;
   virtual FileResult<FileTime> LastWriteTime() = 0;
+  virtual FileResult<FileIdentity> Identity() = 0;
 };
 
 // The whole seam: the folders and working directory of FileSystem, and the files.

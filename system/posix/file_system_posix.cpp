@@ -83,6 +83,12 @@ class PosixFile final : public File {
     return FileTimeOf(status.st_mtim);
   }
 
+  FileResult<FileIdentity> Identity() override {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) return LastError();
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  }
+
  private:
   int descriptor_;
 };

@@ -84,6 +84,13 @@ class Win32File final : public File {
     return FromFiletime(written);
   }
 
+  FileResult<FileIdentity> Identity() override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle_, &information)) return LastError();
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+
  private:
   HANDLE handle_;
 };

@@ -17,12 +17,17 @@ std::wstring WideFrom(UINT codePage, std::string_view text) {
   return wide;
 }
 
+// A character that code page 936 lacks becomes "?", never a look-alike ("ñ" is not "n"):
+// no file name holds "?", so a name that cannot be spelled never names another file.
+// UTF-8 takes no such flag.
 std::string NarrowTo(UINT codePage, std::wstring_view wide) {
   if (wide.empty()) return {};
+  DWORD flags = codePage == kCodePage ? WC_NO_BEST_FIT_CHARS : 0;
   int length =
-      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
+                      nullptr);
   return text;
 }
 

@@ -25,6 +25,7 @@ class ByteFile final : public File {
   FileStatus Close() override { return {}; }
   FileResult<std::uint64_t> Size() override { return static_cast<std::uint64_t>(bytes_.size()); }
   FileResult<FileTime> LastWriteTime() override { return FileTime{0}; }
+  FileResult<FileIdentity> Identity() override { return FileIdentity{0, reinterpret_cast<std::uintptr_t>(this)}; }
 
  private:
   std::string_view bytes_;

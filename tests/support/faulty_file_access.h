@@ -67,6 +67,7 @@ class FaultyFileAccess final : public ForwardingFileAccess {
     }
     FileResult<std::uint64_t> Size() override { return real_->Size(); }
     FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
 
    private:
     FaultyFileAccess& owner_;

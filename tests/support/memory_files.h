@@ -112,6 +112,8 @@ class MemoryFiles final : public FileAccess {
     FileStatus Close() override { return {}; }
     FileResult<std::uint64_t> Size() override { return static_cast<std::uint64_t>(bytes_.size()); }
     FileResult<FileTime> LastWriteTime() override { return FileTime{0}; }
+    // Each path's bytes live in one place for as long as the path is stored.
+    FileResult<FileIdentity> Identity() override { return FileIdentity{0, reinterpret_cast<std::uintptr_t>(&bytes_)}; }
 
    private:
     MemoryFiles& owner_;
