@@ -198,6 +198,14 @@ TEST(DecodePicture, MetafilesMadeByTheTestPlayAtTheirHeaderSize) {
   EXPECT_NEAR(emf->height, 32, 1);
   ExpectQuadrants(emf, emf->width, emf->height, kPattern);
   ExpectQuadrants(DecodePicture("WMF", PatternWmf()), 32, 32, kPattern);
+
+  // Without the placeable header a metafile has no size: it fills the reference device.
+  const std::vector<std::uint8_t> placeable = PatternWmf();
+  std::optional<Picture> plain =
+      DecodePicture("wmf", std::vector<std::uint8_t>(placeable.begin() + 22, placeable.end()));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_GT(plain->width, 32u);
+  ExpectQuadrants(plain, plain->width, plain->height, kPattern);
 }
 
 TEST(DecodePicture, BrokenBytesGiveNoPicture) {
