@@ -61,3 +61,33 @@ start=$(now); (cd "$files" && 7z a -mx0 "$work/store.7z" file-* >/dev/null); sto
 report "7z a -mx0" "$start" "$stored"
 report "7z a -mx0, then sync" "$start" "$synced"
 rm -f "$work/store.7z"
+
+echo
+echo "== Picture preview: sampling into a 300 x 300 frame, and decoding our own formats"
+"$build_dir/picture_sampling_benchmark" --benchmark_counters_tabular=true
+
+echo
+echo "== Picture preview: one 6000 x 4000 JPEG, the program's decoder under Wine beside ImageMagick"
+photo=$work/photo-6000x4000.jpg
+[[ -f $photo ]] || convert -size 6000x4000 gradient:navy-orange -attenuate 0.3 +noise Gaussian -quality 90 "$photo"
+win_dir=$(dirname "$build_dir")/win
+if [[ -f $win_dir/CMakeCache.txt ]]; then
+  cmake --build "$win_dir" --target picture_decode_benchmark >/dev/null
+  BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" \
+    wine "$win_dir/picture_decode_benchmark.exe" "Z:$photo" jpg
+else
+  echo "No Windows build in $win_dir (make build first): decoding under Wine left out"
+fi
+seconds_of() {  # seconds_of COMMAND...: the fastest of three runs
+  local best="" run start end
+  for run in 1 2 3; do
+    start=$(now); "$@"; end=$(now)
+    best=$(awk -v b="$best" -v t="$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" \
+      'BEGIN { print (b == "" || t < b) ? t : b }')
+  done
+  echo "$best"
+}
+printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg null:" \
+  "$(awk -v s="$(seconds_of convert "$photo" null:)" 'BEGIN { print s * 1000 }')"
+printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg -sample 300x300!" \
+  "$(awk -v s="$(seconds_of convert "$photo" -sample '300x300!' null:)" 'BEGIN { print s * 1000 }')"

@@ -1,0 +1,62 @@
+#include <windows.h>
+
+#include <wincodec.h>
+
+#include <new>
+
+#include "imaging/cursor_directory.h"
+#include "imaging/decode_picture.h"
+#include "imaging/gdi_metafile_decoder.h"
+#include "imaging/mng_frame.h"
+#include "imaging/pcx_decoder.h"
+#include "imaging/tga_decoder.h"
+#include "imaging/wbmp_decoder.h"
+#include "imaging/wic_decoder.h"
+
+namespace folvane {
+namespace {
+
+std::optional<Picture> DecodeByType(PictureType type, std::span<const std::uint8_t> bytes) {
+  switch (type) {
+    case PictureType::Bmp: return DecodeWithWic(GUID_ContainerFormatBmp, bytes);
+    case PictureType::Gif: return DecodeWithWic(GUID_ContainerFormatGif, bytes);
+    case PictureType::Jpeg: return DecodeWithWic(GUID_ContainerFormatJpeg, bytes);
+    case PictureType::Png: return DecodeWithWic(GUID_ContainerFormatPng, bytes);
+    case PictureType::Ico: return DecodeWithWic(GUID_ContainerFormatIco, bytes);
+    case PictureType::Tif: return DecodeWithWic(GUID_ContainerFormatTiff, bytes);
+    case PictureType::Cur: {
+      const std::optional<std::vector<std::uint8_t>> icon = IconOfCursor(bytes);
+      if (!icon) return std::nullopt;
+      return DecodeWithWic(GUID_ContainerFormatIco, *icon);
+    }
+    case PictureType::Mng: {
+      const std::optional<EmbeddedFrame> frame = FirstFrameOfMng(bytes);
+      if (!frame) return std::nullopt;
+      const GUID& format =
+          frame->format == EmbeddedFrame::Format::Png ? GUID_ContainerFormatPng : GUID_ContainerFormatJpeg;
+      return DecodeWithWic(format, frame->stream);
+    }
+    case PictureType::Tga: return DecodeTga(bytes);
+    case PictureType::Pcx: return DecodePcx(bytes);
+    case PictureType::Wbmp: return DecodeWbmp(bytes);
+    case PictureType::Wmf: return DecodeWmf(bytes);
+    case PictureType::Emf: return DecodeEmf(bytes);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Picture> DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  const std::optional<PictureType> type = PictureTypeOfExtension(extension);
+  if (!type) return std::nullopt;
+  // The picture's buffer is bounded, but the memory may still run short; that is no
+  // preview, not a failure of the window that asked.
+  try {
+    return DecodeByType(*type, bytes);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace folvane

@@ -1,0 +1,320 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imaging/decode_picture.h"
+
+namespace folvane {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kGreen = 0xFF00FF00u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+std::vector<std::uint8_t> Fixture(const std::string& name) {
+  std::ifstream file(std::string(FOLVANE_PICTURE_FIXTURES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file.is_open()) << name;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>(actual >> shift & 0xFF);
+    const int e = static_cast<int>(expected >> shift & 0xFF);
+    if (std::abs(a - e) > tolerance) return false;
+  }
+  return true;
+}
+
+struct Quadrants {
+  std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+constexpr Quadrants kPattern{kRed, kGreen, kBlue, kWhite};
+constexpr Quadrants kBilevel{kBlack, kWhite, kBlack, kWhite};
+
+// Checks the middle of each quadrant of a picture of the given size.
+void ExpectQuadrants(const std::optional<Picture>& picture, std::uint32_t width, std::uint32_t height,
+                     const Quadrants& colours, int tolerance = 0) {
+  ASSERT_TRUE(picture.has_value());
+  ASSERT_EQ(picture->width, width);
+  ASSERT_EQ(picture->height, height);
+  ASSERT_EQ(picture->pixels.size(), std::size_t{width} * height);
+  auto at = [&](std::uint32_t x, std::uint32_t y) { return picture->pixels[std::size_t{y} * width + x]; };
+  const std::uint32_t left = width / 4, right = width * 3 / 4, top = height / 4, bottom = height * 3 / 4;
+  EXPECT_PRED3(Near, at(left, top), colours.topLeft, tolerance);
+  EXPECT_PRED3(Near, at(right, top), colours.topRight, tolerance);
+  EXPECT_PRED3(Near, at(left, bottom), colours.bottomLeft, tolerance);
+  EXPECT_PRED3(Near, at(right, bottom), colours.bottomRight, tolerance);
+}
+
+struct FixtureCase {
+  const char* file;
+  const char* extension;
+  Quadrants colours;
+  int tolerance;
+};
+
+const FixtureCase kFixtures[] = {
+    {"pattern.bmp", "bmp", kPattern, 0},     {"pattern.gif", "gif", kPattern, 0},
+    {"pattern.jpg", "jpg", kPattern, 40},    {"pattern.jpg", "jpeg", kPattern, 40},
+    {"pattern.png", "png", kPattern, 0},     {"pattern.mng", "mng", kPattern, 0},
+    {"pattern.jng", "jng", kPattern, 40},    {"pattern.ico", "ico", kPattern, 0},
+    {"pattern.tif", "tif", kPattern, 0},     {"pattern-mapped.tga", "tga", kPattern, 0},
+    {"pattern-24.tga", "tga", kPattern, 0},  {"pattern-32.tga", "tga", kPattern, 0},
+    {"pattern-rle.tga", "tga", kPattern, 0}, {"pattern-rle-top.tga", "tga", kPattern, 0},
+    {"pattern-24.pcx", "pcx", kPattern, 0},  {"pattern-32.pcx", "pcx", kPattern, 0},
+    {"pattern-8.pcx", "pcx", kPattern, 0},   {"bilevel.wbmp", "wbmp", kBilevel, 0},
+};
+
+TEST(DecodePicture, DecodesEveryTypeMadeByImageMagick) {
+  for (const FixtureCase& c : kFixtures) {
+    SCOPED_TRACE(c.file);
+    ExpectQuadrants(DecodePicture(c.extension, Fixture(c.file)), 32, 32, c.colours, c.tolerance);
+  }
+}
+
+TEST(DecodePicture, TypesIgnoreLetterCaseButTiffHasNoPreview) {
+  ExpectQuadrants(DecodePicture("PNG", Fixture("pattern.png")), 32, 32, kPattern);
+  ExpectQuadrants(DecodePicture("JPG", Fixture("pattern.jpg")), 32, 32, kPattern, 40);
+  ExpectQuadrants(DecodePicture("Tif", Fixture("pattern.tif")), 32, 32, kPattern);
+  ExpectQuadrants(DecodePicture("TGA", Fixture("pattern-rle.tga")), 32, 32, kPattern);
+  ExpectQuadrants(DecodePicture("WBMP", Fixture("bilevel.wbmp")), 32, 32, kBilevel);
+  EXPECT_FALSE(DecodePicture("tiff", Fixture("pattern.tif")));
+  EXPECT_FALSE(DecodePicture("TIFF", Fixture("pattern.tif")));
+  EXPECT_FALSE(DecodePicture("txt", Fixture("pattern.png")));
+}
+
+TEST(DecodePicture, EachTypeReadsOnlyItsOwnFormat) {
+  EXPECT_FALSE(DecodePicture("png", Fixture("pattern.jpg")));
+  EXPECT_FALSE(DecodePicture("bmp", Fixture("pattern.png")));
+  EXPECT_FALSE(DecodePicture("cur", Fixture("pattern.ico")));
+}
+
+// A cursor of 32 x 32 pixels of 32 bits with the pattern, as a cursor editor writes it:
+// the bitmap's height counts the colour rows and the mask rows, rows from the bottom.
+std::vector<std::uint8_t> PatternCursor() {
+  std::vector<std::uint8_t> bytes;
+  auto u16 = [&](unsigned value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  };
+  auto u32 = [&](std::uint32_t value) {
+    u16(value & 0xFFFF);
+    u16(value >> 16);
+  };
+  const std::uint32_t imageSize = 40 + 32 * 32 * 4 + 32 * 4;
+  u16(0), u16(2), u16(1);
+  bytes.insert(bytes.end(), {32, 32, 0, 0});
+  u16(3), u16(4), u32(imageSize), u32(22);
+  u32(40), u32(32), u32(64), u16(1), u16(32), u32(0), u32(32 * 32 * 4), u32(0), u32(0), u32(0), u32(0);
+  for (int y = 31; y >= 0; --y) {
+    for (int x = 0; x < 32; ++x) {
+      const std::uint32_t colour = y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : kWhite);
+      u32(colour);
+    }
+  }
+  bytes.insert(bytes.end(), 32 * 4, 0);
+  return bytes;
+}
+
+TEST(DecodePicture, CursorsMadeByTheTest) {
+  ExpectQuadrants(DecodePicture("cur", PatternCursor()), 32, 32, kPattern);
+  ExpectQuadrants(DecodePicture("CUR", PatternCursor()), 32, 32, kPattern);
+}
+
+// Draws the pattern into a metafile device context of 32 x 32 units.
+void DrawPattern(HDC surface) {
+  const struct {
+    RECT area;
+    COLORREF colour;
+  } quadrants[] = {{{0, 0, 16, 16}, RGB(255, 0, 0)},
+                   {{16, 0, 32, 16}, RGB(0, 255, 0)},
+                   {{0, 16, 16, 32}, RGB(0, 0, 255)},
+                   {{16, 16, 32, 32}, RGB(255, 255, 255)}};
+  SelectObject(surface, GetStockObject(NULL_PEN));
+  for (const auto& quadrant : quadrants) {
+    HBRUSH brush = CreateSolidBrush(quadrant.colour);
+    HGDIOBJ previous = SelectObject(surface, brush);
+    // Without a pen a rectangle leaves out its right and bottom edges.
+    Rectangle(surface, quadrant.area.left, quadrant.area.top, quadrant.area.right + 1, quadrant.area.bottom + 1);
+    SelectObject(surface, previous);
+    DeleteObject(brush);
+  }
+}
+
+std::vector<std::uint8_t> PatternEmf() {
+  HDC screen = GetDC(nullptr);
+  // 32 pixels of the screen in hundredths of a millimetre.
+  const LONG width = MulDiv(32, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES));
+  const LONG height = MulDiv(32, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES));
+  ReleaseDC(nullptr, screen);
+  const RECT frame{0, 0, width, height};
+  HDC surface = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  DrawPattern(surface);
+  HENHMETAFILE metafile = CloseEnhMetaFile(surface);
+  std::vector<std::uint8_t> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(metafile);
+  return bytes;
+}
+
+// A placeable metafile whose bounding box is 32 x 32 units at 96 units per inch.
+std::vector<std::uint8_t> PatternWmf() {
+  HDC surface = CreateMetaFileW(nullptr);
+  SetWindowOrgEx(surface, 0, 0, nullptr);
+  SetWindowExtEx(surface, 32, 32, nullptr);
+  DrawPattern(surface);
+  HMETAFILE metafile = CloseMetaFile(surface);
+  std::vector<std::uint8_t> records(GetMetaFileBitsEx(metafile, 0, nullptr));
+  GetMetaFileBitsEx(metafile, static_cast<UINT>(records.size()), records.data());
+  DeleteMetaFile(metafile);
+
+  const std::uint16_t header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 32, 32, 96, 0, 0};
+  std::uint16_t checksum = 0;
+  for (std::uint16_t word : header) checksum ^= word;
+  std::vector<std::uint8_t> bytes;
+  for (std::uint16_t word : header)
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)});
+  bytes.insert(bytes.end(), {static_cast<std::uint8_t>(checksum), static_cast<std::uint8_t>(checksum >> 8)});
+  bytes.insert(bytes.end(), records.begin(), records.end());
+  return bytes;
+}
+
+TEST(DecodePicture, MetafilesMadeByTheTestPlayAtTheirHeaderSize) {
+  std::optional<Picture> emf = DecodePicture("emf", PatternEmf());
+  ASSERT_TRUE(emf.has_value());
+  // The frame went through hundredths of a millimetre, so a pixel may be lost.
+  EXPECT_NEAR(emf->width, 32, 1);
+  EXPECT_NEAR(emf->height, 32, 1);
+  ExpectQuadrants(emf, emf->width, emf->height, kPattern);
+  ExpectQuadrants(DecodePicture("WMF", PatternWmf()), 32, 32, kPattern);
+
+  // Without the placeable header a metafile has no size: it fills the reference device.
+  const std::vector<std::uint8_t> placeable = PatternWmf();
+  std::optional<Picture> plain =
+      DecodePicture("wmf", std::vector<std::uint8_t>(placeable.begin() + 22, placeable.end()));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_GT(plain->width, 32u);
+  ExpectQuadrants(plain, plain->width, plain->height, kPattern);
+}
+
+TEST(DecodePicture, BrokenBytesGiveNoPicture) {
+  const std::string text = "This is a letter, not a picture, stored under a picture's name.";
+  const std::vector<std::uint8_t> notAPicture(text.begin(), text.end());
+  for (const char* type :
+       {"bmp", "gif", "jpg", "jpeg", "png", "mng", "jng", "ico", "cur", "tif", "tga", "pcx", "wbmp", "wmf", "emf"}) {
+    EXPECT_FALSE(DecodePicture(type, notAPicture)) << type;
+    EXPECT_FALSE(DecodePicture(type, {})) << type;
+  }
+  // Cut in half: every size and run in the headers now promises more than is present.
+  const std::pair<const char*, std::vector<std::uint8_t>> cut[] = {
+      {"png", Fixture("pattern.png")},
+      {"mng", Fixture("pattern.mng")},
+      {"jng", Fixture("pattern.jng")},
+      {"tga", Fixture("pattern-24.tga")},
+      {"tga", Fixture("pattern-rle.tga")},
+      {"pcx", Fixture("pattern-24.pcx")},
+      {"wbmp", Fixture("bilevel.wbmp")},
+      {"cur", PatternCursor()},
+      {"emf", PatternEmf()},
+  };
+  for (const auto& [type, bytes] : cut) {
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_FALSE(DecodePicture(type, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)))
+        << type << " of " << bytes.size() << " bytes";
+  }
+}
+
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void AppendBig32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  bytes.insert(bytes.end(), {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+}
+
+void AppendChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+  AppendBig32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  AppendBig32(png, Crc32(png.data() + start, png.size() - start));
+}
+
+// A valid white PNG of one bit per pixel, its rows in stored (uncompressed) deflate
+// blocks, so that the test needs no compressor.
+std::vector<std::uint8_t> WhitePng(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  AppendBig32(header, width);
+  AppendBig32(header, height);
+  header.insert(header.end(), {1, 0, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+
+  const std::size_t rowSize = 1 + (std::size_t{width} + 7) / 8;
+  std::vector<std::uint8_t> raw(rowSize * height, 0xFF);
+  for (std::size_t row = 0; row < height; ++row) raw[row * rowSize] = 0;  // no filter
+  std::vector<std::uint8_t> zlib;
+  zlib.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+  zlib.push_back(0x78);
+  zlib.push_back(0x01);
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t block = std::min<std::size_t>(65535, raw.size() - at);
+    const bool last = at + block == raw.size();
+    for (std::size_t byte : {std::size_t{last}, block, block >> 8, ~block, ~block >> 8}) {
+      zlib.push_back(static_cast<std::uint8_t>(byte));
+    }
+    zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + block);
+    at += block;
+  }
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  AppendBig32(zlib, b << 16 | a);
+  AppendChunk(png, "IDAT", zlib);
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+TEST(DecodePicture, TheSizeBoundRefusesBombs) {
+  // About 100 bytes that declare 100,000 x 100,000 pixels.
+  std::vector<std::uint8_t> bomb = WhitePng(16, 1);
+  bomb[16] = 0, bomb[17] = 0x01, bomb[18] = 0x86, bomb[19] = 0xA0;
+  bomb[20] = 0, bomb[21] = 0x01, bomb[22] = 0x86, bomb[23] = 0xA0;
+  const std::uint32_t crc = Crc32(bomb.data() + 12, 17);
+  bomb[29] = static_cast<std::uint8_t>(crc >> 24), bomb[30] = static_cast<std::uint8_t>(crc >> 16);
+  bomb[31] = static_cast<std::uint8_t>(crc >> 8), bomb[32] = static_cast<std::uint8_t>(crc);
+  EXPECT_LT(bomb.size(), 120u);
+  EXPECT_FALSE(DecodePicture("png", bomb));
+
+  // Either side of the bound, 8192 x 8192 pixels, with pixels the codec can decode.
+  ExpectQuadrants(DecodePicture("png", WhitePng(8192, 8192)), 8192, 8192, {kWhite, kWhite, kWhite, kWhite});
+  EXPECT_FALSE(DecodePicture("png", WhitePng(8193, 8192)));
+
+  std::vector<std::uint8_t> hugeEmf = PatternEmf();
+  const LONG huge = 100000000;  // a kilometre, in hundredths of a millimetre
+  std::memcpy(hugeEmf.data() + 32, &huge, sizeof huge);
+  std::memcpy(hugeEmf.data() + 36, &huge, sizeof huge);
+  EXPECT_FALSE(DecodePicture("emf", hugeEmf));
+}
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,83 @@
+#include "imaging/wic_decoder.h"
+
+#include <wincodec.h>
+
+#include <climits>
+
+namespace folvane {
+namespace {
+
+// Owns one reference to a COM object.
+template <typename Interface>
+class ComReference {
+ public:
+  ComReference() = default;
+  ~ComReference() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  ComReference(const ComReference&) = delete;
+  ComReference& operator=(const ComReference&) = delete;
+
+  Interface* operator->() const { return pointer_; }
+  Interface* get() const { return pointer_; }
+  Interface** out() { return &pointer_; }
+  void** outVoid() { return reinterpret_cast<void**>(&pointer_); }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+// COM for the calling thread for as long as a decode runs. A thread that already runs
+// COM in another apartment keeps it, and its initialisation serves.
+class ComScope {
+ public:
+  ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComScope() {
+    if (initialised_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+}  // namespace
+
+std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
+  ComScope com;
+  ComReference<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              factory.outVoid()))) {
+    return std::nullopt;
+  }
+  ComReference<IWICStream> stream;
+  if (FAILED(factory->CreateStream(stream.out()))) return std::nullopt;
+  // The stream only reads: WIC takes a non-const pointer for streams it may also write.
+  if (FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
+    return std::nullopt;
+  }
+  ComReference<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoder(containerFormat, nullptr, decoder.out()))) return std::nullopt;
+  if (FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand))) return std::nullopt;
+  ComReference<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.out()))) return std::nullopt;
+  UINT width = 0;
+  UINT height = 0;
+  // The size is the header's word; it is bounded before anything is decoded.
+  if (FAILED(frame->GetSize(&width, &height)) || !FitsPictureBound(width, height)) return std::nullopt;
+  ComReference<IWICBitmapSource> converted;
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.out()))) {
+    return std::nullopt;
+  }
+  std::optional<Picture> picture = BlankPicture(width, height);
+  const UINT stride = width * 4;
+  const UINT bufferSize = stride * height;
+  if (FAILED(converted->CopyPixels(nullptr, stride, bufferSize, reinterpret_cast<BYTE*>(picture->pixels.data())))) {
+    return std::nullopt;
+  }
+  return picture;
+}
+
+}  // namespace folvane
