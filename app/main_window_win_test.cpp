@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "resources/resource_ids.h"
 #include "system/file_access.h"
+#include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -165,6 +168,42 @@ TEST(MainWindow, LaysItselfOutAgainAtANewDpi) {
     EXPECT_EQ(Height(files), client.bottom - 120);
     EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 0, 0), 300);
     EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 1, 0), 75);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
+  window.Run(nullptr);
+}
+
+// Every label and button shows its whole text on one line in its dialog font. The test
+// of display scaling runs this at 150 and 200 % too, where the dialog units round.
+TEST(MainWindow, ShowsEveryLabelAndButtonTextWhole) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    int checked = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[32] = {};
+      GetClassNameW(child, className, 32);
+      std::wstring text = TextOf(child);
+      if (text.empty() || (std::wstring_view(className) != L"Static" && std::wstring_view(className) != L"Button")) {
+        continue;
+      }
+      // A push button draws its text inside its raised edge.
+      const int edge = std::wstring_view(className) == L"Button" ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+      HDC dc = GetDC(child);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, previous);
+      ReleaseDC(child, dc);
+      RECT client;
+      GetClientRect(child, &client);
+      EXPECT_LE(extent.cx, client.right - edge) << "control " << GetDlgCtrlID(child) << " text " << Narrow(text);
+      EXPECT_LE(extent.cy, client.bottom) << "control " << GetDlgCtrlID(child) << " text " << Narrow(text);
+      ++checked;
+    }
+    EXPECT_EQ(checked, 17);
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
   ScriptedUserInterface ui;

@@ -26,7 +26,8 @@ wine_prepare_prefix() {
     wineserver -w
   fi
   # A run that ended before it could put the display scaling back is undone here.
-  if ! grep -q '^"LogPixels"=dword:00000060' "$WINEPREFIX/user.reg"; then
+  if ! awk '/^\[/ { desktop = /^\[Control Panel\\\\Desktop\]/; next }
+            desktop && /^"LogPixels"=dword:00000060$/ { found = 1 } END { exit !found }' "$WINEPREFIX/user.reg"; then
     rm -f "$stamp"
   fi
   if [[ ! -f $stamp ]] || ! cmp -s "$settings" "$stamp"; then

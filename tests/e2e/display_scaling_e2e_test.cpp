@@ -114,5 +114,19 @@ TEST(DisplayScaling, EveryControlOfTheMainWindowFitsAndNoneOverlaps) {
   }
 }
 
+// Whether a text fits its control needs the control's font, which only its own process
+// can measure: the window tests' own check runs in a process started at each scaling.
+TEST(DisplayScaling, EveryLabelAndButtonOfTheMainWindowShowsItsWholeText) {
+  for (DWORD dpi : {144u, 192u}) {
+    SCOPED_TRACE(testing::Message() << "LogPixels " << dpi);
+    DisplayScaling scaling(dpi);
+    ScratchProgramFolder folder(L"scaling-texts");
+    RunningProgram check(BuildFolder() / L"folvane_win_tests.exe",
+                         L"--gtest_filter=MainWindow.ShowsEveryLabelAndButtonTextWhole", folder.Path());
+    ASSERT_TRUE(check.WaitForExit());
+    EXPECT_EQ(check.ExitCode(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace folvane::e2e
