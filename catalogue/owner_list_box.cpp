@@ -1,5 +1,7 @@
 #include "catalogue/owner_list_box.h"
 
+#include <cstdlib>
+
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -18,12 +20,15 @@ void Fill(HDC context, const RECT& rect, COLORREF colour) {
 
 // The context's font with the GB2312 character set, the face 宋体 and a cell height of
 // 16 pixels for a 20-pixel row, in proportion for taller rows; everything else stays as
-// the context had it.
+// the context had it, with its average width in proportion to the new height (the
+// context's font may be sized for another DPI than the row's).
 HFONT CreateItemFont(HDC context, int rowHeight) {
   LOGFONTW font{};
   GetObjectW(GetCurrentObject(context, OBJ_FONT), sizeof font, &font);
+  const int height = MulDiv(rowHeight, COwnerListBox::kFontHeight, COwnerListBox::kItemHeight);
+  if (font.lfHeight != 0) font.lfWidth = MulDiv(font.lfWidth, height, std::abs(font.lfHeight));
   font.lfCharSet = GB2312_CHARSET;
-  font.lfHeight = MulDiv(rowHeight, COwnerListBox::kFontHeight, COwnerListBox::kItemHeight);
+  font.lfHeight = height;
   wcscpy_s(font.lfFaceName, L"宋体");
   return CreateFontIndirectW(&font);
 }
