@@ -8,6 +8,7 @@ BENCH_DIR    := $(BUILD)/bench
 FUZZ_DIR     := $(BUILD)/fuzz
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+DPI          ?= 96
 # `make test` runs each fuzz target this long on its corpus.
 FUZZ_SMOKE_SECONDS ?= 20
 WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
@@ -35,8 +36,9 @@ win: deps $(WIN_DIR)/CMakeCache.txt
 
 build: native win
 
+# `make run DPI=144` runs it at 150 % display scaling.
 run: win
-	@BUILD_ROOT=$(abspath $(BUILD)) scripts/run.sh $(WIN_DIR)/Folvane.exe run
+	@BUILD_ROOT=$(abspath $(BUILD)) DPI=$(DPI) scripts/run.sh $(WIN_DIR)/Folvane.exe run
 
 test-native: native
 	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j $(JOBS)

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -23,12 +24,21 @@ constexpr UINT kReminderPeriod = 10000;
 constexpr UINT kBlinkPeriod = 500;
 constexpr UINT kStartShowDelay = 200;
 
+// Every pixel figure of the window is a figure at 96 DPI, scaled by the window's DPI.
+constexpr int kDesignDpi = 96;
+
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 
-// Layout, in pixels: the lists and the preview frame start 70 pixels down; the
-// right-hand buttons hang below the square preview frame at these offsets.
+// Layout: the lists and the preview frame start 70 pixels down; the right-hand buttons
+// hang below the square preview frame at these offsets.
 constexpr int kListsTop = 70;
+constexpr int kListsBottomMargin = 80;
+constexpr int kPreviewRightMargin = 20;
+constexpr int kEntriesLeft = 5;
+constexpr int kEntriesWidth = 300;
+constexpr int kFilesLeft = 310;
+constexpr int kFilesRightMargin = 340;
 constexpr std::array<std::pair<int, int>, 8> kButtonOffsets{{
     {IDB_EXPORT_FILE, 20},
     {IDB_SAVE_CHANGES, 60},
@@ -40,6 +50,17 @@ constexpr std::array<std::pair<int, int>, 8> kButtonOffsets{{
     {IDB_INSTRUCTIONS, 340},
 }};
 
+constexpr std::array<std::pair<const char*, int>, 4> kFileColumns{{
+    {"文件名", 200},
+    {"类型", 50},
+    {"修改日期", 80},
+    {"文件大小", 80},
+}};
+
+// Posted after a DPI change: lays the window out again once the dialog manager has
+// rescaled the controls of the template.
+constexpr UINT kRelayoutMessage = WM_APP + 1;
+
 constexpr COLORREF kFileListColour = RGB(125, 240, 180);
 constexpr int kTipNameCapacity = 1024;
 // Texts read back from the search box and the file list: at most 299 bytes.
@@ -49,6 +70,21 @@ RECT WindowRect(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return rect;
+}
+
+// The DPI of the monitor that shows the window where the system knows it (Windows 10
+// 1607 and later), otherwise the system's DPI.
+int DpiOfWindow(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow) {
+    if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
 }
 
 void MoveAndShow(HWND control, int x, int y, int width, int height) {
@@ -80,6 +116,7 @@ CFolvaneDlg::~CFolvaneDlg() = default;
 
 bool CFolvaneDlg::OnInit() {
   SetMainWindow(Handle());
+  dpi_ = DpiOfWindow(Handle());
   CreateEntriesList();
   tooltip_.Create(Handle());
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
@@ -103,7 +140,7 @@ bool CFolvaneDlg::OnInit() {
 // Made before the first layout, which gives it its real place. It sends no selection
 // notifications: PreTranslateMessage turns a mouse release over it into SelectEntry.
 void CFolvaneDlg::CreateEntriesList() {
-  entries_.Create(Handle(), IDL_ENTRIES, RECT{5, 70, 300, 500});
+  entries_.Create(Handle(), IDL_ENTRIES, RECT{Scaled(5), Scaled(70), Scaled(300), Scaled(500)});
   SetWindowPos(entries_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -112,17 +149,45 @@ void CFolvaneDlg::SetUpFileList() {
   if (!files_.Handle()) return;
   files_.SetColours(kFileListColour, kFileListColour);
   files_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  files_.AddColumn(0, Cp936("文件名"), 200);
-  files_.AddColumn(1, Cp936("类型"), 50);
-  files_.AddColumn(2, Cp936("修改日期"), 80);
-  files_.AddColumn(3, Cp936("文件大小"), 80);
+  int index = 0;
+  for (auto [title, width] : kFileColumns) files_.AddColumn(index++, Cp936(title), Scaled(width));
 }
 
-// 800 by 600 pixels in the middle of the desktop, at the top of the z-order.
+// 800 by 600 pixels (at 96 DPI) in the middle of the desktop, at the top of the z-order.
+// Never smaller than the template, which the dialog manager has just sized from the
+// dialog font: where that font is wider than the one the figures were made with, the
+// controls at the template's right edge would otherwise be cut off.
 void CFolvaneDlg::PlaceWindow() {
   RECT desktop = WindowRect(GetDesktopWindow());
-  SetWindowPos(Handle(), HWND_TOP, desktop.right / 2 - kWindowWidth / 2, desktop.bottom / 2 - kWindowHeight / 2,
-               kWindowWidth, kWindowHeight, 0);
+  RECT window = WindowRect(Handle());
+  int width = std::max(Scaled(kWindowWidth), static_cast<int>(window.right - window.left));
+  int height = std::max(Scaled(kWindowHeight), static_cast<int>(window.bottom - window.top));
+  SetWindowPos(Handle(), HWND_TOP, desktop.right / 2 - width / 2, desktop.bottom / 2 - height / 2, width, height, 0);
+  // When the template's size won, the size did not change and no size message came.
+  LayOutAgain();
+}
+
+void CFolvaneDlg::LayOutAgain() {
+  if (IsIconic(Handle())) return;
+  RECT client;
+  GetClientRect(Handle(), &client);
+  OnSize(SIZE_RESTORED, client.right, client.bottom);
+}
+
+int CFolvaneDlg::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kDesignDpi); }
+
+// The window moved to a monitor of another DPI, or that monitor's scaling changed: the
+// pixel figures follow, and the window takes the size that the system proposes.
+void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+  int previous = dpi_;
+  dpi_ = dpi;
+  if (entries_.Handle()) SendMessageW(entries_.Handle(), LB_SETITEMHEIGHT, 0, Scaled(COwnerListBox::kItemHeight));
+  for (int column = 0; column < static_cast<int>(kFileColumns.size()); ++column) {
+    files_.SetColumnWidth(column, MulDiv(files_.ColumnWidth(column), dpi, previous));
+  }
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PostMessageW(Handle(), kRelayoutMessage, 0, 0);
 }
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
@@ -203,26 +268,39 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
   RECT window = WindowRect(Handle());
   int outerWidth = window.right - window.left;
 
-  MoveAndShow(preview, outerWidth - side - 20, kListsTop, side, side);
+  const int top = Scaled(kListsTop);
+  const int listsHeight = height - Scaled(kListsBottomMargin);
+
+  MoveAndShow(preview, outerWidth - side - Scaled(kPreviewRightMargin), top, side, side);
   for (auto [id, offset] : kButtonOffsets) {
     HWND button = Item(id);
     if (!button) continue;
     RECT rect = WindowRect(button);
-    MoveAndShow(button, outerWidth - side, kListsTop + side + offset, rect.right - rect.left, rect.bottom - rect.top);
+    MoveAndShow(button, outerWidth - side, top + side + Scaled(offset), rect.right - rect.left, rect.bottom - rect.top);
   }
-  if (entries_.Handle()) MoveAndShow(entries_.Handle(), 5, kListsTop, 300, height - 80);
-  if (HWND files = Item(IDL_FILES)) MoveAndShow(files, 310, kListsTop, width - side - 340, height - 80);
+  if (entries_.Handle()) MoveAndShow(entries_.Handle(), Scaled(kEntriesLeft), top, Scaled(kEntriesWidth), listsHeight);
+  if (HWND files = Item(IDL_FILES)) {
+    MoveAndShow(files, Scaled(kFilesLeft), top, width - side - Scaled(kFilesRightMargin), listsHeight);
+  }
 }
 
-bool CFolvaneDlg::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
+bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   switch (message) {
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item->CtlID != IDL_ENTRIES) return false;
-      COwnerListBox::Measure(*item);
+      COwnerListBox::Measure(*item, Scaled(COwnerListBox::kItemHeight));
       result = TRUE;
       return true;
     }
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      // Not handled: the dialog manager still rescales the template's controls and fonts.
+      return false;
+    case kRelayoutMessage:
+      LayOutAgain();
+      result = 0;
+      return true;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item->CtlID != IDL_ENTRIES) return false;

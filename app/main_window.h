@@ -47,6 +47,11 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void CreateEntriesList();
   void SetUpFileList();
   void PlaceWindow();
+  // A pixel figure at 96 DPI, in pixels at the window's DPI.
+  int Scaled(int pixels) const;
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  // The layout of a size change, for the present client size.
+  void LayOutAgain();
   void UpdateTipTexts();
   void ShowInstructions();
   void ChangePassword();
@@ -85,6 +90,7 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   COwnerListBox entries_;
   ListView files_;
   Tooltip tooltip_;
+  int dpi_ = 96;
   std::wstring entriesTip_;
   std::wstring filesTip_;
   MainWindowModel model_;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "resources/resource_ids.h"
 #include "system/file_access.h"
+#include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -73,14 +76,20 @@ TEST(MainWindow, OpensAfterTheAgreementWithItsTitleAndPlacement) {
   AcceptAgreement(script);
   script.Then([](HWND window) {
     EXPECT_EQ(TextOf(window), L"Vantrelle");
+    // 800 by 600, or the template's size where the dialog font makes it larger.
     RECT outer;
     GetWindowRect(window, &outer);
-    EXPECT_EQ(Width(outer), 800);
-    EXPECT_EQ(Height(outer), 600);
+    RECT templateRect{0, 0, 482, 349};
+    MapDialogRect(window, &templateRect);
+    AdjustWindowRectEx(&templateRect, GetWindowLongW(window, GWL_STYLE), FALSE, GetWindowLongW(window, GWL_EXSTYLE));
+    const int width = std::max(800, Width(templateRect));
+    const int height = std::max(600, Height(templateRect));
+    EXPECT_EQ(Width(outer), width);
+    EXPECT_EQ(Height(outer), height);
     RECT desktop;
     GetWindowRect(GetDesktopWindow(), &desktop);
-    EXPECT_EQ(outer.left, desktop.right / 2 - 400);
-    EXPECT_EQ(outer.top, desktop.bottom / 2 - 300);
+    EXPECT_EQ(outer.left, desktop.right / 2 - width / 2);
+    EXPECT_EQ(outer.top, desktop.bottom / 2 - height / 2);
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDE_SEARCH));
     HWND files = GetDlgItem(window, IDL_FILES);
     EXPECT_EQ(SendMessageW(files, LVM_GETBKCOLOR, 0, 0), RGB(125, 240, 180));
@@ -107,6 +116,94 @@ TEST(MainWindow, LaysOutTheControlsOnEverySize) {
     // Narrower than the preview and the margins allow: the file list vanishes, the
     // other controls still move.
     ExpectLayoutAtSize(window, 420, 300);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
+  window.Run(nullptr);
+}
+
+// Moved to a monitor at 150 %: every pixel figure of the layout follows the new DPI,
+// also after the dialog manager has had its turn.
+TEST(MainWindow, LaysItselfOutAgainAtANewDpi) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    RECT suggested{100, 50, 100 + 1200, 50 + 900};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 100);
+    EXPECT_EQ(Width(outer), 1200);
+    EXPECT_EQ(Height(outer), 900);
+    RECT client;
+    GetClientRect(window, &client);
+
+    RECT frame = ClientRectOf(GetDlgItem(window, IDF_PREVIEW));
+    const int side = Width(frame);
+    EXPECT_EQ(Height(frame), side);
+    EXPECT_EQ(frame.left, Width(outer) - side - 30);
+    EXPECT_EQ(frame.top, 105);
+    for (const auto& [id, offset] : kRightButtons) {
+      RECT button = ClientRectOf(GetDlgItem(window, id));
+      EXPECT_EQ(button.left, Width(outer) - side) << id;
+      EXPECT_EQ(button.top, 105 + side + offset * 3 / 2) << id;
+    }
+    HWND entriesList = GetDlgItem(window, IDL_ENTRIES);
+    EXPECT_EQ(SendMessageW(entriesList, LB_GETITEMHEIGHT, 0, 0), 30);
+    RECT entries = ClientRectOf(entriesList);
+    EXPECT_EQ(entries.left, 8);
+    EXPECT_EQ(entries.top, 105);
+    EXPECT_EQ(Width(entries), 450);
+    EXPECT_LE(Height(entries), client.bottom - 120);
+    EXPECT_GT(Height(entries), client.bottom - 120 - 30);
+    HWND filesList = GetDlgItem(window, IDL_FILES);
+    RECT files = ClientRectOf(filesList);
+    EXPECT_EQ(files.left, 465);
+    EXPECT_EQ(files.top, 105);
+    EXPECT_EQ(Width(files), client.right - side - 510);
+    EXPECT_EQ(Height(files), client.bottom - 120);
+    EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 0, 0), 300);
+    EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 1, 0), 75);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  ScriptedUserInterface ui;
+  CFolvaneDlg window(SystemFileAccess(), ui);
+  window.Run(nullptr);
+}
+
+// Every label and button shows its whole text on one line in its dialog font. The test
+// of display scaling runs this at 150 and 200 % too, where the dialog units round.
+TEST(MainWindow, ShowsEveryLabelAndButtonTextWhole) {
+  DialogScript script;
+  AcceptAgreement(script);
+  script.Then([](HWND window) {
+    int checked = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[32] = {};
+      GetClassNameW(child, className, 32);
+      std::wstring text = TextOf(child);
+      if (text.empty() || (std::wstring_view(className) != L"Static" && std::wstring_view(className) != L"Button")) {
+        continue;
+      }
+      // A push button draws its text inside its raised edge.
+      const int edge = std::wstring_view(className) == L"Button" ? 2 * GetSystemMetrics(SM_CXEDGE) : 0;
+      HDC dc = GetDC(child);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, previous);
+      ReleaseDC(child, dc);
+      RECT client;
+      GetClientRect(child, &client);
+      EXPECT_LE(extent.cx, client.right - edge) << "control " << GetDlgCtrlID(child) << " text " << Narrow(text);
+      EXPECT_LE(extent.cy, client.bottom) << "control " << GetDlgCtrlID(child) << " text " << Narrow(text);
+      ++checked;
+    }
+    EXPECT_EQ(checked, 17);
     PostMessageW(window, WM_CLOSE, 0, 0);
   });
   ScriptedUserInterface ui;

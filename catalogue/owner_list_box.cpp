@@ -1,5 +1,7 @@
 #include "catalogue/owner_list_box.h"
 
+#include <cstdlib>
+
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -17,12 +19,16 @@ void Fill(HDC context, const RECT& rect, COLORREF colour) {
 }
 
 // The context's font with the GB2312 character set, the face 宋体 and a cell height of
-// 16 pixels; everything else stays as the context had it.
-HFONT CreateItemFont(HDC context) {
+// 16 pixels for a 20-pixel row, in proportion for taller rows; everything else stays as
+// the context had it, with its average width in proportion to the new height (the
+// context's font may be sized for another DPI than the row's).
+HFONT CreateItemFont(HDC context, int rowHeight) {
   LOGFONTW font{};
   GetObjectW(GetCurrentObject(context, OBJ_FONT), sizeof font, &font);
+  const int height = MulDiv(rowHeight, COwnerListBox::kFontHeight, COwnerListBox::kItemHeight);
+  if (font.lfHeight != 0) font.lfWidth = MulDiv(font.lfWidth, height, std::abs(font.lfHeight));
   font.lfCharSet = GB2312_CHARSET;
-  font.lfHeight = 16;
+  font.lfHeight = height;
   wcscpy_s(font.lfFaceName, L"宋体");
   return CreateFontIndirectW(&font);
 }
@@ -37,8 +43,8 @@ bool COwnerListBox::Create(HWND parent, int id, const RECT& rect) {
   return window_ != nullptr;
 }
 
-void COwnerListBox::Measure(MEASUREITEMSTRUCT& item) {
-  item.itemHeight = kItemHeight;
+void COwnerListBox::Measure(MEASUREITEMSTRUCT& item, int rowHeight) {
+  item.itemHeight = static_cast<UINT>(rowHeight);
   item.itemWidth = 100;
 }
 
@@ -57,7 +63,7 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
 
   SetTextColor(item.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   SetBkMode(item.hDC, TRANSPARENT);
-  HFONT font = CreateItemFont(item.hDC);
+  HFONT font = CreateItemFont(item.hDC, item.rcItem.bottom - item.rcItem.top);
   HGDIOBJ previous = SelectObject(item.hDC, font);
   RECT textRect = item.rcItem;
   textRect.left += kTextMargin;

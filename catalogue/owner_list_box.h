@@ -9,17 +9,19 @@ namespace folvane {
 
 // The entries list: an owner-drawn list box of fixed 20-pixel rows in alternating grey
 // and white, the selected row dark blue with white text, the names in 16-pixel "宋体".
-// It is unsorted and sends no selection notifications. The window that owns it hands
-// it WM_MEASUREITEM and WM_DRAWITEM.
+// Both figures are at 96 DPI: the owner gives the row height at its DPI, and the names
+// keep their proportion to the row. It is unsorted and sends no selection
+// notifications. The window that owns it hands it WM_MEASUREITEM and WM_DRAWITEM.
 class COwnerListBox {
  public:
   static constexpr int kItemHeight = 20;
+  static constexpr int kFontHeight = 16;
 
   // Creates the list as a child of parent with the given id.
   bool Create(HWND parent, int id, const RECT& rect);
   HWND Handle() const { return window_; }
 
-  static void Measure(MEASUREITEMSTRUCT& item);
+  static void Measure(MEASUREITEMSTRUCT& item, int rowHeight);
   static void Draw(const DRAWITEMSTRUCT& item);
 
   // Replaces the items by these texts (code page 936), with none selected.

@@ -15,6 +15,14 @@ bool ListView::AddColumn(int index, const std::string& title, int width) {
   return SendMessageW(window_, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column)) >= 0;
 }
 
+int ListView::ColumnWidth(int column) const {
+  return static_cast<int>(SendMessageW(window_, LVM_GETCOLUMNWIDTH, column, 0));
+}
+
+bool ListView::SetColumnWidth(int column, int width) {
+  return SendMessageW(window_, LVM_SETCOLUMNWIDTH, column, width) != 0;
+}
+
 void ListView::SetExtendedStyle(DWORD style) { SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style); }
 
 bool ListView::SetColours(COLORREF background, COLORREF textBackground) {

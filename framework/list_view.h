@@ -19,6 +19,8 @@ class ListView {
   HWND Handle() const { return window_; }
 
   bool AddColumn(int index, const std::string& title, int width);
+  int ColumnWidth(int column) const;
+  bool SetColumnWidth(int column, int width);
   void SetExtendedStyle(DWORD style);
   bool SetColours(COLORREF background, COLORREF textBackground);
 

@@ -1,6 +1,7 @@
 #include "password/change_password_dialog.h"
 
 #include <string>
+#include <string_view>
 
 #include "framework/message_box.h"
 #include "password/change_password.h"
@@ -16,15 +17,23 @@ constexpr wchar_t kNoteFace[] = L"华文行楷";
 constexpr int kNotePoints = 10;
 constexpr COLORREF kNoteColour = RGB(255, 0, 0);
 
-HFONT CreatePointFont(const wchar_t* face, int points) {
-  HDC screen = GetDC(nullptr);
-  int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
-  LOGFONTW font{};
-  font.lfHeight = height;
-  font.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-  return CreateFontIndirectW(&font);
+// Kai faces of Windows (new and old names) and of Linux distributions, in order of
+// preference: the calligraphic note reads best in a brush-style face.
+constexpr const wchar_t* kKaiFaces[] = {L"楷体", L"KaiTi", L"楷体_GB2312", L"AR PL UKai CN"};
+
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// Whether a face with the simplified Chinese glyphs of the note is installed.
+bool HasChineseFace(HDC screen, std::wstring_view face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = GB2312_CHARSET;
+  lstrcpynW(wanted.lfFaceName, std::wstring(face).c_str(), LF_FACESIZE);
+  bool found = false;
+  EnumFontFamiliesExW(screen, &wanted, NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
 }
 
 // The texts of the password fields, wiped however the press ends.
@@ -39,6 +48,24 @@ struct TypedTexts {
 
 }  // namespace
 
+HFONT CreateNoteFont(std::wstring_view face, int points) {
+  HDC screen = GetDC(nullptr);
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  font.lfCharSet = GB2312_CHARSET;
+  if (HasChineseFace(screen, face)) {
+    lstrcpynW(font.lfFaceName, std::wstring(face).c_str(), LF_FACESIZE);
+  } else {
+    for (const wchar_t* kai : kKaiFaces) {
+      if (!HasChineseFace(screen, kai)) continue;
+      lstrcpynW(font.lfFaceName, kai, LF_FACESIZE);
+      break;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return CreateFontIndirectW(&font);
+}
+
 ChangePassword::ChangePassword() : Dialog(IDD_CHANGE_PASSWORD) {}
 
 ChangePassword::~ChangePassword() {
@@ -46,7 +73,7 @@ ChangePassword::~ChangePassword() {
 }
 
 bool ChangePassword::OnInit() {
-  noteFont_ = CreatePointFont(kNoteFace, kNotePoints);
+  noteFont_ = CreateNoteFont(kNoteFace, kNotePoints);
   if (noteFont_)
     SendDlgItemMessageW(Handle(), IDN_PASSWORD_NOTE, WM_SETFONT, reinterpret_cast<WPARAM>(noteFont_), TRUE);
   return true;

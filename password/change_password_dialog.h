@@ -1,8 +1,15 @@
 #pragma once
 
+#include <string_view>
+
 #include "framework/dialog.h"
 
 namespace folvane {
+
+// The note's font: the face when it is installed with simplified Chinese glyphs,
+// otherwise an installed Kai face, otherwise whichever face the font mapper picks for
+// the GB2312 character set; so the note never shows empty boxes.
+HFONT CreateNoteFont(std::wstring_view face, int points);
 
 // Sets, changes or removes the program's password; the new password counts from the
 // next start. OK sets or changes it, "取消密码" removes it; the dialog ends with OK once
@@ -21,8 +28,6 @@ class ChangePassword final : public Dialog {
  private:
   void RemovePassword();
 
-  // The note's font. A face that the system lacks is replaced by the font mapper, so
-  // the note always shows.
   HFONT noteFont_ = nullptr;
 };
 

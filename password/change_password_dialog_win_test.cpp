@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "password/stored_password.h"
 #include "resources/resource_ids.h"
@@ -18,6 +19,26 @@ namespace folvane {
 namespace {
 
 std::wstring W(const char* utf8) { return Widen(Cp936(utf8)); }
+
+const char kNote[] = "请注意：初次设定密码,旧密码无需输入，直接输入新密码即可。";
+
+// Whether the face that the font maps to draws every character of the text itself,
+// without help from font linking.
+void ExpectGlyphsForEveryCharacter(HFONT font, const std::wstring& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SCOPED_TRACE(testing::Message() << "mapped to " << Narrow(face));
+  EXPECT_EQ(GetTextCharset(dc), GB2312_CHARSET);
+  std::vector<WORD> glyphs(text.size());
+  ASSERT_EQ(
+      GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+      text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << "character " << i;
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+}
 
 // The text of a message box: its static child with text (the id differs between
 // Windows and Wine).
@@ -103,14 +124,16 @@ TEST_F(ChangePasswordDialog, HasItsTemplateAndARedNoteInItsOwnFont) {
     EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
 
     HWND note = GetDlgItem(dialog, IDN_PASSWORD_NOTE);
-    EXPECT_EQ(TextOf(note), W("请注意：初次设定密码,旧密码无需输入，直接输入新密码即可。"));
-    // The note has a font of its own, whether or not the system has that face.
+    EXPECT_EQ(TextOf(note), W(kNote));
+    // The note has a font of its own that draws the whole note. The test prefix maps
+    // the face to a Kai face, so the face counts as installed and is kept.
     HFONT noteFont = reinterpret_cast<HFONT>(SendMessageW(note, WM_GETFONT, 0, 0));
     ASSERT_NE(noteFont, nullptr);
     EXPECT_NE(noteFont, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
     LOGFONTW font{};
     GetObjectW(noteFont, sizeof font, &font);
     EXPECT_EQ(std::wstring(font.lfFaceName), W("华文行楷"));
+    ExpectGlyphsForEveryCharacter(noteFont, W(kNote));
 
     // Its text is drawn red; the other labels keep their colour.
     HDC dc = CreateCompatibleDC(nullptr);
@@ -127,6 +150,19 @@ TEST_F(ChangePasswordDialog, HasItsTemplateAndARedNoteInItsOwnFont) {
   ChangePassword dialog;
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   EXPECT_FALSE(std::filesystem::exists(PassFile()));
+}
+
+// A face that the system lacks gives way to a face with the glyphs: with the default
+// character set the mapper would pick a face without Chinese glyphs, and the note would
+// be a row of empty boxes.
+TEST(ChangePasswordNoteFont, DrawsTheNoteWhetherOrNotTheFaceIsInstalled) {
+  for (const char* face : {"华文行楷", "没有这种字体"}) {
+    SCOPED_TRACE(face);
+    HFONT font = CreateNoteFont(W(face), 10);
+    ASSERT_NE(font, nullptr);
+    ExpectGlyphsForEveryCharacter(font, W(kNote));
+    DeleteObject(font);
+  }
 }
 
 // Refusals keep the dialog open with its fields; the first password is set with an

@@ -2,6 +2,8 @@
 # make run: lays out a program folder holding Folvane.exe (the program makes its Data
 # folder beside itself at its first start) and runs it under Wine. Without a display it
 # runs on a virtual one and writes what the screen shows into the program folder.
+# DPI=144 (150 %) or DPI=192 (200 %) runs it at that display scaling; the prefix is put
+# back to 96 afterwards.
 set -euo pipefail
 program=$(realpath "$1")
 folder=$2
@@ -14,10 +16,19 @@ folder=$(realpath "$folder")
 
 headless=false
 [[ -z ${DISPLAY:-} ]] && headless=true
-trap wine_stop EXIT
+dpi=${DPI:-96}
+set_display_scaling() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+finish() {
+  if [[ $dpi != 96 ]]; then set_display_scaling 96; fi
+  wine_stop
+}
+trap finish EXIT
 wine_ensure_display
 wine_prepare_prefix
 wine_start_server
+if [[ $dpi != 96 ]]; then set_display_scaling "$dpi"; fi
 
 echo "Starting $folder/Folvane.exe"
 (cd "$folder" && exec wine Folvane.exe) &

@@ -25,12 +25,24 @@ wine_prepare_prefix() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # A run that ended before it could put the display scaling back is undone here.
+  if ! awk '/^\[/ { desktop = /^\[Control Panel\\\\Desktop\]/; next }
+            desktop && /^"LogPixels"=dword:00000060$/ { found = 1 } END { exit !found }' "$WINEPREFIX/user.reg"; then
+    rm -f "$stamp"
+  fi
   if [[ ! -f $stamp ]] || ! cmp -s "$settings" "$stamp"; then
     local utf16=$build_root/winetmp/settings.reg
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$utf16"
     wine regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1
     wineserver -w
     cp "$settings" "$stamp"
+  fi
+  # Without Marlett the caption buttons show as the letters "0 1 r"; Wine ships its own.
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if ! cmp -s "$marlett" "$fonts/marlett.ttf"; then
+    mkdir -p "$fonts"
+    cp "$marlett" "$fonts/marlett.ttf"
   fi
 }
 
@@ -40,7 +52,7 @@ wine_ensure_display() {
   [[ -n ${DISPLAY:-} ]] && return 0
   local fifo=$TMPDIR/displayfd
   rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   local number
   read -r number <"$fifo"
