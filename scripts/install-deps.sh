@@ -8,7 +8,7 @@ packages=(
   googletest libbenchmark-dev libssl-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine xvfb xauth fonts-wqy-zenhei
-  imagemagick p7zip-full
+  imagemagick p7zip-full liblnk-utils
 )
 
 missing=()
