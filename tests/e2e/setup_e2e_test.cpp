@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "resources/setup_resource_ids.h"
+#include "tests/e2e/remote_controls.h"
 
 // Setup.exe under Wine, used as a person would: the target folder lies on a drive D:
 // that the test maps to a scratch folder, the desktop is the Wine prefix's own.
@@ -368,6 +369,48 @@ TEST_F(SetupTest, CancellingTheFolderPickerLeavesTheField) {
   Press(picker, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(picker) || !IsWindowVisible(picker); }));
   EXPECT_EQ(ItemText(dialog, IDE_TARGET_FOLDER), kDefaultTarget);
+  Press(dialog, IDCANCEL);
+  EXPECT_TRUE(setup->WaitForExit());
+}
+
+// Picks a folder in the shell's picker by the texts of its tree, from the desktop down;
+// false when one of them is not there.
+bool PickFolder(const RunningProgram& setup, HWND dialog, const std::vector<std::wstring>& texts) {
+  Press(dialog, IDB_CHANGE_FOLDER);
+  HWND picker =
+      WaitForWindow(setup.Id(), [&](HWND window) { return window != dialog && ClassOf(window) == L"#32770"; });
+  HWND tree = picker ? FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr) : nullptr;
+  if (!tree) return false;
+  HTREEITEM item = TVI_ROOT;
+  for (const std::wstring& text : texts) {
+    HTREEITEM parent = item;
+    item = FindTreeViewChild(tree, parent,
+                             [&](const std::wstring& shown) { return shown.find(text) != std::wstring::npos; });
+    if (!item) {
+      std::wstring shown;
+      for (const std::wstring& child : TreeViewChildTexts(tree, parent)) shown += L"[" + child + L"] ";
+      ADD_FAILURE() << "no " << Cp936(text) << " among " << Cp936(shown);
+      Press(picker, IDCANCEL);
+      return false;
+    }
+  }
+  SelectTreeViewItem(tree, item);
+  Press(picker, IDOK);
+  return WaitUntil([&] { return !IsWindow(picker) || !IsWindowVisible(picker); });
+}
+
+// The picker's choice gets the program's own folder inside, a drive's root too; the
+// install then refuses the Windows drive that the choice lies on.
+TEST_F(SetupTest, APickedFolderGetsTheProgramFolderInside) {
+  std::unique_ptr<RunningProgram> setup;
+  HWND dialog = StartSetup(setup);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(PickFolder(*setup, dialog, {L"Desktop", L"My Computer", L"C:"}));
+  EXPECT_EQ(ItemText(dialog, IDE_TARGET_FOLDER), L"C:\\Folvane");
+  ASSERT_TRUE(PickFolder(*setup, dialog, {L"Desktop", L"My Computer", L"C:", L"users"}));
+  EXPECT_EQ(ItemText(dialog, IDE_TARGET_FOLDER), L"C:\\users\\Folvane");
+  EXPECT_TRUE(InstallAnswering(*setup, dialog, kOnWindowsDrive)) << ShownMessageBoxes(setup->Id());
+  EXPECT_FALSE(std::filesystem::exists(L"C:\\users\\Folvane"));
   Press(dialog, IDCANCEL);
   EXPECT_TRUE(setup->WaitForExit());
 }
