@@ -1,3 +1,5 @@
+#include "setup/installer_platform_win32.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -5,7 +7,6 @@
 #include <shlobj.h>
 
 #include "resources/setup_resource_ids.h"
-#include "setup/installer_platform_win32.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
