@@ -120,19 +120,22 @@ std::filesystem::path DesktopFolder() {
   return folder;
 }
 
-// The program file that Setup.exe carries, read from it as resource data.
-std::string EmbeddedProgram() {
+// A resource of Setup.exe, read from the file as data.
+std::string SetupResource(const wchar_t* type, int id) {
   HMODULE setup = LoadLibraryExW((BuildFolder() / L"Setup.exe").c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!setup) return {};
   std::string bytes;
-  HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(IDR_PROGRAM_IMAGE), L"DATA");
+  HRSRC found = FindResourceW(setup, MAKEINTRESOURCEW(id), type);
   HGLOBAL loaded = found ? LoadResource(setup, found) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (data) bytes.assign(static_cast<const char*>(data), SizeofResource(setup, found));
   FreeLibrary(setup);
   return bytes;
 }
+
+// The program file that Setup.exe carries.
+std::string EmbeddedProgram() { return SetupResource(L"DATA", IDR_PROGRAM_IMAGE); }
 
 // The fields of a shortcut as lnkinfo, a reader of the link format independent of
 // Windows and Wine, prints them ("Description\t\t\t: Vantrelle").
@@ -155,6 +158,17 @@ std::map<std::string, std::string> LinkFields(const std::filesystem::path& link)
         valueBegin == std::string::npos ? "" : line.substr(valueBegin, line.find_last_not_of(" \t\r") + 1 - valueBegin);
   }
   return fields;
+}
+
+// A program named Setup.exe gets an elevation prompt on Windows unless its manifest asks
+// for none; it declares DPI awareness as the main program does, and shows its icon.
+TEST(SetupResources, ManifestAsksForNoElevationAndDeclaresDpiAwareness) {
+  std::string manifest = SetupResource(MAKEINTRESOURCEW(24) /* RT_MANIFEST */, 1);
+  EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_FALSE(SetupResource(MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, IDI_SETUP).empty());
 }
 
 // Drive D: mapped to a fresh scratch folder, and no shortcut on the desktop. File access
