@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 wine xvfb xauth
   fonts-wine fonts-wqy-microhei fonts-arphic-ukai
-  imagemagick p7zip-full
+  imagemagick p7zip-full liblnk-utils
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 namespace folvane::e2e {
 namespace {
 
@@ -125,6 +127,55 @@ void ClickListBoxItem(HWND list, int index) {
 }
 
 int ListBoxSelection(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)); }
+
+namespace {
+
+std::wstring TreeViewItemText(HWND tree, HTREEITEM item) {
+  RemoteBlock block(tree, sizeof(TVITEMW) + kTextCapacity * sizeof(wchar_t));
+  TVITEMW entry{};
+  entry.mask = TVIF_TEXT;
+  entry.hItem = item;
+  entry.pszText = reinterpret_cast<wchar_t*>(block.Address() + sizeof(TVITEMW));
+  entry.cchTextMax = kTextCapacity;
+  block.Write(0, &entry, sizeof entry);
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address()));
+  std::wstring text(kTextCapacity, L'\0');
+  block.Read(sizeof(TVITEMW), text.data(), (kTextCapacity - 1) * sizeof(wchar_t));
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+std::vector<HTREEITEM> TreeViewChildren(HWND tree, HTREEITEM parent) {
+  if (parent != TVI_ROOT) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+  std::vector<HTREEITEM> children;
+  auto child =
+      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, parent == TVI_ROOT ? TVGN_ROOT : TVGN_CHILD,
+                                               reinterpret_cast<LPARAM>(parent == TVI_ROOT ? nullptr : parent)));
+  for (; child; child = reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+}  // namespace
+
+std::vector<std::wstring> TreeViewChildTexts(HWND tree, HTREEITEM parent) {
+  std::vector<std::wstring> texts;
+  for (HTREEITEM child : TreeViewChildren(tree, parent)) texts.push_back(TreeViewItemText(tree, child));
+  return texts;
+}
+
+HTREEITEM FindTreeViewChild(HWND tree, HTREEITEM parent, const std::function<bool(const std::wstring&)>& test) {
+  for (HTREEITEM child : TreeViewChildren(tree, parent)) {
+    if (test(TreeViewItemText(tree, child))) return child;
+  }
+  return nullptr;
+}
+
+void SelectTreeViewItem(HWND tree, HTREEITEM item) {
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
 
 void ChooseInFileDialog(HWND dialog, const std::wstring& path) {
   SendMessageW(GetDlgItem(dialog, kFileNameField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ void ActivateListViewRow(HWND list, int row);
 std::vector<std::wstring> ListBoxItems(HWND list);
 void ClickListBoxItem(HWND list, int index);
 int ListBoxSelection(HWND list);
+
+// The texts of the children of a tree-view item (TVI_ROOT for the top level), expanded
+// first as a click on its button would, and the child whose text passes the test, or null.
+std::vector<std::wstring> TreeViewChildTexts(HWND tree, HTREEITEM parent);
+HTREEITEM FindTreeViewChild(HWND tree, HTREEITEM parent, const std::function<bool(const std::wstring&)>& test);
+// Selects a tree-view item; the owner gets TVN_SELCHANGED.
+void SelectTreeViewItem(HWND tree, HTREEITEM item);
 
 // Types a path into an open or save dialog and confirms it.
 void ChooseInFileDialog(HWND dialog, const std::wstring& path);
