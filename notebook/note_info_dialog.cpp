@@ -16,11 +16,13 @@ ReminderAnswer NoteInfo::Ask(HWND owner) {
   return Run(owner) == IDOK ? ReminderAnswer::Again : ReminderAnswer::StopRemind;
 }
 
+// The focus starts on "确定", so the content is not shown selected and Enter answers.
 bool NoteInfo::OnInit() {
   SetItemText(IDE_NOTE_CONTENT, content_);
   SetWindowTextW(Handle(), Widen(name_).c_str());
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  return true;
+  SetFocus(Item(IDOK));
+  return false;
 }
 
 void PlayReminderSound() {

@@ -38,6 +38,7 @@ TEST(NoteInfo, ShowsTheEventTopmostAndAnswersByItsButtons) {
       EXPECT_EQ(TextOf(popup), Widen(Cp936("牙医")));
       EXPECT_EQ(TextOf(GetDlgItem(popup, IDE_NOTE_CONTENT)), L"two o'clock\r\nbring the card");
       EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+      EXPECT_EQ(GetFocus(), GetDlgItem(popup, IDOK));
       EXPECT_EQ(TextOf(GetDlgItem(popup, IDCANCEL)), Widen(Cp936("不再提醒")));
       c.close(popup);
     });
