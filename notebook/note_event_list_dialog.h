@@ -12,7 +12,8 @@ namespace folvane {
 // click, made with "新建" and removed with "删除". It works on the main window's own
 // list, so an event deleted here is gone at once also for the reminders, which keep
 // running while the notebook is open; an event made here joins them when the editor
-// accepts it.
+// accepts it. One notebook at a time: the editor keeps its event across its own modal
+// loop, so no second notebook may delete it meanwhile.
 class NoteEventList final : public Dialog {
  public:
   NoteEventList(EventList& events, UserInterface& ui, Clock& clock);
