@@ -12,6 +12,7 @@
 #include "catalogue/new_info_dialog.h"
 #include "framework/application.h"
 #include "framework/file_dialogs.h"
+#include "notebook/note_event_list_dialog.h"
 #include "password/change_password_dialog.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -108,17 +109,23 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui) : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this) {
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
+    : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this), eventsStore_(files, ui, SystemClock()) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
-CFolvaneDlg::~CFolvaneDlg() = default;
+CFolvaneDlg::~CFolvaneDlg() {
+  if (eventsLoaded_) eventsStore_.SaveEvents(events_);
+}
 
 bool CFolvaneDlg::OnInit() {
   SetMainWindow(Handle());
   dpi_ = DpiOfWindow(Handle());
   CreateEntriesList();
   tooltip_.Create(Handle());
+  // Before the reminder timers start.
+  eventsStore_.LoadEvents(events_);
+  eventsLoaded_ = true;
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), kMainWindowTitle);
@@ -248,6 +255,19 @@ void CFolvaneDlg::ShowAtStart() {
 void CFolvaneDlg::ShowInstructions() {
   Information information;
   if (information.Run(Handle()) == IDCANCEL) End(IDCANCEL);
+}
+
+// The notebook works on the window's own events; the one open notebook is enough, also
+// when it is asked for again from the notification area meanwhile. Closing it saves
+// the notebook whether or not anything changed.
+void CFolvaneDlg::OpenNotebook() {
+  if (notebookOpen_) return;
+  notebookOpen_ = true;
+  NoteEventList notebook(events_, ui_, SystemClock());
+  notebook.Run(Handle());
+  notebookOpen_ = false;
+  eventsStore_.SaveEvents(events_);
+  NotebookClosed();
 }
 
 // The new password counts from the next start: nothing here depends on the outcome.

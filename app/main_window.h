@@ -9,6 +9,8 @@
 #include "framework/dialog.h"
 #include "framework/list_view.h"
 #include "framework/tooltip.h"
+#include "notebook/event_list.h"
+#include "notebook/events_file.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -56,11 +58,14 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void ShowInstructions();
   void ChangePassword();
   void ShowAtStart();
+  void OpenNotebook();
 
   // Commands whose subsystems are not built yet: they do nothing until then.
   void ShowPreview() {}
   void OpenAddressBook() {}
-  void OpenNotebook() {}
+  // Empties the tray tooltip and balloon and runs a reminder scan with the scan request:
+  // wired with the notification icon and the reminders.
+  void NotebookClosed() {}
   void ShowMainWindow() {}
   void ExitCompletely() {}
   void ExitAfterQuestion() {}
@@ -94,6 +99,11 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   std::wstring entriesTip_;
   std::wstring filesTip_;
   MainWindowModel model_;
+  // The notebook: loaded when the window is set up, saved when it goes.
+  EventList events_;
+  EventsStore eventsStore_;
+  bool eventsLoaded_ = false;
+  bool notebookOpen_ = false;
 };
 
 }  // namespace folvane

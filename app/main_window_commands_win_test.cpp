@@ -42,7 +42,8 @@ class MainWindowCommands : public testing::Test {
   std::set<std::wstring> DataFiles() const {
     std::set<std::wstring> names;
     for (const auto& item : std::filesystem::directory_iterator(scratch_.WidePath() + L"\\Data")) {
-      names.insert(item.path().filename().wstring());
+      // The notebook, which the window writes when it goes, is no entry.
+      if (item.path().filename() != L"Events.dat") names.insert(item.path().filename().wstring());
     }
     return names;
   }

@@ -1,0 +1,196 @@
+#include "notebook/events_file.h"
+
+#include <utility>
+
+#include "notebook/notebook_texts.h"
+#include "system/byte_codec.h"
+#include "system/codepage.h"
+#include "system/file_writer.h"
+#include "system/program_folder.h"
+#include "system/stamped_header.h"
+
+namespace folvane {
+namespace {
+
+constexpr std::string_view kMagic(kEventsMagic, kMagicSize);
+// The file is read in steps of this size, so memory grows with the bytes that are
+// really there and never with a size that the file system reports.
+constexpr std::size_t kReadStep = 1 << 16;
+// A damaged file is moved to the first free one of these names.
+constexpr int kDamagedNames = 100;
+
+void AppendTime(std::string& out, const EventTime& time) {
+  for (std::uint16_t field : {time.year, time.month, time.day, time.hour, time.minute}) {
+    AppendLittleEndian(out, field, 2);
+  }
+}
+
+bool ReadTime(ByteReader& reader, EventTime& time) {
+  return reader.ReadU16(time.year) && reader.ReadU16(time.month) && reader.ReadU16(time.day) &&
+         reader.ReadU16(time.hour) && reader.ReadU16(time.minute);
+}
+
+// One whole record, or none: a record that the bytes do not hold is not made.
+std::unique_ptr<NoteEvent> ReadRecord(ByteReader& reader, std::uint32_t position, Clock& clock) {
+  std::string name;
+  std::string content;
+  EventTime start;
+  EventTime end;
+  std::int32_t repeatMode = 0;
+  std::uint32_t interval = 0;
+  std::string_view remind;
+  if (!reader.ReadLenString(name) || !reader.ReadLenString(content) || !ReadTime(reader, start) ||
+      !ReadTime(reader, end) || !reader.ReadI32(repeatMode) || !reader.ReadU32(interval) ||
+      !reader.ReadBytes(1, remind)) {
+    return nullptr;
+  }
+  auto event = std::make_unique<NoteEvent>();
+  AssignEvent(*event, std::move(name), std::move(content), start, end, repeatMode, interval, position, clock);
+  event->remind = remind[0] != 0;
+  return event;
+}
+
+std::string DamagedName(int attempt) {
+  std::string name = std::string(kEventsFile) + ".damaged";
+  if (attempt > 0) name += std::to_string(attempt + 1);
+  return name;
+}
+
+}  // namespace
+
+std::string EncodeEventsFile(const OwnerStamp& stamp, const EventList& events) {
+  std::string out = EncodeStampedHeader(kMagic, stamp);
+  AppendLittleEndian(out, events.reservedWord, 4);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(events.Count()), 4);
+  for (std::size_t i = 0; i < events.Count(); ++i) {
+    const NoteEvent& event = events.At(i);
+    AppendLenString(out, std::string_view(event.name).substr(0, kLongestLenString));
+    AppendLenString(out, std::string_view(event.content).substr(0, kLongestLenString));
+    AppendTime(out, event.start);
+    AppendTime(out, event.end);
+    AppendLittleEndian(out, static_cast<std::uint32_t>(event.repeatMode), 4);
+    AppendLittleEndian(out, event.interval, 4);
+    AppendLittleEndian(out, event.remind ? 1 : 0, 1);
+  }
+  return out;
+}
+
+DecodedEvents DecodeEventsFile(std::string_view bytes, const OwnerStamp& localStamp, Clock& clock) {
+  DecodedEvents decoded;
+  switch (ClassifyStampedHeader(bytes, kMagic, localStamp)) {
+    case StampedHeader::LocalStamp: break;
+    case StampedHeader::Short:
+    case StampedHeader::WrongMagic: decoded.verdict = DecodedEvents::Verdict::WrongMagic; return decoded;
+    // Only this machine's stamp is accepted: the notebook has no exported form.
+    case StampedHeader::ZeroStamp:
+    case StampedHeader::ForeignStamp: decoded.verdict = DecodedEvents::Verdict::ForeignOwner; return decoded;
+  }
+  ByteReader reader(bytes.substr(kStampedHeaderSize));
+  std::int32_t count = 0;
+  if (!reader.ReadU32(decoded.reservedWord) || !reader.ReadI32(count)) {
+    decoded.verdict = DecodedEvents::Verdict::Truncated;
+    return decoded;
+  }
+  // The count is only trusted as far as the records are really there.
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<NoteEvent> event = ReadRecord(reader, static_cast<std::uint32_t>(i), clock);
+    if (!event) {
+      decoded.verdict = DecodedEvents::Verdict::Truncated;
+      break;
+    }
+    decoded.events.push_back(std::move(event));
+  }
+  return decoded;
+}
+
+EventsStore::EventsStore(FileAccess& files, UserInterface& ui, Clock& clock) : files_(files), ui_(ui), clock_(clock) {}
+
+void EventsStore::Restore() { RestoreProgramFolder(files_, ui_); }
+
+std::string EventsStore::ReadWhole(File& file, bool& ok) {
+  std::string bytes;
+  ok = true;
+  for (;;) {
+    std::size_t have = bytes.size();
+    bytes.resize(have + kReadStep);
+    FileResult<std::size_t> read = file.Read(have, bytes.data() + have, kReadStep);
+    if (!read.ok()) {
+      ok = false;
+      bytes.clear();
+      return bytes;
+    }
+    bytes.resize(have + read.value());
+    if (read.value() == 0) return bytes;
+  }
+}
+
+// A damaged file may still hold the user's events for a tool or a person to recover: it
+// is moved out of the way, never deleted. When it cannot be moved, it stays in place and
+// nothing is saved over it.
+void EventsStore::SetAside() {
+  for (int attempt = 0; attempt < kDamagedNames; ++attempt) {
+    std::string name = DamagedName(attempt);
+    if (files_.Exists(name)) continue;
+    if (files_.Move(kEventsFile, name).ok()) {
+      damagedCopy_ = name;
+      return;
+    }
+  }
+  savesAllowed_ = false;
+}
+
+void EventsStore::LoadEvents(EventList& events) {
+  Restore();
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
+  bool read = false;
+  std::string bytes;
+  if (opened.ok()) {
+    bytes = ReadWhole(*opened.value(), read);
+    opened.value().reset();
+  }
+  if (!read) {
+    // Only a file that is not there starts an empty notebook that the next save creates;
+    // one that exists but cannot be read must not be replaced by an empty one.
+    if (!files_.Exists(kEventsFile)) return;
+    savesAllowed_ = false;
+    ui_.Notice(Cp936(notebook_texts::kUnreadable));
+    return;
+  }
+
+  DecodedEvents decoded = DecodeEventsFile(bytes, MakeOwnerStamp(), clock_);
+  switch (decoded.verdict) {
+    case DecodedEvents::Verdict::Readable: break;
+    case DecodedEvents::Verdict::Truncated:
+      ui_.Notice(Cp936(notebook_texts::kDamaged));
+      SetAside();
+      break;
+    case DecodedEvents::Verdict::WrongMagic:
+      ui_.Notice(Cp936(notebook_texts::kDamaged));
+      SetAside();
+      events.Clear();
+      return;
+    case DecodedEvents::Verdict::ForeignOwner:
+      ui_.Notice(Cp936(notebook_texts::kForeignOwner));
+      savesAllowed_ = false;
+      events.Clear();
+      return;
+  }
+  events.reservedWord = decoded.reservedWord;
+  events.ReplaceWithLoaded(std::move(decoded.events));
+}
+
+void EventsStore::SaveEvents(const EventList& events) {
+  if (!savesAllowed_) return;
+  Restore();
+  FileStatus saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(MakeOwnerStamp(), events));
+  if (saved.ok()) {
+    failureReported_ = false;
+    return;
+  }
+  if (failureReported_) return;
+  failureReported_ = true;
+  ui_.ShowFileError(Cp936(notebook_texts::kCannotSave) + "\r\n" + kEventsFile + "\r\n" +
+                    files_.ErrorMessage(saved.error()));
+}
+
+}  // namespace folvane

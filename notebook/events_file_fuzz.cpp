@@ -1,0 +1,67 @@
+// The events file against arbitrary bytes: the reader never reads or allocates beyond
+// them, makes no event that the bytes do not hold whole, and what it read is written and
+// read back unchanged. Then the whole load and save of the store run on the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "notebook/events_file.h"
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/silent_user_interface.h"
+
+namespace folvane {
+namespace {
+
+// The serial that the seed corpus uses for "this machine".
+constexpr char kFuzzSerial[] = "FUZZ-DISK";
+constexpr std::size_t kSmallestRecord = 33;
+
+bool SameEvent(const NoteEvent& a, const NoteEvent& b) {
+  return a.name == b.name && a.content == b.content && MinuteKey(a.start) == MinuteKey(b.start) &&
+         MinuteKey(a.end) == MinuteKey(b.end) && a.repeatMode == b.repeatMode && a.interval == b.interval &&
+         a.remind == b.remind;
+}
+
+}  // namespace
+}  // namespace folvane
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace folvane;
+  static const bool serialSet = (SetNativeDiskSerial(kFuzzSerial), true);
+  (void)serialSet;
+  const OwnerStamp local = StampOfSerial(kFuzzSerial);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  FakeClock clock;
+
+  DecodedEvents decoded = DecodeEventsFile(bytes, local, clock);
+  bool read =
+      decoded.verdict == DecodedEvents::Verdict::Readable || decoded.verdict == DecodedEvents::Verdict::Truncated;
+  if (!read && !decoded.events.empty()) __builtin_trap();
+  if (decoded.events.size() * kSmallestRecord > size) __builtin_trap();
+
+  EventList events;
+  events.reservedWord = decoded.reservedWord;
+  events.ReplaceWithLoaded(std::move(decoded.events));
+  DecodedEvents reread = DecodeEventsFile(EncodeEventsFile(local, events), local, clock);
+  if (reread.verdict != DecodedEvents::Verdict::Readable || reread.events.size() != events.Count() ||
+      reread.reservedWord != events.reservedWord) {
+    __builtin_trap();
+  }
+  for (std::size_t i = 0; i < events.Count(); ++i) {
+    if (!SameEvent(*reread.events[i], events.At(i))) __builtin_trap();
+  }
+
+  MemoryFiles files;
+  files.files[kEventsFile] = std::string(bytes);
+  SilentUserInterface ui;
+  EventsStore store(files, ui, clock);
+  EventList loaded;
+  store.LoadEvents(loaded);
+  store.SaveEvents(loaded);
+  // A refused file stays as it was; any other is saved anew or kept aside whole.
+  if (!store.SavesAllowed() && files.files[kEventsFile] != bytes) __builtin_trap();
+  if (!store.DamagedCopy().empty() && files.files[store.DamagedCopy()] != bytes) __builtin_trap();
+  return 0;
+}

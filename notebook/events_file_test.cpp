@@ -1,0 +1,283 @@
+#include "notebook/events_file.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "notebook/notebook_texts.h"
+#include "system/byte_codec.h"
+#include "system/codepage.h"
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/scripted_user_interface.h"
+
+namespace folvane {
+namespace {
+
+using namespace std::literals;
+using Verdict = DecodedEvents::Verdict;
+
+std::string Stamp(std::string_view serial) {
+  OwnerStamp stamp = StampOfSerial(serial);
+  return std::string(stamp.begin(), stamp.end());
+}
+
+std::string Header(std::string_view stamp, std::uint32_t reserved, std::int32_t count) {
+  std::string out = "EVE_"s + std::string(stamp);
+  AppendLittleEndian(out, reserved, 4);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(count), 4);
+  return out;
+}
+
+// The 37 bytes of an event named "记事" with no content, 2024-03-05 08:07 to
+// 2024-03-06 09:00, the whole period, one minute, remind on.
+const std::string kRecord =
+    "\x04\x00\xBC\xC7\xCA\xC2"  // name: 4 bytes
+    "\x00\x00"                  // content: none
+    "\xE8\x07\x03\x00\x05\x00\x08\x00\x07\x00"
+    "\xE8\x07\x03\x00\x06\x00\x09\x00\x00\x00"
+    "\x01\x00\x00\x00"  // repeat mode 1
+    "\x60\xEA\x00\x00"  // 60000 ms
+    "\x01"s;
+
+class EventsFileTest : public testing::Test {
+ protected:
+  EventsFileTest() { SetNativeDiskSerial("LOCAL-DISK"); }
+  ~EventsFileTest() override { SetNativeDiskSerial(""); }
+
+  std::unique_ptr<NoteEvent> Event(std::string name) {
+    auto event = std::make_unique<NoteEvent>();
+    AssignEvent(*event, std::move(name), "", {2024, 3, 5, 8, 7}, {2024, 3, 6, 9, 0}, kWholePeriod, 60000, 0, clock_);
+    return event;
+  }
+
+  std::optional<std::string> Stored(const std::string& path) {
+    auto found = files_.files.find(path);
+    if (found == files_.files.end()) return std::nullopt;
+    return found->second;
+  }
+
+  MemoryFiles files_;
+  ScriptedUserInterface ui_;
+  FakeClock clock_;
+  EventsStore store_{files_, ui_, clock_};
+  EventList events_;
+  const std::string local_ = Stamp("LOCAL-DISK");
+};
+
+TEST_F(EventsFileTest, AnEmptyNotebookIs268Bytes) {
+  store_.SaveEvents(events_);
+  std::string golden = "EVE_"s + "LOCAL-DISK"s + std::string(246, '\0') + std::string(8, '\0');
+  ASSERT_EQ(golden.size(), 268u);
+  EXPECT_EQ(Stored(kEventsFile), golden);
+  EXPECT_FALSE(Stored(kEventsFile + ".new"s));
+
+  store_.LoadEvents(events_);
+  EXPECT_EQ(events_.Count(), 0u);
+  store_.SaveEvents(events_);
+  EXPECT_EQ(Stored(kEventsFile), golden);
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+TEST_F(EventsFileTest, ARecordOfTwoCharactersAndNoContentIs37Bytes) {
+  ASSERT_EQ(kRecord.size(), 37u);
+  events_.Append(Event(Cp936("记事")));
+  EXPECT_EQ(EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events_), Header(local_, 0, 1) + kRecord);
+}
+
+TEST_F(EventsFileTest, LoadsEveryFieldAndWritesTheFileBackAsItWas) {
+  std::string second =
+      "\x01\x00"
+      "B"
+      "\x06\x00"
+      "x\r\ny\r\n"
+      "\xD0\x07\x01\x00\x02\x00\x03\x00\x04\x00"
+      "\x33\x08\x0C\x00\x1F\x00\x17\x00\x3B\x00"
+      "\x02\x00\x00\x00"
+      "\xFF\xFF\xFF\xFF"
+      "\x00"s;
+  const std::string file = Header(local_, 0xDEADBEEF, 2) + kRecord + second;
+  files_.files[kEventsFile] = file;
+  clock_.now = LocalTime{2024, 3, 5, 8, 7, 9};
+  events_.Append(Event("dropped on load"));
+
+  store_.LoadEvents(events_);
+  EXPECT_TRUE(ui_.shown.empty());
+  ASSERT_EQ(events_.Count(), 2u);
+  EXPECT_EQ(events_.reservedWord, 0xDEADBEEFu);
+  const NoteEvent& first = events_.At(0);
+  EXPECT_EQ(first.name, Cp936("记事"));
+  EXPECT_EQ(first.content, "");
+  EXPECT_EQ(MinuteKey(first.start), 202403050807u);
+  EXPECT_EQ(MinuteKey(first.end), 202403060900u);
+  EXPECT_EQ(first.repeatMode, kWholePeriod);
+  EXPECT_EQ(first.interval, 60000u);
+  EXPECT_TRUE(first.remind);
+  const NoteEvent& other = events_.At(1);
+  EXPECT_EQ(other.name, "B");
+  EXPECT_EQ(other.content, "x\r\ny\r\n");
+  EXPECT_EQ(MinuteKey(other.start), 200001020304u);
+  EXPECT_EQ(MinuteKey(other.end), 209912312359u);
+  EXPECT_EQ(other.repeatMode, kWeekdays);
+  EXPECT_EQ(other.interval, 0xFFFFFFFFu);
+  EXPECT_FALSE(other.remind);
+  // Ids are the load time plus the position; reminders have not been counted yet.
+  EXPECT_EQ(first.id, static_cast<std::uint32_t>(20240305080709ull));
+  EXPECT_EQ(other.id, first.id + 1);
+  EXPECT_EQ(other.lastReminder, 0u);
+
+  store_.SaveEvents(events_);
+  EXPECT_EQ(Stored(kEventsFile), file);
+}
+
+TEST_F(EventsFileTest, RefusedAndDamagedFilesAreKeptAndNeverOverwritten) {
+  const std::string damaged = Cp936(notebook_texts::kDamaged);
+  const std::string foreign = Cp936(notebook_texts::kForeignOwner);
+  const std::string aside = kEventsFile + ".damaged"s;
+  std::string stampWithTail = local_;
+  stampWithTail[200] = 'x';
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string message;
+    std::size_t loaded;
+    bool movedAside;
+  };
+  const std::vector<Case> cases = {
+      {"wrong magic", "EVX_"s + local_ + std::string(8, '\0'), damaged, 0, true},
+      {"an empty file", "", damaged, 0, true},
+      {"the magic alone", "EVE_", damaged, 0, true},
+      {"a stamp cut short", "EVE_"s + local_.substr(0, 100), damaged, 0, true},
+      {"another machine's stamp", Header(Stamp("OTHER-DISK"), 0, 1) + kRecord, foreign, 0, false},
+      {"the stamp of an exported entry", Header(std::string(256, '\0'), 0, 1) + kRecord, foreign, 0, false},
+      {"a byte after the serial's end", Header(stampWithTail, 0, 1) + kRecord, foreign, 0, false},
+      {"no count", "EVE_"s + local_ + "\0\0\0\0"s, damaged, 0, true},
+      {"a record cut short", Header(local_, 0, 2) + kRecord + kRecord.substr(0, 30), damaged, 1, true},
+      {"a count beyond the records", Header(local_, 0, 0x7FFFFFFF) + kRecord, damaged, 1, true},
+      {"a name longer than the file", Header(local_, 0, 1) + "\xFF\xFF"s + "abc", damaged, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.files.clear();
+    files_.files[kEventsFile] = c.file;
+    ui_.shown.clear();
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, c.message);
+    EXPECT_EQ(events.Count(), c.loaded);
+
+    events.Append(Event("new"));
+    store.SaveEvents(events);
+    if (c.movedAside) {
+      EXPECT_EQ(store.DamagedCopy(), aside);
+      EXPECT_EQ(Stored(aside), c.file);
+      EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
+    } else {
+      EXPECT_FALSE(store.SavesAllowed());
+      EXPECT_EQ(Stored(kEventsFile), c.file);
+      EXPECT_EQ(files_.files.size(), 1u);
+    }
+    EXPECT_EQ(ui_.shown.size(), 1u);
+  }
+}
+
+TEST_F(EventsFileTest, ReadsWhatTheCountSaysAndTextsEndAtAZeroByte) {
+  std::string zeroInName =
+      "\x03\x00"
+      "a\0b"
+      "\x00\x00"s +
+      kRecord.substr(8);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"a negative count", Header(local_, 0, -1) + kRecord, {}},
+      {"bytes after the records", Header(local_, 0, 1) + kRecord + "tail", {Cp936("记事")}},
+      {"a zero byte inside a name", Header(local_, 0, 1) + zeroInName, {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodedEvents decoded = DecodeEventsFile(c.file, StampOfSerial("LOCAL-DISK"), clock_);
+    EXPECT_EQ(decoded.verdict, Verdict::Readable);
+    ASSERT_EQ(decoded.events.size(), c.names.size());
+    for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(decoded.events[i]->name, c.names[i]);
+  }
+}
+
+TEST_F(EventsFileTest, ADamagedFileTakesTheFirstFreeNameAside) {
+  files_.files[kEventsFile] = "junk";
+  files_.files[kEventsFile + ".damaged"s] = "older";
+  store_.LoadEvents(events_);
+  EXPECT_EQ(store_.DamagedCopy(), kEventsFile + ".damaged2"s);
+  EXPECT_EQ(Stored(kEventsFile + ".damaged"s), "older");
+  EXPECT_EQ(Stored(kEventsFile + ".damaged2"s), "junk");
+  EXPECT_TRUE(store_.SavesAllowed());
+}
+
+TEST_F(EventsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
+  const std::string file = Header(local_, 0, 1) + kRecord;
+  for (auto fail : {&MemoryFiles::failOpen, &MemoryFiles::failRead}) {
+    files_.files.clear();
+    files_.failOpen.clear();
+    files_.failRead.clear();
+    files_.files[kEventsFile] = file;
+    (files_.*fail).push_back(kEventsFile);
+    ui_.shown.clear();
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kUnreadable));
+    events.Append(Event("new"));
+    store.SaveEvents(events);
+    EXPECT_EQ(Stored(kEventsFile), file);
+  }
+}
+
+TEST_F(EventsFileTest, NoFileStartsAnEmptyNotebookSilently) {
+  events_.reservedWord = 5;
+  store_.LoadEvents(events_);
+  EXPECT_EQ(events_.Count(), 0u);
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_TRUE(store_.SavesAllowed());
+}
+
+TEST_F(EventsFileTest, AFailedSaveKeepsTheOldFileAndIsReportedOnce) {
+  const std::string old = Header(local_, 0, 1) + kRecord;
+  files_.files[kEventsFile] = old;
+  store_.LoadEvents(events_);
+  events_.Append(Event("new"));
+  const std::string newFile = kEventsFile + ".new"s;
+
+  for (auto fail : {&MemoryFiles::failCreate, &MemoryFiles::failWrite, &MemoryFiles::failReplace}) {
+    files_.failCreate.clear();
+    files_.failWrite.clear();
+    files_.failReplace.clear();
+    (files_.*fail).push_back(fail == &MemoryFiles::failReplace ? std::string(kEventsFile) : newFile);
+    ui_.shown.clear();
+    store_.SaveEvents(events_);
+    store_.SaveEvents(events_);
+    EXPECT_EQ(Stored(kEventsFile), old);
+    EXPECT_FALSE(Stored(newFile));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_TRUE(ui_.shown[0].fileError);
+    EXPECT_EQ(ui_.shown[0].text.rfind(Cp936(notebook_texts::kCannotSave), 0), 0u);
+
+    // Once a save has worked, the next failure is reported again.
+    files_.failCreate.clear();
+    files_.failWrite.clear();
+    files_.failReplace.clear();
+    store_.SaveEvents(events_);
+    EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events_));
+    files_.files[kEventsFile] = old;
+  }
+}
+
+}  // namespace
+}  // namespace folvane

@@ -1,0 +1,33 @@
+#pragma once
+
+// The fixed texts of the notebook and its reminders, UTF-8 here and code page 936 once
+// passed through Cp936(). "%d" takes a number of minutes.
+namespace folvane::notebook_texts {
+
+// Loading and saving Data/Events.dat.
+inline constexpr const char* kDamaged = "记事本数据损坏，该功能可能无法正常使用！";
+inline constexpr const char* kForeignOwner = "记事本数据非本机用户所有，请检查权限！";
+inline constexpr const char* kUnreadable = "记事本数据无法读取，本次运行中对记事本的更改将不会保存！";
+inline constexpr const char* kCannotSave = "记事本数据无法保存，本次的更改没有写入文件！";
+
+// The event editor.
+inline constexpr const char* kTooManyCharacters = "字数过多！";
+inline constexpr const char* kNameRequired = "必须输入名称！";
+inline constexpr const char* kDateIncomplete = "日期不完整！";
+inline constexpr const char* kEndDateEarlier = "结束日期早于开始日期！";
+inline constexpr const char* kEndTimeEarlier = "结束时间早于开始时间！";
+
+// The interval lists of the editor and the interval column of the notebook list.
+inline constexpr const char* kMinutes = "%d分钟";
+
+// The notebook list.
+inline constexpr const char* kColumnName = "名称";
+inline constexpr const char* kColumnContent = "内容";
+inline constexpr const char* kColumnStart = "开始时间";
+inline constexpr const char* kColumnEnd = "结束时间";
+inline constexpr const char* kColumnRepeat = "重复方式";
+inline constexpr const char* kColumnInterval = "提示间隔";
+inline constexpr const char* kRepeatOnce = "一次";
+inline constexpr const char* kDeleteQuestion = "确定删除该项么？";
+
+}  // namespace folvane::notebook_texts
