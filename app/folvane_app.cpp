@@ -25,7 +25,8 @@ bool CFolvaneApp::InitInstance() {
   SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
   fileSystem.SetWorkingDirectory(ProgramFolder());
 
-  if (!RunLoginGate()) return false;
+  MessageBoxInterface ui;
+  if (!RunLoginGate(fileSystem, ui)) return false;
 
   fileSystem.CreateFolder("Data");
 
@@ -35,7 +36,6 @@ bool CFolvaneApp::InitInstance() {
   // after an update or a crash.
   RegisterApplicationRestart(nullptr, 0);
 
-  MessageBoxInterface ui;
   CFolvaneDlg mainWindow(fileSystem, ui);
   mainWindow.Run(nullptr);
   SetMainWindow(nullptr);

@@ -6,12 +6,9 @@
 #include <array>
 #include <utility>
 
-#include <shellapi.h>
 
 #include "app/information_dialog.h"
-#include "catalogue/new_info_dialog.h"
 #include "framework/application.h"
-#include "framework/file_dialogs.h"
 #include "notebook/note_event_list_dialog.h"
 #include "password/change_password_dialog.h"
 #include "resources/resource_ids.h"
@@ -51,27 +48,9 @@ constexpr std::array<std::pair<int, int>, 8> kButtonOffsets{{
     {IDB_INSTRUCTIONS, 340},
 }};
 
-constexpr std::array<std::pair<const char*, int>, 4> kFileColumns{{
-    {"文件名", 200},
-    {"类型", 50},
-    {"修改日期", 80},
-    {"文件大小", 80},
-}};
-
 // Posted after a DPI change: lays the window out again once the dialog manager has
 // rescaled the controls of the template.
 constexpr UINT kRelayoutMessage = WM_APP + 1;
-
-constexpr COLORREF kFileListColour = RGB(125, 240, 180);
-constexpr int kTipNameCapacity = 1024;
-// Texts read back from the search box and the file list: at most 299 bytes.
-constexpr std::size_t kTextCapacity = 300;
-
-RECT WindowRect(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  return rect;
-}
 
 // The DPI of the monitor that shows the window where the system knows it (Windows 10
 // 1607 and later), otherwise the system's DPI.
@@ -110,7 +89,7 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), ui_(ui), model_(files, ui, *this), eventsStore_(files, ui, SystemClock()) {
+    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this), eventsStore_(files, ui, SystemClock()) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
@@ -135,7 +114,7 @@ bool CFolvaneDlg::OnInit() {
   if (agreement.Run(Handle()) == IDCANCEL) End(IDCANCEL);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-  model_.FillEntriesAtStart();
+  archive_.FillEntriesAtStart();
   SetUpFileList();
   tooltip_.AddTool(entries_.Handle());
   tooltip_.AddTool(Item(IDL_FILES));
@@ -144,29 +123,13 @@ bool CFolvaneDlg::OnInit() {
   return true;
 }
 
-// Made before the first layout, which gives it its real place. It sends no selection
-// notifications: PreTranslateMessage turns a mouse release over it into SelectEntry.
-void CFolvaneDlg::CreateEntriesList() {
-  entries_.Create(Handle(), IDL_ENTRIES, RECT{Scaled(5), Scaled(70), Scaled(300), Scaled(500)});
-  SetWindowPos(entries_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void CFolvaneDlg::SetUpFileList() {
-  files_ = ListView(Item(IDL_FILES));
-  if (!files_.Handle()) return;
-  files_.SetColours(kFileListColour, kFileListColour);
-  files_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  int index = 0;
-  for (auto [title, width] : kFileColumns) files_.AddColumn(index++, Cp936(title), Scaled(width));
-}
-
 // 800 by 600 pixels (at 96 DPI) in the middle of the desktop, at the top of the z-order.
 // Never smaller than the template, which the dialog manager has just sized from the
 // dialog font: where that font is wider than the one the figures were made with, the
 // controls at the template's right edge would otherwise be cut off.
 void CFolvaneDlg::PlaceWindow() {
-  RECT desktop = WindowRect(GetDesktopWindow());
-  RECT window = WindowRect(Handle());
+  RECT desktop = ScreenRect(GetDesktopWindow());
+  RECT window = ScreenRect(Handle());
   int width = std::max(Scaled(kWindowWidth), static_cast<int>(window.right - window.left));
   int height = std::max(Scaled(kWindowHeight), static_cast<int>(window.bottom - window.top));
   SetWindowPos(Handle(), HWND_TOP, desktop.right / 2 - width / 2, desktop.bottom / 2 - height / 2, width, height, 0);
@@ -189,9 +152,7 @@ void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
   int previous = dpi_;
   dpi_ = dpi;
   if (entries_.Handle()) SendMessageW(entries_.Handle(), LB_SETITEMHEIGHT, 0, Scaled(COwnerListBox::kItemHeight));
-  for (int column = 0; column < static_cast<int>(kFileColumns.size()); ++column) {
-    files_.SetColumnWidth(column, MulDiv(files_.ColumnWidth(column), dpi, previous));
-  }
+  RescaleFileColumns(previous);
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageW(Handle(), kRelayoutMessage, 0, 0);
@@ -199,26 +160,26 @@ void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
   if (id == IDE_SEARCH) {
-    if (code == EN_CHANGE) model_.FilterEntries();
+    if (code == EN_CHANGE) archive_.FilterEntries();
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case IDB_NEW_ENTRY: model_.NewEntry(); return true;
-    case IDB_RENAME_ENTRY: model_.RenameEntry(); return true;
-    case IDB_DELETE_ENTRY: model_.DeleteEntry(); return true;
-    case IDB_IMPORT_FILES: model_.ImportFiles(); return true;
-    case IDB_REMOVE_FILES: model_.RemoveFiles(); return true;
-    case IDB_EXPORT_FILE: model_.ExportSelectedFiles(); return true;
-    case IDB_SAVE_CHANGES: model_.SaveFileChanges(); return true;
-    case IDB_EXPORT_ENTRY: model_.ExportEntry(); return true;
-    case IDB_STATISTICS: model_.ShowStatistics(); return true;
+    case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
+    case IDB_RENAME_ENTRY: archive_.RenameEntry(); return true;
+    case IDB_DELETE_ENTRY: archive_.DeleteEntry(); return true;
+    case IDB_IMPORT_FILES: archive_.ImportFiles(); return true;
+    case IDB_REMOVE_FILES: archive_.RemoveFiles(); return true;
+    case IDB_EXPORT_FILE: archive_.ExportSelectedFiles(); return true;
+    case IDB_SAVE_CHANGES: archive_.SaveFileChanges(); return true;
+    case IDB_EXPORT_ENTRY: archive_.ExportEntry(); return true;
+    case IDB_STATISTICS: archive_.ShowStatistics(); return true;
     case IDB_INSTRUCTIONS: ShowInstructions(); return true;
     case IDB_ADDRESS_BOOK: OpenAddressBook(); return true;
     case IDM_VIEW_ADDRESS_BOOK: OpenAddressBook(); return true;
     case IDB_NOTEBOOK: OpenNotebook(); return true;
     case IDM_VIEW_NOTEBOOK: OpenNotebook(); return true;
-    case IDB_PASSWORD: ChangePassword(); return true;
+    case IDB_PASSWORD: RunPasswordDialog(); return true;
     case IDM_SHOW_MAIN_WINDOW: ShowMainWindow(); return true;
     case IDB_EXIT_COMPLETELY: ExitCompletely(); return true;
     case IDM_EXIT_COMPLETELY: ExitAfterQuestion(); return true;
@@ -233,7 +194,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_ITEMCHANGED: ShowPreview(); return true;
     case LVN_ITEMACTIVATE: {
       const auto& activated = reinterpret_cast<const NMITEMACTIVATE&>(header);
-      if (model_.CurrentEntry()) model_.OpenStoredFile(files_.CellText(activated.iItem, 0, kTextCapacity));
+      OpenFileOfRow(activated.iItem);
       return true;
     }
     default: return false;
@@ -271,8 +232,8 @@ void CFolvaneDlg::OpenNotebook() {
 }
 
 // The new password counts from the next start: nothing here depends on the outcome.
-void CFolvaneDlg::ChangePassword() {
-  folvane::ChangePassword dialog;
+void CFolvaneDlg::RunPasswordDialog() {
+  ChangePassword dialog(files_, ui_);
   dialog.Run(Handle());
 }
 
@@ -283,9 +244,9 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
   }
   HWND preview = Item(IDF_PREVIEW);
   if (!preview) return;
-  RECT frame = WindowRect(preview);
+  RECT frame = ScreenRect(preview);
   int side = frame.right - frame.left;
-  RECT window = WindowRect(Handle());
+  RECT window = ScreenRect(Handle());
   int outerWidth = window.right - window.left;
 
   const int top = Scaled(kListsTop);
@@ -295,7 +256,7 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
   for (auto [id, offset] : kButtonOffsets) {
     HWND button = Item(id);
     if (!button) continue;
-    RECT rect = WindowRect(button);
+    RECT rect = ScreenRect(button);
     MoveAndShow(button, outerWidth - side, top + side + Scaled(offset), rect.right - rect.left, rect.bottom - rect.top);
   }
   if (entries_.Handle()) MoveAndShow(entries_.Handle(), Scaled(kEntriesLeft), top, Scaled(kEntriesWidth), listsHeight);
@@ -342,99 +303,8 @@ bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return true;
   // The list's selection has moved on the press already; this is the only way a
   // selection in the entries list opens an entry.
-  if (message.message == WM_LBUTTONUP && message.hwnd == entries_.Handle()) model_.SelectEntry();
+  if (message.message == WM_LBUTTONUP && message.hwnd == entries_.Handle()) archive_.SelectEntry();
   return Dialog::PreTranslateMessage(message);
-}
-
-// The tip over each list is the text under the pointer: the entry's name, or the file
-// name of the row. Positions are taken relative to the list's window rectangle; when
-// several items hold the pointer the last one wins.
-void CFolvaneDlg::UpdateTipTexts() {
-  POINT cursor;
-  GetCursorPos(&cursor);
-  if (HWND entriesList = entries_.Handle()) {
-    RECT list = WindowRect(entriesList);
-    if (PtInRect(&list, cursor)) {
-      POINT at{cursor.x - list.left, cursor.y - list.top};
-      std::wstring text;
-      int count = entries_.Count();
-      for (int i = static_cast<int>(SendMessageW(entriesList, LB_GETTOPINDEX, 0, 0)); i < count; ++i) {
-        RECT item{};
-        SendMessageW(entriesList, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
-        if (item.top > list.bottom - list.top) break;
-        if (PtInRect(&item, at)) text = Widen(entries_.Text(i));
-      }
-      tooltip_.SetText(entriesList, entriesTip_, text);
-    }
-  }
-  HWND files = files_.Handle();
-  if (!files) return;
-  RECT list = WindowRect(files);
-  if (!PtInRect(&list, cursor)) return;
-  POINT at{cursor.x - list.left, cursor.y - list.top};
-  std::wstring text;
-  int count = files_.RowCount();
-  for (int i = files_.TopRow(); i < count; ++i) {
-    RECT row{};
-    files_.RowRect(i, row);
-    if (row.top > list.bottom - list.top) break;
-    if (PtInRect(&row, at)) text = Widen(files_.CellText(i, 0, kTipNameCapacity));
-  }
-  tooltip_.SetText(files, filesTip_, text);
-}
-
-std::string CFolvaneDlg::SearchText() { return ItemText(IDE_SEARCH, kTextCapacity); }
-
-void CFolvaneDlg::SetSearchText(const std::string& text) { SetItemText(IDE_SEARCH, text); }
-
-void CFolvaneDlg::ShowEntries(const std::vector<std::string>& names) { entries_.SetItems(names); }
-
-int CFolvaneDlg::EntryCount() { return entries_.Count(); }
-
-std::string CFolvaneDlg::EntryText(int index) { return entries_.Text(index); }
-
-int CFolvaneDlg::SelectedEntry() { return entries_.Selection(); }
-
-void CFolvaneDlg::SelectEntryItem(int index) { entries_.Select(index); }
-
-void CFolvaneDlg::ClearFiles() { files_.Clear(); }
-
-void CFolvaneDlg::AddFileRow(const FileRow& row) { files_.AppendRow({row.name, row.type, row.time, row.size}); }
-
-// File names as the list gives them back: at most 299 bytes.
-std::vector<std::string> CFolvaneDlg::SelectedFileNames() {
-  std::vector<std::string> names;
-  for (int row : files_.SelectedRows()) names.push_back(files_.CellText(row, 0, kTextCapacity));
-  return names;
-}
-
-void CFolvaneDlg::SetProgressRange(int count) {
-  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETRANGE32, 0, count);
-}
-
-void CFolvaneDlg::SetProgress(int position) {
-  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETPOS, position, 0);
-}
-
-void CFolvaneDlg::ClearPreview() { InvalidateRect(Item(IDF_PREVIEW), nullptr, TRUE); }
-
-std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption) {
-  NewInfo dialog(caption, ui_);
-  if (dialog.Run(Handle()) != IDOK) return std::nullopt;
-  return dialog.Name();
-}
-
-std::vector<std::string> CFolvaneDlg::ChooseFilesToImport() { return ChooseFilesToOpen(Handle()); }
-
-std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initialName,
-                                                       const std::string& defaultExtension) {
-  return ChooseFileToSave(Handle(), initialName, defaultExtension);
-}
-
-// The shell starts the application and returns at once; what it reports is not looked
-// at: a type without an application gets the shell's own message.
-void CFolvaneDlg::OpenWithAssociatedApplication(const std::string& path) {
-  ShellExecuteW(nullptr, nullptr, Widen(path).c_str(), nullptr, L"", SW_SHOWNORMAL);
 }
 
 }  // namespace folvane

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_model.h"
+#include "app/archive_commands.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
@@ -22,9 +22,9 @@ inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
 // on the right. It runs modally for the whole life of the program. The archive's state
-// and commands live in MainWindowModel; the window turns messages into its calls and
+// and commands live in ArchiveCommands; the window turns messages into its calls and
 // serves it as its view.
-class CFolvaneDlg final : public Dialog, private MainWindowView {
+class CFolvaneDlg final : public Dialog, private ArchiveView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
   ~CFolvaneDlg() override;
@@ -34,7 +34,7 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   static constexpr UINT_PTR kBlinkTimer = 2;
   static constexpr UINT_PTR kStartShowTimer = 10;
 
-  MainWindowModel& Model() { return model_; }
+  ArchiveCommands& Archive() { return archive_; }
 
  protected:
   bool OnInit() override;
@@ -48,6 +48,8 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
  private:
   void CreateEntriesList();
   void SetUpFileList();
+  void RescaleFileColumns(int previousDpi);
+  void OpenFileOfRow(int row);
   void PlaceWindow();
   // A pixel figure at 96 DPI, in pixels at the window's DPI.
   int Scaled(int pixels) const;
@@ -56,7 +58,7 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void LayOutAgain();
   void UpdateTipTexts();
   void ShowInstructions();
-  void ChangePassword();
+  void RunPasswordDialog();
   void ShowAtStart();
   void OpenNotebook();
 
@@ -70,7 +72,7 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void ExitCompletely() {}
   void ExitAfterQuestion() {}
 
-  // MainWindowView
+  // ArchiveView
   std::string SearchText() override;
   void SetSearchText(const std::string& text) override;
   void ShowEntries(const std::vector<std::string>& names) override;
@@ -90,15 +92,16 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
                                             const std::string& defaultExtension) override;
   void OpenWithAssociatedApplication(const std::string& path) override;
 
+  FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;
   COwnerListBox entries_;
-  ListView files_;
+  ListView fileList_;
   Tooltip tooltip_;
   int dpi_ = 96;
   std::wstring entriesTip_;
   std::wstring filesTip_;
-  MainWindowModel model_;
+  ArchiveCommands archive_;
   // The notebook: loaded when the window is set up, saved when it goes.
   EventList events_;
   EventsStore eventsStore_;

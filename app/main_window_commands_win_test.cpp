@@ -9,8 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "app/main_window_texts.h"
+#include "catalogue/catalogue_texts.h"
 #include "entry/entry_package.h"
+#include "entry/entry_texts.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
@@ -73,9 +74,9 @@ TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
   const std::set<std::wstring> before = DataFiles();
   RunWindow([&](HWND window, CFolvaneDlg& dialog) {
     Search(window, "");
-    ASSERT_NE(dialog.Model().CurrentEntry(), nullptr);
-    ASSERT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
-    ASSERT_TRUE(dialog.Model().CurrentEntry()->RecordOpened("a.txt"));
+    ASSERT_NE(dialog.Archive().CurrentEntry(), nullptr);
+    ASSERT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
+    ASSERT_TRUE(dialog.Archive().CurrentEntry()->RecordOpened("a.txt"));
     ui_.shown.clear();
 
     Search(window, "be");
@@ -83,16 +84,16 @@ TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
                         IDB_EXPORT_FILE, IDB_EXPORT_ENTRY}) {
       SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     }
-    dialog.Model().SelectEntry();
-    dialog.Model().FillFileList();
+    dialog.Archive().SelectEntry();
+    dialog.Archive().FillFileList();
 
     ASSERT_EQ(ui_.shown.size(), 10u);
     for (const auto& shown : ui_.shown) {
-      EXPECT_EQ(shown.text, Cp936(main_window_texts::kCloseOpenedFilesFirst));
+      EXPECT_EQ(shown.text, Cp936(entry_texts::kCloseOpenedFilesFirst));
     }
     // Nothing moved: the list still shows both entries and alpha is open.
     EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
     EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 1);
 
     // Saving the changes is the way out: afterwards the search works again. The copy
@@ -102,7 +103,7 @@ TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
     ui_.shown.clear();
     Search(window, "be");
     EXPECT_TRUE(ui_.shown.empty());
-    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "beta");
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "beta");
   });
   EXPECT_EQ(DataFiles(), before);
 }
@@ -110,14 +111,14 @@ TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
 TEST_F(MainWindowCommands, ClickingAnotherEntryWhileAFileIsOpenPutsTheSelectionBack) {
   RunWindow([&](HWND window, CFolvaneDlg& dialog) {
     Search(window, "");
-    ASSERT_TRUE(dialog.Model().CurrentEntry()->RecordOpened("a.txt"));
+    ASSERT_TRUE(dialog.Archive().CurrentEntry()->RecordOpened("a.txt"));
     HWND list = GetDlgItem(window, IDL_ENTRIES);
     SendMessageW(list, LB_SETCURSEL, 1, 0);
-    dialog.Model().SelectEntry();
+    dialog.Archive().SelectEntry();
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(dialog.Model().CurrentEntry()->EntryName(), "alpha");
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
     ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kCloseOpenedFilesFirst));
+    EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kCloseOpenedFilesFirst));
   });
 }
 
@@ -161,7 +162,7 @@ TEST_F(MainWindowCommands, ClearTmpFolderRemovesReadOnlyFilesAndFolders) {
     CreateDirectoryW(L"Tmp\\alpha", nullptr);
     { std::ofstream("Tmp\\alpha\\note.txt") << "x"; }
     SetFileAttributesW(L"Tmp\\alpha\\note.txt", FILE_ATTRIBUTE_READONLY);
-    dialog.Model().ClearTmpFolder("Tmp");
+    dialog.Archive().ClearTmpFolder("Tmp");
     EXPECT_EQ(GetFileAttributesW(L"Tmp"), INVALID_FILE_ATTRIBUTES);
   });
 }

@@ -1,5 +1,7 @@
 #include "catalogue/entry_name_rules.h"
 
+#include "catalogue/catalogue_texts.h"
+
 #include <array>
 
 #include "catalogue/entry_catalogue.h"
@@ -45,11 +47,11 @@ NameProblem CheckEntryName(std::string_view name) {
 
 std::string NameProblemMessage(NameProblem problem) {
   switch (problem) {
-    case NameProblem::TooLong: return Cp936("名称字数不能超过100个汉字或200个英文字母！");
-    case NameProblem::Empty: return Cp936("名称不能为空！");
-    case NameProblem::ForbiddenCharacter: return Cp936("名称中不能包含") + std::string(kForbiddenBytes);
-    case NameProblem::NotOwnFileName:
-      return Cp936("名称不能以点或空格结尾，也不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1至COM9、LPT1至LPT9）！");
+    case NameProblem::TooLong: return Cp936(catalogue_texts::kNameTooLong);
+    case NameProblem::Empty: return Cp936(catalogue_texts::kNameEmpty);
+    case NameProblem::ForbiddenCharacter:
+      return Cp936(catalogue_texts::kNameForbiddenCharacters) + std::string(kForbiddenBytes);
+    case NameProblem::NotOwnFileName: return Cp936(catalogue_texts::kNameNotOwnFileName);
     case NameProblem::None: break;
   }
   return {};

@@ -18,4 +18,10 @@ inline constexpr const char* kUnusableName = "名称“%s”不能用作文件�
 inline constexpr const char* kUnknownCharacters =
     "条目文件名中含有本程序不能识别的字符，无法使用该条目，请在Data文件夹中为它改名！";
 
+// The file list and the open-edit-save cycle.
+inline constexpr const char* kCloseOpenedFilesFirst = "请先关闭打开的文件并点击“保存文件更改”！";
+inline constexpr const char* kRemoveFilesQuestion = "您确认要删除选中的文件么？";
+inline constexpr const char* kCancelFurtherExports = "要取消之后所有文件的导出么？";
+inline constexpr const char* kChangedOutside = "文件 %s 在外部被修改，是否更新？";
+
 }  // namespace folvane::entry_texts

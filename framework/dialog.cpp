@@ -4,6 +4,12 @@
 #include "system/win32/wide_text.h"
 
 namespace folvane {
+
+RECT ScreenRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
 namespace {
 
 constexpr wchar_t kDialogProperty[] = L"Folvane.Dialog";

@@ -9,6 +9,9 @@
 // (PreTranslateMessage) before it is dispatched.
 namespace folvane {
 
+// A window's rectangle in screen coordinates; empty when the window does not exist.
+RECT ScreenRect(HWND window);
+
 class Dialog {
  public:
   explicit Dialog(int templateId);

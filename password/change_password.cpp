@@ -5,6 +5,7 @@
 
 #include "password/password_texts.h"
 #include "password/stored_password.h"
+#include "system/codepage.h"
 #include "system/crypto.h"
 #include "system/program_folder.h"
 
@@ -20,7 +21,7 @@ StoredPassword ReadFromProgramFolder(FileAccess& files) {
 bool OldPasswordMatches(UserInterface& ui, StoredPassword& stored, std::string_view oldText) {
   bool verified = VerifyPassword(stored, oldText);
   WipeString(stored.text);
-  if (!verified) ui.Notice(password_texts::WrongOldPassword());
+  if (!verified) ui.Notice(Cp936(password_texts::kWrongOldPassword));
   return verified;
 }
 
@@ -31,18 +32,18 @@ bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText,
   StoredPassword stored = ReadFromProgramFolder(files);
   if (!OldPasswordMatches(ui, stored, oldText)) return false;
   if (newText.empty()) {
-    ui.Notice(password_texts::EmptyNewPassword());
+    ui.Notice(Cp936(password_texts::kEmptyNewPassword));
     return false;
   }
   if (newText != repeatedText) {
-    ui.Notice(password_texts::RepeatDiffers());
+    ui.Notice(Cp936(password_texts::kRepeatDiffers));
     return false;
   }
   if (!WriteStoredPassword(files, newText)) {
-    ui.Notice(password_texts::ChangeFailed());
+    ui.Notice(Cp936(password_texts::kChangeFailed));
     return false;
   }
-  ui.Notice(password_texts::Changed());
+  ui.Notice(Cp936(password_texts::kChanged));
   return true;
 }
 
@@ -59,10 +60,10 @@ bool RemovePassword(FileAccess& files, UserInterface& ui, std::string_view oldTe
     return false;
   }
   if (files.OpenForReading(kPasswordFile, ReadSharing::ReadersAndWriters).ok()) {
-    ui.Notice(password_texts::RemoveFailed());
+    ui.Notice(Cp936(password_texts::kRemoveFailed));
     return false;
   }
-  ui.Notice(password_texts::Removed());
+  ui.Notice(Cp936(password_texts::kRemoved));
   return true;
 }
 

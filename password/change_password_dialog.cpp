@@ -66,7 +66,8 @@ HFONT CreateNoteFont(std::wstring_view face, int points) {
   return CreateFontIndirectW(&font);
 }
 
-ChangePassword::ChangePassword() : Dialog(IDD_CHANGE_PASSWORD) {}
+ChangePassword::ChangePassword(FileAccess& files, UserInterface& ui)
+    : Dialog(IDD_CHANGE_PASSWORD), files_(files), ui_(ui) {}
 
 ChangePassword::~ChangePassword() {
   if (noteFont_) DeleteObject(noteFont_);
@@ -82,20 +83,18 @@ bool ChangePassword::OnInit() {
 void ChangePassword::OnOK() {
   TypedTexts typed{TakePasswordField(Handle(), IDE_OLD_PASSWORD), TakePasswordField(Handle(), IDE_NEW_PASSWORD),
                    TakePasswordField(Handle(), IDE_REPEAT_PASSWORD)};
-  MessageBoxInterface messages;
-  if (SetPassword(SystemFileAccess(), messages, typed.oldText, typed.newText, typed.repeated)) End(IDOK);
+  if (SetPassword(files_, ui_, typed.oldText, typed.newText, typed.repeated)) End(IDOK);
 }
 
 bool ChangePassword::OnCommand(int code, int id) {
   if (id != IDB_REMOVE_PASSWORD || code != BN_CLICKED) return false;
-  RemovePassword();
+  OnRemove();
   return true;
 }
 
-void ChangePassword::RemovePassword() {
+void ChangePassword::OnRemove() {
   TypedTexts typed{TakePasswordField(Handle(), IDE_OLD_PASSWORD), {}, {}};
-  MessageBoxInterface messages;
-  if (folvane::RemovePassword(SystemFileAccess(), messages, typed.oldText)) End(IDOK);
+  if (RemovePassword(files_, ui_, typed.oldText)) End(IDOK);
 }
 
 // The note keeps the dialog's usual background and brush, with red text in its font.

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "framework/dialog.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
 
 namespace folvane {
 
@@ -16,7 +18,7 @@ HFONT CreateNoteFont(std::wstring_view face, int points);
 // either has worked and stays open after every refusal.
 class ChangePassword final : public Dialog {
  public:
-  ChangePassword();
+  ChangePassword(FileAccess& files, UserInterface& ui);
   ~ChangePassword() override;
 
  protected:
@@ -26,8 +28,10 @@ class ChangePassword final : public Dialog {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
  private:
-  void RemovePassword();
+  void OnRemove();
 
+  FileAccess& files_;
+  UserInterface& ui_;
   HFONT noteFont_ = nullptr;
 };
 

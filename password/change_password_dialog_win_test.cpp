@@ -1,5 +1,7 @@
 #include "password/change_password_dialog.h"
 
+#include "framework/message_box.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,7 +149,8 @@ TEST_F(ChangePasswordDialog, HasItsTemplateAndARedNoteInItsOwnFont) {
     DeleteDC(dc);
     Click(dialog, IDCANCEL);
   });
-  ChangePassword dialog;
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   EXPECT_FALSE(std::filesystem::exists(PassFile()));
 }
@@ -192,7 +195,8 @@ TEST_F(ChangePasswordDialog, SetsThePasswordAfterRefusals) {
     PostMessageW(GetDlgItem(dialog, IDE_OLD_PASSWORD), WM_KEYDOWN, VK_RETURN, 0);
   });
   script.Then(Expect(W("密码修改成功！")));
-  ChangePassword dialog;
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
 
   EXPECT_EQ(PassBytes().size(), 56u);
@@ -215,7 +219,8 @@ TEST_F(ChangePasswordDialog, RemovesThePasswordWithTheRightOldOne) {
     Click(dialog, IDB_REMOVE_PASSWORD);
   });
   script.Then(Expect(W("密码删除成功！")));
-  ChangePassword dialog;
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
   EXPECT_EQ(dialog.Run(nullptr), IDOK);
   EXPECT_FALSE(std::filesystem::exists(PassFile()));
 }
@@ -240,7 +245,8 @@ TEST_F(ChangePasswordDialog, ReportsARefusedRemovalWithThePlatformsMessage) {
     Click(box, IDOK);
   });
   script.Then([](HWND dialog) { Click(dialog, IDCANCEL); });
-  ChangePassword dialog;
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   CloseHandle(holder);
   EXPECT_TRUE(std::filesystem::exists(PassFile()));

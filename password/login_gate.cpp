@@ -2,6 +2,7 @@
 
 #include "password/password_texts.h"
 #include "password/stored_password.h"
+#include "system/codepage.h"
 #include "system/crypto.h"
 
 namespace folvane {
@@ -20,19 +21,19 @@ bool AttemptsSucceed(FileAccess& files, UserInterface& ui, const AskForPassword&
     if (verified && stored.kind == StoredPassword::Kind::Plain) WriteStoredPassword(files, typed);
     WipeString(typed);
     if (verified) return true;
-    if (ui.Ask(Buttons::RetryCancel, password_texts::WrongPassword()) == Answer::Cancel) return false;
+    if (ui.Ask(Buttons::RetryCancel, Cp936(password_texts::kWrongPassword)) == Answer::Cancel) return false;
   }
   return false;
 }
 
 }  // namespace
 
-bool RunLoginGate(FileAccess& files, UserInterface& ui, const AskForPassword& askForPassword) {
+bool PassLoginGate(FileAccess& files, UserInterface& ui, const AskForPassword& askForPassword) {
   StoredPassword stored = ReadStoredPassword(files);
   if (stored.kind == StoredPassword::Kind::None) return true;
   bool verified = AttemptsSucceed(files, ui, askForPassword, stored);
   WipeString(stored.text);
-  if (!verified) ui.Notice(password_texts::NotVerified());
+  if (!verified) ui.Notice(Cp936(password_texts::kNotVerified));
   return verified;
 }
 

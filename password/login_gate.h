@@ -15,6 +15,6 @@ using AskForPassword = std::function<std::string()>;
 // when the program may go on: no password is set, or it was typed within five
 // attempts. False after the user gave up or failed five times; the program then ends.
 // A password found in the plain layout is rewritten hashed once it has been typed.
-bool RunLoginGate(FileAccess& files, UserInterface& ui, const AskForPassword& askForPassword);
+bool PassLoginGate(FileAccess& files, UserInterface& ui, const AskForPassword& askForPassword);
 
 }  // namespace folvane

@@ -48,7 +48,7 @@ TEST(LoginGate, WithoutAPasswordGoesOnAndShowsNothing) {
     if (contents) files.files[kPasswordFile] = *contents;
     ScriptedUserInterface ui;
     TypedPasswords typed;
-    EXPECT_TRUE(RunLoginGate(files, ui, typed.Prompt()));
+    EXPECT_TRUE(PassLoginGate(files, ui, typed.Prompt()));
     EXPECT_EQ(typed.shown, 0);
     EXPECT_TRUE(ui.shown.empty());
   }
@@ -95,7 +95,7 @@ TEST(LoginGate, AsksUpToFiveTimesAndEndsWhenTheUserGivesUp) {
       TypedPasswords typed{c.typed};
       std::size_t attempts = c.typed.size();
 
-      EXPECT_EQ(RunLoginGate(files, ui, typed.Prompt()), c.passes);
+      EXPECT_EQ(PassLoginGate(files, ui, typed.Prompt()), c.passes);
 
       EXPECT_EQ(typed.shown, static_cast<int>(attempts));
       EXPECT_EQ(TextsOf(ui), c.shown);
@@ -114,7 +114,7 @@ TEST(LoginGate, DamagedFileOpensForNoText) {
   ScriptedUserInterface ui;
   ui.answers = {Answer::Retry, Answer::Retry, Answer::Retry, Answer::Retry, Answer::Retry};
   TypedPasswords typed{{"", "\x10", " ", "secret", "\x10\x00\x00"s}};
-  EXPECT_FALSE(RunLoginGate(files, ui, typed.Prompt()));
+  EXPECT_FALSE(PassLoginGate(files, ui, typed.Prompt()));
   EXPECT_EQ(typed.shown, 5);
   EXPECT_EQ(files.files[kPasswordFile], "\x10\x00\x00"s) << "the file is left for its owner to deal with";
 }
@@ -126,7 +126,7 @@ TEST(LoginGate, APlainPasswordIsStoredHashedOnceItWasTyped) {
   ScriptedUserInterface ui;
   ui.answers = {Answer::Retry};
   TypedPasswords typed{{"wrong", secret}};
-  ASSERT_TRUE(RunLoginGate(files, ui, typed.Prompt()));
+  ASSERT_TRUE(PassLoginGate(files, ui, typed.Prompt()));
 
   StoredPassword stored = ReadStoredPassword(files);
   ASSERT_EQ(stored.kind, StoredPassword::Kind::Hashed);
@@ -143,7 +143,7 @@ TEST(LoginGate, PlainFileStaysWhenItCannotBeRewrittenOrTheLoginFails) {
     files.failCreate = {"Data/Pass.new"};
     ScriptedUserInterface ui;
     TypedPasswords typed{{"secret"}};
-    EXPECT_TRUE(RunLoginGate(files, ui, typed.Prompt())) << "the login does not depend on the rewrite";
+    EXPECT_TRUE(PassLoginGate(files, ui, typed.Prompt())) << "the login does not depend on the rewrite";
     EXPECT_EQ(files.files[kPasswordFile], plain);
     EXPECT_TRUE(ui.shown.empty());
   }
@@ -153,7 +153,7 @@ TEST(LoginGate, PlainFileStaysWhenItCannotBeRewrittenOrTheLoginFails) {
     ScriptedUserInterface ui;
     ui.answers = {Answer::Cancel};
     TypedPasswords typed{{"Secret"}};
-    EXPECT_FALSE(RunLoginGate(files, ui, typed.Prompt()));
+    EXPECT_FALSE(PassLoginGate(files, ui, typed.Prompt()));
     EXPECT_EQ(files.files[kPasswordFile], plain);
   }
   {
@@ -163,7 +163,7 @@ TEST(LoginGate, PlainFileStaysWhenItCannotBeRewrittenOrTheLoginFails) {
     files.files[kPasswordFile] = hashed;
     ScriptedUserInterface ui;
     TypedPasswords typed{{"secret"}};
-    EXPECT_TRUE(RunLoginGate(files, ui, typed.Prompt()));
+    EXPECT_TRUE(PassLoginGate(files, ui, typed.Prompt()));
     EXPECT_EQ(files.files[kPasswordFile], hashed);
   }
 }

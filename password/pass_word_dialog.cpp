@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "framework/message_box.h"
 #include "password/login_gate.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"
@@ -24,9 +23,8 @@ void PassWord::OnCancel() {
   End(IDCANCEL);
 }
 
-bool RunLoginGate() {
-  MessageBoxInterface messages;
-  return RunLoginGate(SystemFileAccess(), messages, [] {
+bool RunLoginGate(FileAccess& files, UserInterface& ui) {
+  return PassLoginGate(files, ui, [] {
     PassWord dialog;
     dialog.Run(nullptr);
     return std::move(dialog.text);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/dialog.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
 
 namespace folvane {
 
@@ -23,6 +25,6 @@ class PassWord final : public Dialog {
 
 // The login at start-up, before the Data folder and the main window exist: true when
 // the program may go on.
-bool RunLoginGate();
+bool RunLoginGate(FileAccess& files, UserInterface& ui);
 
 }  // namespace folvane

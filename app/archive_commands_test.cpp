@@ -1,4 +1,4 @@
-#include "app/main_window_model.h"
+#include "app/archive_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/main_window_texts.h"
+#include "catalogue/catalogue_texts.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
 #include "system/posix/native_disk_serial.h"
@@ -23,9 +23,9 @@ namespace {
 
 // The window's part, as the model sees it. Setting the search text runs the filter
 // again, as the edit's change notification does in the real window.
-class FakeView final : public MainWindowView {
+class FakeView final : public ArchiveView {
  public:
-  MainWindowModel* model = nullptr;
+  ArchiveCommands* model = nullptr;
   std::string search;
   std::vector<std::string> entries;
   int selected = -1;
@@ -76,7 +76,7 @@ class FakeView final : public MainWindowView {
 };
 
 // A program folder of its own with Data, which is the working directory.
-class MainWindowModelTest : public testing::Test {
+class ArchiveCommandsTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(mkdir("Data", 0777), 0); }
 
@@ -90,8 +90,8 @@ class MainWindowModelTest : public testing::Test {
     }
   }
 
-  std::unique_ptr<MainWindowModel> Model() {
-    auto model = std::make_unique<MainWindowModel>(files_, ui_, view_);
+  std::unique_ptr<ArchiveCommands> Archive() {
+    auto model = std::make_unique<ArchiveCommands>(files_, ui_, view_);
     view_.model = model.get();
     return model;
   }
@@ -109,11 +109,11 @@ class MainWindowModelTest : public testing::Test {
   FakeView view_;
 };
 
-TEST_F(MainWindowModelTest, SearchListsMatchesAndOpensTheFirst) {
+TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
   MakeEntry("trip", {{"a.txt", "aaa"}});
   MakeEntry("Tripod", {{"b.txt", "bbbb"}, {"c.txt", "c"}});
   MakeEntry("work", {});
-  auto model = Model();
+  auto model = Archive();
 
   view_.search = "TRIP";
   model->FilterEntries();
@@ -134,13 +134,13 @@ TEST_F(MainWindowModelTest, SearchListsMatchesAndOpensTheFirst) {
   view_.search = std::string(201, 'w');
   model->FilterEntries();
   ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kSearchTooLong));
+  EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kSearchTooLong));
   EXPECT_EQ(view_.EntryCount(), 0);
 }
 
-TEST_F(MainWindowModelTest, NewEntryIsCreatedSearchedForAndOpened) {
+TEST_F(ArchiveCommandsTest, NewEntryIsCreatedSearchedForAndOpened) {
   MakeEntry("Report", {{"a.txt", "aaa"}});
-  auto model = Model();
+  auto model = Archive();
   view_.search = "";
   model->FilterEntries();
 
@@ -148,7 +148,7 @@ TEST_F(MainWindowModelTest, NewEntryIsCreatedSearchedForAndOpened) {
   view_.names = {std::string("Report")};
   model->NewEntry();
   ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kEntryExists));
+  EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kEntryExists));
 
   view_.names = {std::string("report 2")};
   model->NewEntry();
@@ -163,10 +163,10 @@ TEST_F(MainWindowModelTest, NewEntryIsCreatedSearchedForAndOpened) {
   EXPECT_TRUE(view_.rows.empty());
 }
 
-TEST_F(MainWindowModelTest, DeletingTheCurrentEntryOpensTheNextMatch) {
+TEST_F(ArchiveCommandsTest, DeletingTheCurrentEntryOpensTheNextMatch) {
   MakeEntry("alpha", {{"a.txt", "aaa"}});
   MakeEntry("beta", {{"b.txt", "bbb"}});
-  auto model = Model();
+  auto model = Archive();
   model->FilterEntries();
   const std::string first = view_.entries.at(0);
   const std::string second = view_.entries.at(1);
@@ -183,9 +183,9 @@ TEST_F(MainWindowModelTest, DeletingTheCurrentEntryOpensTheNextMatch) {
   EXPECT_EQ(model->CurrentEntry()->EntryName(), second);
 }
 
-TEST_F(MainWindowModelTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTheContainer) {
+TEST_F(ArchiveCommandsTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTheContainer) {
   MakeEntry("notes", {{"a.txt", "stored"}});
-  auto model = Model();
+  auto model = Archive();
   model->FilterEntries();
   const std::string before = Read("Data/notes.dpg");
 
@@ -206,9 +206,9 @@ TEST_F(MainWindowModelTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTh
   EXPECT_EQ(ui_.shown[0].text, Cp936("当前文件未保存入系统，请保存后打开！"));
 }
 
-TEST_F(MainWindowModelTest, CancellingOneExportAndGoingOnExportsTheOthers) {
+TEST_F(ArchiveCommandsTest, CancellingOneExportAndGoingOnExportsTheOthers) {
   MakeEntry("docs", {{"one.txt", "1"}, {"two.txt", "22"}, {"three.txt", "333"}});
-  auto model = Model();
+  auto model = Archive();
   model->FilterEntries();
   view_.selectedFiles = {"one.txt", "two.txt", "three.txt"};
   view_.savePaths = {folder_.Path() + "/out-one.txt", std::nullopt, folder_.Path() + "/out-three.txt"};
@@ -221,14 +221,14 @@ TEST_F(MainWindowModelTest, CancellingOneExportAndGoingOnExportsTheOthers) {
   EXPECT_EQ(Read("out-one.txt"), "1");
   EXPECT_EQ(Read("out-three.txt"), "333");
   ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(main_window_texts::kCancelFurtherExports));
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kCancelFurtherExports));
 }
 
 // The dialog adds the extension itself, so that its overwrite question names the file
 // that would be written; the entry's own container is refused all the same.
-TEST_F(MainWindowModelTest, ExportingAnEntryOntoItsOwnContainerIsRefused) {
+TEST_F(ArchiveCommandsTest, ExportingAnEntryOntoItsOwnContainerIsRefused) {
   MakeEntry("docs", {{"one.txt", "1"}});
-  auto model = Model();
+  auto model = Archive();
   model->FilterEntries();
   const std::string before = Read("Data/docs.dpg");
   view_.savePaths = {folder_.Path() + "/Data/docs.dpg"};
@@ -243,8 +243,8 @@ TEST_F(MainWindowModelTest, ExportingAnEntryOntoItsOwnContainerIsRefused) {
   EXPECT_EQ(model->CurrentEntry()->FileCount(), 1);
 }
 
-TEST_F(MainWindowModelTest, ANewEntryThatCannotBeCreatedShowsOneBox) {
-  auto model = Model();
+TEST_F(ArchiveCommandsTest, ANewEntryThatCannotBeCreatedShowsOneBox) {
+  auto model = Archive();
   ASSERT_EQ(rmdir("Data"), 0);
   view_.names = {std::string("x")};
 
@@ -260,10 +260,10 @@ TEST_F(MainWindowModelTest, ANewEntryThatCannotBeCreatedShowsOneBox) {
 // Windows lists a name with a character that code page 936 lacks with a "?" in its place.
 // Typing opens the first match at every keystroke; the entry is reported once, and its
 // file is neither read nor replaced.
-TEST_F(MainWindowModelTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOnce) {
+TEST_F(ArchiveCommandsTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOnce) {
   MakeEntry("cafe", {{"a.txt", "a"}});
   std::ofstream("Data/caf?.dpg", std::ios::binary) << "not read";
-  auto model = Model();
+  auto model = Archive();
 
   for (const char* typed : {"caf?", "f?", "?"}) {
     view_.search = typed;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/file_list.h"
+#include "catalogue/data_listing.h"
 #include "entry/entry_package.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
@@ -23,9 +23,9 @@ struct FileRow {
 
 // What the archive commands need of the main window: its controls and the dialogs it
 // runs. Texts are code page 936.
-class MainWindowView {
+class ArchiveView {
  public:
-  virtual ~MainWindowView() = default;
+  virtual ~ArchiveView() = default;
 
   // Search box: at most 299 bytes are read. Setting its text runs the filter again,
   // as typing does.
@@ -65,14 +65,14 @@ class MainWindowView {
 // The state the main window owns for the archive, the listing of Data and the current
 // entry, and the commands on them: search, entry management, the file list, the
 // open-edit-save cycle and the statistics.
-class MainWindowModel {
+class ArchiveCommands {
  public:
-  MainWindowModel(FileAccess& files, UserInterface& ui, MainWindowView& view);
+  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view);
   // The current entry is not saved on the way out: what the user has not taken back
   // with "save file changes" stays in Tmp.
-  ~MainWindowModel();
-  MainWindowModel(const MainWindowModel&) = delete;
-  MainWindowModel& operator=(const MainWindowModel&) = delete;
+  ~ArchiveCommands();
+  ArchiveCommands(const ArchiveCommands&) = delete;
+  ArchiveCommands& operator=(const ArchiveCommands&) = delete;
 
   void FillEntriesAtStart();
   void FilterEntries();
@@ -111,7 +111,7 @@ class MainWindowModel {
 
   FileAccess& files_;
   UserInterface& ui_;
-  MainWindowView& view_;
+  ArchiveView& view_;
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
   std::set<std::string> unknownNamesReported_;

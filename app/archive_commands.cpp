@@ -1,31 +1,29 @@
-#include "app/main_window_model.h"
+#include "app/archive_commands.h"
 
-#include "app/main_window_texts.h"
+#include "catalogue/catalogue_texts.h"
 #include "catalogue/entry_catalogue.h"
 #include "catalogue/entry_name_rules.h"
 #include "catalogue/statistics.h"
 #include "entry/entry_texts.h"
-#include "entry/file_list_texts.h"
+#include "entry/file_row_texts.h"
 #include "system/codepage.h"
 #include "system/format.h"
 #include "system/program_folder.h"
 
 namespace folvane {
 
-namespace texts = main_window_texts;
-
-MainWindowModel::MainWindowModel(FileAccess& files, UserInterface& ui, MainWindowView& view)
+ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view)
     : files_(files), ui_(ui), view_(view), dataListing_("Data", files) {}
 
-MainWindowModel::~MainWindowModel() {
+ArchiveCommands::~ArchiveCommands() {
   if (currentEntry_) currentEntry_->DiscardChanges();
 }
 
-std::string MainWindowModel::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
+std::string ArchiveCommands::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
 
 // Typing opens the first match at every keystroke: an entry whose name the listing
 // could not spell is reported the first time only.
-void MainWindowModel::OpenCurrentEntry(const std::string& name) {
+void ArchiveCommands::OpenCurrentEntry(const std::string& name) {
   currentEntry_ = EntryPackage::OpenEntry(name, files_, ui_);
   if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
     ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
@@ -33,23 +31,23 @@ void MainWindowModel::OpenCurrentEntry(const std::string& name) {
 }
 
 // Closing writes the container when the entry has changes.
-void MainWindowModel::CloseCurrentEntry() { currentEntry_.reset(); }
+void ArchiveCommands::CloseCurrentEntry() { currentEntry_.reset(); }
 
-bool MainWindowModel::OpenedFilesGuard() {
+bool ArchiveCommands::OpenedFilesGuard() {
   if (!currentEntry_ || currentEntry_->OpenedCount() == 0) return false;
-  ui_.Notice(Cp936(texts::kCloseOpenedFilesFirst));
+  ui_.Notice(Cp936(entry_texts::kCloseOpenedFilesFirst));
   return true;
 }
 
-void MainWindowModel::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
+void ArchiveCommands::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
 
 // Runs on every change of the search text: the folder is listed again, the matching
 // entries are shown and the first of them is opened.
-void MainWindowModel::FilterEntries() {
+void ArchiveCommands::FilterEntries() {
   if (OpenedFilesGuard()) return;
   std::string text = view_.SearchText();
   if (text.size() > kMaxEntryNameBytes) {
-    ui_.Notice(Cp936(texts::kSearchTooLong));
+    ui_.Notice(Cp936(catalogue_texts::kSearchTooLong));
     return;
   }
   std::string pattern = FoldAsciiCase(text);
@@ -70,7 +68,7 @@ void MainWindowModel::FilterEntries() {
   FillFileList();
 }
 
-void MainWindowModel::FillFileList() {
+void ArchiveCommands::FillFileList() {
   if (OpenedFilesGuard()) return;
   view_.ClearFiles();
   if (!currentEntry_) return;
@@ -82,10 +80,10 @@ void MainWindowModel::FillFileList() {
 }
 
 // While files are open the old entry stays: its row is selected again.
-void MainWindowModel::SelectEntry() {
+void ArchiveCommands::SelectEntry() {
   if (currentEntry_) {
     if (currentEntry_->OpenedCount() > 0) {
-      ui_.Notice(Cp936(texts::kCloseOpenedFilesFirst));
+      ui_.Notice(Cp936(entry_texts::kCloseOpenedFilesFirst));
       for (int i = 0; i < view_.EntryCount(); ++i) {
         if (view_.EntryText(i) == currentEntry_->EntryName()) {
           view_.SelectEntryItem(i);
@@ -105,13 +103,13 @@ void MainWindowModel::SelectEntry() {
   view_.ClearPreview();
 }
 
-void MainWindowModel::NewEntry() {
+void ArchiveCommands::NewEntry() {
   if (OpenedFilesGuard()) return;
-  std::optional<std::string> name = view_.AskEntryName(Cp936(texts::kNewEntryCaption));
+  std::optional<std::string> name = view_.AskEntryName(Cp936(catalogue_texts::kNewEntryCaption));
   if (!name) return;
   // Tested against the listing of the last refresh, byte for byte.
   if (dataListing_.HasEntry(*name)) {
-    ui_.Notice(Cp936(texts::kEntryExists));
+    ui_.Notice(Cp936(catalogue_texts::kEntryExists));
     return;
   }
   // Opening an entry that does not exist writes its empty container; a container that
@@ -136,29 +134,30 @@ void MainWindowModel::NewEntry() {
   }
 }
 
-void MainWindowModel::DeleteEntry() {
+void ArchiveCommands::DeleteEntry() {
   if (OpenedFilesGuard()) return;
   int selected = view_.SelectedEntry();
   if (selected < 0 || selected >= view_.EntryCount()) return;
   std::string name = view_.EntryText(selected);
-  if (ui_.Ask(Buttons::YesNo, Format(Cp936(texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes) return;
+  if (ui_.Ask(Buttons::YesNo, Format(Cp936(catalogue_texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes)
+    return;
   if (!files_.Delete(ContainerPath(name)).ok()) {
-    ui_.Notice(Cp936(texts::kDeleteFailed));
+    ui_.Notice(Cp936(catalogue_texts::kDeleteFailed));
     return;
   }
   dataListing_.Refresh();
   FilterEntries();
 }
 
-void MainWindowModel::RenameEntry() {
+void ArchiveCommands::RenameEntry() {
   if (OpenedFilesGuard()) return;
   int selected = view_.SelectedEntry();
   if (selected < 0 || selected >= view_.EntryCount()) return;
   std::string oldName = view_.EntryText(selected);
-  std::optional<std::string> newName = view_.AskEntryName(Cp936(texts::kRenameCaption));
+  std::optional<std::string> newName = view_.AskEntryName(Cp936(catalogue_texts::kRenameCaption));
   if (!newName) return;
   if (dataListing_.HasEntry(*newName)) {
-    ui_.Notice(Cp936(texts::kRenameTargetExists));
+    ui_.Notice(Cp936(catalogue_texts::kRenameTargetExists));
     return;
   }
   FileStatus moved = files_.Move(ContainerPath(oldName), ContainerPath(*newName));
@@ -170,7 +169,7 @@ void MainWindowModel::RenameEntry() {
   FilterEntries();
 }
 
-void MainWindowModel::ImportFiles() {
+void ArchiveCommands::ImportFiles() {
   if (!currentEntry_ || OpenedFilesGuard()) return;
   SaveFileChanges();
   // Without a selected row the entry is not opened again, and there is nothing to
@@ -191,31 +190,31 @@ void MainWindowModel::ImportFiles() {
   view_.SetProgress(0);
 }
 
-void MainWindowModel::RemoveFiles() {
+void ArchiveCommands::RemoveFiles() {
   if (!currentEntry_ || OpenedFilesGuard()) return;
-  if (ui_.Ask(Buttons::YesNo, Cp936(texts::kRemoveFilesQuestion)) == Answer::Yes) {
+  if (ui_.Ask(Buttons::YesNo, Cp936(entry_texts::kRemoveFilesQuestion)) == Answer::Yes) {
     for (const std::string& name : view_.SelectedFileNames()) currentEntry_->RemoveFile(name, true);
     SelectEntry();
   }
   view_.ClearPreview();
 }
 
-void MainWindowModel::ExportSelectedFiles() {
+void ArchiveCommands::ExportSelectedFiles() {
   if (!currentEntry_ || OpenedFilesGuard()) return;
   for (const std::string& name : view_.SelectedFileNames()) {
     std::optional<std::string> target = view_.ChooseSavePath(name, "");
     files_.SetWorkingDirectory(ProgramFolder());
     if (target) {
       currentEntry_->ExportFile(name, *target);
-    } else if (ui_.Ask(Buttons::YesNo, Cp936(texts::kCancelFurtherExports)) == Answer::Yes) {
+    } else if (ui_.Ask(Buttons::YesNo, Cp936(entry_texts::kCancelFurtherExports)) == Answer::Yes) {
       return;
     }
   }
 }
 
-void MainWindowModel::ExportEntry() {
+void ArchiveCommands::ExportEntry() {
   if (!currentEntry_) {
-    ui_.Notice(Cp936(texts::kNoEntrySelected));
+    ui_.Notice(Cp936(catalogue_texts::kNoEntrySelected));
     return;
   }
   if (OpenedFilesGuard()) return;
@@ -227,22 +226,22 @@ void MainWindowModel::ExportEntry() {
   currentEntry_->ExportContainer(*target);
 }
 
-void MainWindowModel::OpenStoredFile(const std::string& name) {
+void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (!currentEntry_) return;
   currentEntry_->ExtractAndOpen(name, [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); });
 }
 
-void MainWindowModel::CheckExternalChanges() {
+void ArchiveCommands::CheckExternalChanges() {
   if (!currentEntry_->HasChanges()) return;
   for (int j = 0; j < currentEntry_->OpenedCount(); ++j) {
-    std::string question = Format(Cp936(texts::kChangedOutside).c_str(), currentEntry_->OpenedName(j).c_str());
+    std::string question = Format(Cp936(entry_texts::kChangedOutside).c_str(), currentEntry_->OpenedName(j).c_str());
     if (ui_.Ask(Buttons::YesNo, question) == Answer::No) currentEntry_->DiscardOpened(j);
   }
 }
 
 // The way out of the guarded state: the entry is written and opened again, with no
 // opened files.
-void MainWindowModel::SaveFileChanges() {
+void ArchiveCommands::SaveFileChanges() {
   if (currentEntry_) {
     CheckExternalChanges();
     CloseCurrentEntry();
@@ -255,7 +254,7 @@ void MainWindowModel::SaveFileChanges() {
 }
 
 // Every entry of the last listing is opened on its own; the current entry is not touched.
-void MainWindowModel::ShowStatistics() {
+void ArchiveCommands::ShowStatistics() {
   CatalogueTotals totals;
   for (const std::string& name : dataListing_.EntryNames()) {
     ++totals.entries;
@@ -269,7 +268,7 @@ void MainWindowModel::ShowStatistics() {
   ui_.Notice(StatisticsText(totals));
 }
 
-void MainWindowModel::ClearTmpFolder(const std::string& folder) {
+void ArchiveCommands::ClearTmpFolder(const std::string& folder) {
   for (const FolderItem& item : files_.List(folder + "\\*.*")) {
     if (item.name == "." || item.name == "..") continue;
     std::string path = folder + "\\" + item.name;

@@ -1,4 +1,4 @@
-#include "catalogue/file_list.h"
+#include "catalogue/data_listing.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "entry/file_list_texts.h"
+#include "entry/file_row_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_model.h"
+#include "app/archive_commands.h"
 #include "entry/entry_format.h"
 #include "system/owner_stamp.h"
 #include "system/posix/native_disk_serial.h"
@@ -21,7 +21,7 @@
 namespace folvane {
 namespace {
 
-class NullView final : public MainWindowView {
+class NullView final : public ArchiveView {
  public:
   std::string search;
   std::vector<std::string> entries;
@@ -73,7 +73,7 @@ void BM_SearchKeystrokeWith5000Entries(benchmark::State& state) {
   SilentUserInterface ui;
   NullView view;
   {
-    MainWindowModel model(files, ui, view);
+    ArchiveCommands model(files, ui, view);
     // Typing "entry-4999" one letter at a time: each keystroke runs the whole filter.
     const std::string typed = "entry-4999";
     std::size_t length = 0;
@@ -97,7 +97,7 @@ void BM_StatisticsOf1000EntriesOf50Files(benchmark::State& state) {
   SilentUserInterface ui;
   NullView view;
   {
-    MainWindowModel model(files, ui, view);
+    ArchiveCommands model(files, ui, view);
     for (auto _ : state) model.ShowStatistics();
   }
   if (chdir(home.c_str()) != 0) std::abort();

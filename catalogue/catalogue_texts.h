@@ -1,0 +1,29 @@
+#pragma once
+
+// The fixed texts of the catalogue: search, entry management and statistics. UTF-8
+// here; Cp936() turns them into what the user reads, Format() fills the "%" fields.
+namespace folvane::catalogue_texts {
+
+inline constexpr const char* kSearchTooLong = "搜索字数不能超过100个汉字或200个英文字母！";
+inline constexpr const char* kNewEntryCaption = "新建条目";
+inline constexpr const char* kRenameCaption = "重命名";
+inline constexpr const char* kEntryExists = "条目已经存在，不能重复建立！";
+inline constexpr const char* kRenameTargetExists = "条目已经存在，不能重命名！";
+inline constexpr const char* kDeleteQuestion = "确定要删除%s么？";
+inline constexpr const char* kDeleteFailed = "删除失败，未知错误！";
+inline constexpr const char* kNoEntrySelected = "未选择条目！";
+
+inline constexpr const char* kNameTooLong = "名称字数不能超过100个汉字或200个英文字母！";
+inline constexpr const char* kNameEmpty = "名称不能为空！";
+// Followed by the forbidden characters themselves.
+inline constexpr const char* kNameForbiddenCharacters = "名称中不能包含";
+inline constexpr const char* kNameNotOwnFileName =
+    "名称不能以点或空格结尾，也不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1至COM9、LPT1至LPT9）！";
+
+// Each line ends with a line feed followed by a carriage return, as the box has always
+// shown it.
+inline constexpr const char* kStatistics =
+    "统计信息\n\r系统共包含项目：\t\t\t%lld\n\r共有文件：\t\t\t\t%lld\n\r共计大小：\t\t\t\t%llu KB\n\r"
+    "占用大小：\t\t\t\t%llu KB\n\r";
+
+}  // namespace folvane::catalogue_texts
