@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include "addressbook/addres_list_dialog.h"
 #include "app/information_dialog.h"
 #include "catalogue/new_info_dialog.h"
 #include "framework/application.h"
@@ -189,6 +190,12 @@ void CFolvaneDlg::ShowInstructions() {
 void CFolvaneDlg::ChangePassword() {
   folvane::ChangePassword dialog;
   dialog.Run(Handle());
+}
+
+// The address book runs with this window as its owner; its result means nothing here.
+void CFolvaneDlg::OpenAddressBook() {
+  AddresList addressBook(SystemFileAccess(), ui_);
+  addressBook.Run(Handle());
 }
 
 void CFolvaneDlg::OnSize(UINT type, int width, int height) {

@@ -50,11 +50,11 @@ class CFolvaneDlg final : public Dialog, private MainWindowView {
   void UpdateTipTexts();
   void ShowInstructions();
   void ChangePassword();
+  void OpenAddressBook();
   void ShowAtStart();
 
   // Commands whose subsystems are not built yet: they do nothing until then.
   void ShowPreview() {}
-  void OpenAddressBook() {}
   void OpenNotebook() {}
   void ShowMainWindow() {}
   void ExitCompletely() {}

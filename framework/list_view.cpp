@@ -22,6 +22,8 @@ bool ListView::SetColours(COLORREF background, COLORREF textBackground) {
          SendMessageW(window_, LVM_SETTEXTBKCOLOR, 0, textBackground);
 }
 
+bool ListView::SetTextColour(COLORREF colour) { return SendMessageW(window_, LVM_SETTEXTCOLOR, 0, colour) != 0; }
+
 int ListView::AppendRow(const std::vector<std::string>& texts) {
   std::wstring first = texts.empty() ? std::wstring() : Widen(texts[0]);
   LVITEMW item{};

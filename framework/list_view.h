@@ -21,6 +21,7 @@ class ListView {
   bool AddColumn(int index, const std::string& title, int width);
   void SetExtendedStyle(DWORD style);
   bool SetColours(COLORREF background, COLORREF textBackground);
+  bool SetTextColour(COLORREF colour);
 
   // Appends a row with one text for each column; the row's index, or -1.
   int AppendRow(const std::vector<std::string>& texts);

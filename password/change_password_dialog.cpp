@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/message_box.h"
+#include "framework/point_font.h"
 #include "password/change_password.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"
@@ -15,17 +16,6 @@ namespace {
 constexpr wchar_t kNoteFace[] = L"华文行楷";
 constexpr int kNotePoints = 10;
 constexpr COLORREF kNoteColour = RGB(255, 0, 0);
-
-HFONT CreatePointFont(const wchar_t* face, int points) {
-  HDC screen = GetDC(nullptr);
-  int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
-  LOGFONTW font{};
-  font.lfHeight = height;
-  font.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
-  return CreateFontIndirectW(&font);
-}
 
 // The texts of the password fields, wiped however the press ends.
 struct TypedTexts {
