@@ -60,8 +60,8 @@ bool Address::OnInit() {
   return true;
 }
 
-// The list does not pass its children's notifications on, so the editor's text changes
-// are forwarded from here; after a scroll the editor follows its row.
+// The editor keeps sending its notifications to the dialog, the parent it was made
+// with; the list is watched only so that the editor follows its row when it scrolls.
 void Address::SetUpFieldList() {
   fields_ = ListView(Item(IDL_CONTACT_FIELDS));
   SendMessageW(fields_.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
@@ -77,9 +77,6 @@ void Address::SetUpFieldList() {
 LRESULT CALLBACK Address::FieldListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                              DWORD_PTR data) {
   auto* dialog = reinterpret_cast<Address*>(data);
-  if (message == WM_COMMAND && LOWORD(wParam) == IDE_FIELD_VALUE) {
-    return SendMessageW(dialog->Handle(), WM_COMMAND, wParam, lParam);
-  }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(list, &Address::FieldListProcedure, kFieldListSubclass);
   LRESULT result = DefSubclassProc(list, message, wParam, lParam);
   if (message == WM_VSCROLL || message == WM_HSCROLL || message == WM_MOUSEWHEEL) dialog->MoveValueEditor();

@@ -46,6 +46,7 @@ echo
 echo "== Google Benchmark (the save includes flushing the container to the disk)"
 (cd "$work" && FOLVANE_BENCH_FILES=$files "$build_dir/entry_package_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/main_window_model_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
 
 echo
 echo "== Whole processes on the same files"
