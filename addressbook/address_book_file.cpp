@@ -14,12 +14,18 @@ namespace {
 
 constexpr std::string_view kMagic(kAddressBookMagic, kMagicSize);
 
+// A text too long for its count is cut at a character boundary. Shorter texts are
+// written as they are, also one that ends in half a character, as it was read.
+void AppendText(std::string& out, std::string_view text) {
+  AppendLenString(out, text.size() > kLongestLenString ? Cp936Prefix(text, kLongestLenString) : text);
+}
+
 void AppendContact(std::string& out, const Contact& contact) {
-  AppendLenString(out, Cp936Prefix(contact.name, kLongestLenString));
+  AppendText(out, contact.name);
   AppendLittleEndian(out, contact.fields.size(), 4);
   for (const ContactField& field : contact.fields) {
-    AppendLenString(out, Cp936Prefix(field.key, kLongestLenString));
-    AppendLenString(out, Cp936Prefix(field.value, kLongestLenString));
+    AppendText(out, field.key);
+    AppendText(out, field.value);
   }
 }
 

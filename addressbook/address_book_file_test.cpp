@@ -181,6 +181,7 @@ TEST(DecodeAddressBook, RefusedAndDamagedFiles) {
       {"negative count before records", header + Count(-1) + one, AddressBookRead::Damaged, {}},
       {"negative field count", header + Count(1) + Text("n") + Count(-3), AddressBookRead::Whole, {"n"}},
       {"zero byte ends a name", header + Count(1) + Text("ab\0cd"s) + Count(0), AddressBookRead::Whole, {"ab"}},
+      {"half a character ends a name", header + Count(1) + Text("a\xD5") + Count(0), AddressBookRead::Whole, {"a\xD5"}},
   };
   for (const Case& c : cases) {
     DecodedAddressBook decoded = DecodeAddressBook(c.bytes, local);
@@ -211,6 +212,19 @@ TEST(DecodeAddressBook, EveryTruncationGivesAPrefixOfTheContacts) {
     }
   }
   EXPECT_EQ(DecodeAddressBook(whole, local).contacts.size(), 2u);
+}
+
+// What was read is written back byte for byte, also a name that ends in half a
+// character; only a text too long for its count is cut, at a character boundary.
+TEST(EncodeAddressBook, KeepsTextsAndCutsOnlyTheTooLong) {
+  const OwnerStamp local = StampOfSerial(kSerial);
+  Contact halfCharacter = NewContact("a\xD5");
+  Contact tooLong = NewContact(std::string(kLongestLenString - 1, 'x') + "\xD5\xC5");
+  DecodedAddressBook decoded = DecodeAddressBook(EncodeAddressBook({halfCharacter, tooLong}, local), local);
+  EXPECT_EQ(decoded.outcome, AddressBookRead::Whole);
+  ASSERT_EQ(decoded.contacts.size(), 2u);
+  EXPECT_EQ(decoded.contacts[0].name, "a\xD5");
+  EXPECT_EQ(decoded.contacts[1].name, std::string(kLongestLenString - 1, 'x'));
 }
 
 // Six bytes make the smallest record, so a large file of them stops at the limit.
