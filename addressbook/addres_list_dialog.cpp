@@ -51,9 +51,19 @@ void AddresList::SetUpList() {
   rows_.SetTextColour(kTextColour);
 }
 
+// Removing all rows also drops the selection and scrolls back to the top.
 void AddresList::FillRows() {
   rows_.Clear();
-  for (const std::string& name : book_.RowNames()) rows_.AppendRow({name});
+  rows_.SetRowCount(static_cast<int>(book_.RowCount()));
+}
+
+void AddresList::GiveRowText(NMLVDISPINFOW& request) {
+  LVITEMW& item = request.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  item.pszText[0] = L'\0';
+  if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= book_.RowCount() || item.iSubItem != 0) return;
+  std::wstring name = Widen(book_.ContactOfRow(static_cast<std::size_t>(item.iItem)).name);
+  lstrcpynW(item.pszText, name.c_str(), item.cchTextMax);
 }
 
 void AddresList::Refilter() {
@@ -75,10 +85,14 @@ bool AddresList::OnCommand(int code, int id) {
 }
 
 bool AddresList::OnNotify(const NMHDR& header, LRESULT& result) {
-  if (header.idFrom != IDL_CONTACTS || header.code != LVN_ITEMACTIVATE) return false;
-  OpenActivated(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+  if (header.idFrom != IDL_CONTACTS) return false;
   result = 0;
-  return true;
+  switch (header.code) {
+    // The answer goes into the structure that the list sent.
+    case LVN_GETDISPINFOW: GiveRowText(reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header))); return true;
+    case LVN_ITEMACTIVATE: OpenActivated(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return true;
+    default: return false;
+  }
 }
 
 // Whatever the contact dialog ends with, the search is cleared and all contacts listed.
@@ -90,13 +104,14 @@ void AddresList::OnOK() {
   SetItemText(IDE_CONTACT_SEARCH, {});
 }
 
-// Only the activated row shows the contact's new name; the filter is not run again.
+// Only the activated row is drawn again, with the contact's new name; the filter is not
+// run again.
 void AddresList::OpenActivated(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= book_.RowCount()) return;
   Contact& shown = book_.ContactOfRow(static_cast<std::size_t>(row));
   Address contact(&shown, ui_);
   contact.Run(Handle());
-  rows_.SetCellText(row, 0, shown.name);
+  rows_.RedrawRow(row);
 }
 
 void AddresList::AddContact() {

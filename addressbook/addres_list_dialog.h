@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "addressbook/address_book_list.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
@@ -29,6 +31,7 @@ class AddresList final : public Dialog {
  private:
   void SetUpList();
   void FillRows();
+  void GiveRowText(NMLVDISPINFOW& request);
   void Refilter();
   void OpenActivated(int row);
   void AddContact();

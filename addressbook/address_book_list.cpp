@@ -8,13 +8,6 @@ namespace folvane {
 
 AddressBookList::AddressBookList(std::vector<Contact> contacts) : contacts_(std::move(contacts)) { ShowAll(); }
 
-std::vector<std::string> AddressBookList::RowNames() const {
-  std::vector<std::string> names;
-  names.reserve(rowMap_.size());
-  for (std::size_t index : rowMap_) names.push_back(contacts_[index].name);
-  return names;
-}
-
 void AddressBookList::Filter(std::string_view searchText) {
   std::string query = LowerAscii(searchText);
   rowMap_.clear();

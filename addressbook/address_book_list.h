@@ -21,8 +21,7 @@ class AddressBookList {
   std::size_t RowCount() const { return rowMap_.size(); }
   // The row must be below RowCount().
   Contact& ContactOfRow(std::size_t row) { return contacts_[rowMap_[row]]; }
-  // The names the rows show, as stored.
-  std::vector<std::string> RowNames() const;
+  const Contact& ContactOfRow(std::size_t row) const { return contacts_[rowMap_[row]]; }
 
   // One row for each contact whose name passes the search text, in list order. Letters
   // match in either case.

@@ -13,6 +13,13 @@ using Rows = std::vector<std::size_t>;
 
 const std::string kZhangSan = "\xD5\xC5\xC8\xFD", kZhaoSi = "\xD5\xD4\xCB\xC4", kLi = "\xC0\xEE";
 
+// The names the rows show, as stored.
+Names RowNames(const AddressBookList& list) {
+  Names names;
+  for (std::size_t row = 0; row < list.RowCount(); ++row) names.push_back(list.ContactOfRow(row).name);
+  return names;
+}
+
 AddressBookList ThreeContacts() {
   return AddressBookList({NewContact(kZhangSan), NewContact("Zhang"), NewContact(kZhaoSi), NewContact(kLi)});
 }
@@ -20,18 +27,18 @@ AddressBookList ThreeContacts() {
 TEST(AddressBookList, ShowsEveryContactAtFirst) {
   AddressBookList list = ThreeContacts();
   EXPECT_EQ(list.RowMap(), (Rows{0, 1, 2, 3}));
-  EXPECT_EQ(list.RowNames(), (Names{kZhangSan, "Zhang", kZhaoSi, kLi}));
+  EXPECT_EQ(RowNames(list), (Names{kZhangSan, "Zhang", kZhaoSi, kLi}));
 }
 
 // Names are shown as stored, not lower-cased.
 TEST(AddressBookList, FiltersByPrefixAndInitials) {
   AddressBookList list = ThreeContacts();
   list.Filter("Z");
-  EXPECT_EQ(list.RowNames(), (Names{kZhangSan, "Zhang", kZhaoSi}));
+  EXPECT_EQ(RowNames(list), (Names{kZhangSan, "Zhang", kZhaoSi}));
   list.Filter("zs");
   EXPECT_EQ(list.RowMap(), (Rows{0, 2}));
   list.Filter("zH");
-  EXPECT_EQ(list.RowNames(), (Names{"Zhang"}));
+  EXPECT_EQ(RowNames(list), (Names{"Zhang"}));
   list.Filter("\xD5\xC5");
   EXPECT_EQ(list.RowMap(), (Rows{0}));
   list.Filter("q");
@@ -55,7 +62,7 @@ TEST(AddressBookList, DeletingWhileFilteredRemovesTheRowsContact) {
   AddressBookList list = ThreeContacts();
   list.Filter("zs");
   list.RemoveContactOfRow(1);
-  EXPECT_EQ(list.RowNames(), (Names{kZhangSan, "Zhang", kLi}));
+  EXPECT_EQ(RowNames(list), (Names{kZhangSan, "Zhang", kLi}));
   EXPECT_EQ(list.RowMap(), (Rows{0, 1, 2}));
 }
 
@@ -65,7 +72,7 @@ TEST(AddressBookList, AppendedContactsComeLast) {
   list.Append(NewContact("new"));
   EXPECT_EQ(list.RowMap(), (Rows{3}));
   list.ShowAll();
-  EXPECT_EQ(list.RowNames(), (Names{kZhangSan, "Zhang", kZhaoSi, kLi, "new"}));
+  EXPECT_EQ(RowNames(list), (Names{kZhangSan, "Zhang", kZhaoSi, kLi, "new"}));
 }
 
 }  // namespace

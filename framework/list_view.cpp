@@ -61,6 +61,10 @@ bool ListView::DeleteRow(int row) { return SendMessageW(window_, LVM_DELETEITEM,
 
 bool ListView::Clear() { return SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0) != 0; }
 
+bool ListView::SetRowCount(int count) { return SendMessageW(window_, LVM_SETITEMCOUNT, count, 0) != 0; }
+
+bool ListView::RedrawRow(int row) { return SendMessageW(window_, LVM_REDRAWITEMS, row, row) != 0; }
+
 int ListView::RowCount() const { return static_cast<int>(SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::vector<int> ListView::SelectedRows() const {
