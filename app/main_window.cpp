@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-
+#include "addressbook/addres_list_dialog.h"
 #include "app/information_dialog.h"
 #include "framework/application.h"
 #include "notebook/note_event_list_dialog.h"
@@ -235,6 +235,12 @@ void CFolvaneDlg::OpenNotebook() {
 void CFolvaneDlg::RunPasswordDialog() {
   ChangePassword dialog(files_, ui_);
   dialog.Run(Handle());
+}
+
+// The address book runs with this window as its owner; its result means nothing here.
+void CFolvaneDlg::OpenAddressBook() {
+  AddresList addressBook(files_, ui_);
+  addressBook.Run(Handle());
 }
 
 void CFolvaneDlg::OnSize(UINT type, int width, int height) {

@@ -59,12 +59,12 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   void UpdateTipTexts();
   void ShowInstructions();
   void RunPasswordDialog();
+  void OpenAddressBook();
   void ShowAtStart();
   void OpenNotebook();
 
   // Commands whose subsystems are not built yet: they do nothing until then.
   void ShowPreview() {}
-  void OpenAddressBook() {}
   // Empties the tray tooltip and balloon and runs a reminder scan with the scan request:
   // wired with the notification icon and the reminders.
   void NotebookClosed() {}

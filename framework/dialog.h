@@ -26,6 +26,8 @@ class Dialog {
 
   // Ends the modal run with the given code once the message being handled returns.
   void End(INT_PTR code);
+  // True once End() was called, while the message that called it is still being handled.
+  bool Ended() const { return ended_; }
 
   HWND Handle() const { return window_; }
   HWND Item(int id) const { return GetDlgItem(window_, id); }

@@ -30,6 +30,8 @@ bool ListView::SetColours(COLORREF background, COLORREF textBackground) {
          SendMessageW(window_, LVM_SETTEXTBKCOLOR, 0, textBackground);
 }
 
+bool ListView::SetTextColour(COLORREF colour) { return SendMessageW(window_, LVM_SETTEXTCOLOR, 0, colour) != 0; }
+
 int ListView::AppendRow(const std::vector<std::string>& texts) {
   std::wstring first = texts.empty() ? std::wstring() : Widen(texts[0]);
   LVITEMW item{};
@@ -66,6 +68,10 @@ std::string ListView::CellText(int row, int column, std::size_t capacity) const 
 bool ListView::DeleteRow(int row) { return SendMessageW(window_, LVM_DELETEITEM, row, 0) != 0; }
 
 bool ListView::Clear() { return SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0) != 0; }
+
+bool ListView::SetRowCount(int count) { return SendMessageW(window_, LVM_SETITEMCOUNT, count, 0) != 0; }
+
+bool ListView::RedrawRow(int row) { return SendMessageW(window_, LVM_REDRAWITEMS, row, row) != 0; }
 
 int ListView::RowCount() const { return static_cast<int>(SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0)); }
 

@@ -23,6 +23,7 @@ class ListView {
   bool SetColumnWidth(int column, int width);
   void SetExtendedStyle(DWORD style);
   bool SetColours(COLORREF background, COLORREF textBackground);
+  bool SetTextColour(COLORREF colour);
 
   // Appends a row with one text for each column; the row's index, or -1.
   int AppendRow(const std::vector<std::string>& texts);
@@ -32,6 +33,10 @@ class ListView {
   std::string CellText(int row, int column, std::size_t capacity) const;
   bool DeleteRow(int row);
   bool Clear();
+  // For a list that keeps no texts of its own (LVS_OWNERDATA) and asks its owner for
+  // them with LVN_GETDISPINFO: how many rows it shows, and a row to ask for again.
+  bool SetRowCount(int count);
+  bool RedrawRow(int row);
 
   int RowCount() const;
   std::vector<int> SelectedRows() const;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/message_box.h"
+#include "framework/point_font.h"
 #include "password/change_password.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"

@@ -85,3 +85,16 @@
 // Reminder popup
 #define IDD_NOTE_INFO 135
 #define IDE_NOTE_CONTENT 1000
+
+// Address book list and contact dialogs
+#define IDD_ADDRES_LIST 133
+#define IDD_ADDRESS 134
+#define IDE_CONTACT_SEARCH 1000
+#define IDL_CONTACTS 1001
+#define IDB_ADD_CONTACT 1003
+#define IDB_DELETE_CONTACT 3
+#define IDE_CONTACT_NAME 1000
+#define IDL_CONTACT_FIELDS 1001
+#define IDB_MODIFY_CONTACT 1003
+#define IDE_FIELD_VALUE 1015
+#define IDE_VALUE_VIEW 1016

@@ -46,6 +46,13 @@ echo
 echo "== Google Benchmark (the save includes flushing the container to the disk)"
 (cd "$work" && FOLVANE_BENCH_FILES=$files "$build_dir/entry_package_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
+win_build=$(dirname "$build_dir")/win
+if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
+  echo
+  echo "== The address book's search under Wine, with the real list"
+  BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" wine "$win_build/addres_list_wine_benchmark.exe"
+fi
 
 echo
 echo "== Whole processes on the same files"
