@@ -3,6 +3,7 @@
 #include "setup/install_target.h"
 #include "setup/setup_texts.h"
 #include "system/codepage.h"
+#include "system/file_writer.h"
 
 namespace folvane {
 namespace {
@@ -10,18 +11,6 @@ namespace {
 constexpr const char* kProgramFileName = "\\Folvane.exe";
 constexpr const char* kShortcutFileName = "\\Vantrelle.lnk";
 constexpr const char* kShortcutDescription = "Vantrelle";
-// The new program file is written under this name beside the old one.
-constexpr const char* kNewFileSuffix = ".new";
-
-FileStatus WriteWhole(FileAccess& files, const std::string& path, const std::string& bytes) {
-  FileResult<std::unique_ptr<File>> created = files.CreateForWriting(path);
-  if (!created.ok()) return created.error();
-  File& file = *created.value();
-  FileStatus status = file.Write(bytes.data(), bytes.size());
-  if (status.ok()) status = file.Flush();
-  FileStatus closed = file.Close();
-  return status.ok() ? closed : status;
-}
 
 }  // namespace
 
@@ -33,13 +22,9 @@ ProgramWrite WriteProgramFile(FileAccess& files, InstallerPlatform& platform, co
     case ProgramFileState::ReadOnly: return ProgramWrite::Failed;
     case ProgramFileState::Replaceable: break;
   }
-  std::string newFile = path + kNewFileSuffix;
-  if (!WriteWhole(files, newFile, image).ok()) {
-    files.Delete(newFile);
-    return ProgramWrite::Failed;
-  }
-  if (!files.Replace(newFile, path).ok()) {
-    files.Delete(newFile);
+  // Written beside the old program and put in its place in one step: a failed or short
+  // write never leaves a damaged program where a working one was.
+  if (!WriteFileReplacing(files, path, image).ok()) {
     return platform.StateOf(path) == ProgramFileState::InUse ? ProgramWrite::InUse : ProgramWrite::Failed;
   }
   return ProgramWrite::Written;
