@@ -458,7 +458,9 @@ TEST_F(EntryPackageTest, StoredFilesAreReadIntoMemoryAsFarAsTheContainerHoldsThe
     EXPECT_EQ(entry->StoredFileType(c.name), c.type);
     std::optional<std::vector<std::uint8_t>> read = entry->ReadStoredFile(c.name);
     ASSERT_EQ(read.has_value(), c.read.has_value());
-    if (read) EXPECT_EQ(std::string(read->begin(), read->end()), *c.read);
+    if (read) {
+      EXPECT_EQ(std::string(read->begin(), read->end()), *c.read);
+    }
   }
   // The container went away or shrank while the entry was open.
   Write(kContainer, bytes.substr(0, bytes.size() - 2));
