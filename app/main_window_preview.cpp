@@ -6,6 +6,7 @@
 
 #include "app/app_texts.h"
 #include "imaging/decode_picture.h"
+#include "imaging/frame_copy_win32.h"
 #include "imaging/picture_sampling.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -24,20 +25,6 @@ constexpr COLORREF kNoPreviewBackground = RGB(0, 0, 0);
 // The text's font at 96 DPI, in pixels.
 constexpr int kNoPreviewFontHeight = 24;
 constexpr int kNoPreviewFontWidth = 12;
-
-// The frame-sized buffer goes to the frame one to one; the system converts it where the
-// display is not 32 bits deep. The alpha byte plays no part.
-void CopyToFrame(HDC frame, const std::vector<std::uint32_t>& pixels, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // rows from the top
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(frame, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                    static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-}
 
 }  // namespace
 
@@ -89,7 +76,7 @@ void CFolvaneDlg::DrawPreview(const DRAWITEMSTRUCT& item) {
       previewFrame_ = SampleIntoFrame(*previewImage_, width, height);
       previewFrameSize_ = SIZE{width, height};
     }
-    if (!previewFrame_.empty()) return CopyToFrame(item.hDC, previewFrame_, width, height);
+    if (!previewFrame_.empty()) return CopyFrameToDevice(item.hDC, previewFrame_, width, height);
   }
   DrawNoPreview(item.hDC, width, height);
 }
