@@ -116,6 +116,7 @@ bool CFolvaneDlg::OnInit() {
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   archive_.FillEntriesAtStart();
   SetUpFileList();
+  SetUpPreviewFrame();
   tooltip_.AddTool(entries_.Handle());
   tooltip_.AddTool(Item(IDL_FILES));
   PlaceWindow();
@@ -191,7 +192,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDL_FILES) return false;
   result = 0;
   switch (header.code) {
-    case LVN_ITEMCHANGED: ShowPreview(); return true;
+    case LVN_ITEMCHANGED: ShowPreview(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
     case LVN_ITEMACTIVATE: {
       const auto& activated = reinterpret_cast<const NMITEMACTIVATE&>(header);
       OpenFileOfRow(activated.iItem);
@@ -290,11 +291,17 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       return true;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlID != IDL_ENTRIES) return false;
-      COwnerListBox::Draw(*item);
+      if (item->CtlID == IDF_PREVIEW) {
+        DrawPreview(*item);
+      } else if (item->CtlID == IDL_ENTRIES) {
+        COwnerListBox::Draw(*item);
+      } else {
+        return false;
+      }
       result = TRUE;
       return true;
     }
+    case WM_PAINT: result = TRUE; return PaintMinimised();
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
     default: return false;
   }

@@ -9,6 +9,7 @@
 #include "framework/dialog.h"
 #include "framework/list_view.h"
 #include "framework/tooltip.h"
+#include "imaging/picture.h"
 #include "notebook/event_list.h"
 #include "notebook/events_file.h"
 #include "system/file_access.h"
@@ -18,6 +19,10 @@ namespace folvane {
 
 // The title by which a second start finds the running program.
 inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
+
+// The stored picture of the entry's file of this name, decoded; none for a name that is
+// not stored, a type without a preview, or bytes that are no picture of that type.
+std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name);
 
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
@@ -63,8 +68,16 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   void ShowAtStart();
   void OpenNotebook();
 
+  // The preview frame (main_window_preview.cpp): the picture of a row of the file list.
+  void SetUpPreviewFrame();
+  void ShowPreview(int row);
+  // Replaces the picture and redraws the frame at once.
+  void SetPreview(std::optional<Picture> picture);
+  void DrawPreview(const DRAWITEMSTRUCT& item);
+  void DrawNoPreview(HDC frame, int width, int height);
+  bool PaintMinimised();
+
   // Commands whose subsystems are not built yet: they do nothing until then.
-  void ShowPreview() {}
   // Empties the tray tooltip and balloon and runs a reminder scan with the scan request:
   // wired with the notification icon and the reminders.
   void NotebookClosed() {}
@@ -107,6 +120,11 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   EventsStore eventsStore_;
   bool eventsLoaded_ = false;
   bool notebookOpen_ = false;
+  // The decoded picture of the preview, and its sampling into the frame at the frame's
+  // size of that time.
+  std::optional<Picture> previewImage_;
+  std::vector<std::uint32_t> previewFrame_;
+  SIZE previewFrameSize_{};
 };
 
 }  // namespace folvane

@@ -125,8 +125,6 @@ void CFolvaneDlg::SetProgress(int position) {
   SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETPOS, position, 0);
 }
 
-void CFolvaneDlg::ClearPreview() { InvalidateRect(Item(IDF_PREVIEW), nullptr, TRUE); }
-
 std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption) {
   NewInfo dialog(caption, ui_);
   if (dialog.Run(Handle()) != IDOK) return std::nullopt;

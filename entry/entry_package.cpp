@@ -484,6 +484,43 @@ EntryPackage::CopyWritten EntryPackage::WriteStoredFile(const PackedFile& file, 
   return CopyWritten::Yes;
 }
 
+const PackedFile* EntryPackage::FindStored(const std::string& name) const {
+  auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
+  return stored == stored_.end() ? nullptr : &*stored;
+}
+
+std::optional<std::string> EntryPackage::StoredFileType(const std::string& name) const {
+  const PackedFile* file = FindStored(name);
+  if (!file) return std::nullopt;
+  return file->type;
+}
+
+// The buffer is sized from what the container holds, not from the recorded size: a
+// damaged record may claim far more than the file has.
+std::optional<std::vector<std::uint8_t>> EntryPackage::ReadStoredFile(const std::string& name) {
+  const PackedFile* found = FindStored(name);
+  if (!found) return std::nullopt;
+  // A copy: restoring the folder may show a box, and the records must not move under us.
+  const PackedFile file = *found;
+  Restore();
+  std::unique_ptr<File> container;
+  std::uint64_t containerLength = 0;
+  if (!OpenContainerQuietly(container, containerLength).ok()) return std::nullopt;
+  const std::uint64_t available =
+      std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(file), file.dataOffset}, containerLength), file.size);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(available));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    FileResult<std::size_t> got = container->Read(file.dataOffset + done, bytes.data() + done, bytes.size() - done);
+    if (!got.ok()) return std::nullopt;
+    // The container was shortened since it was opened.
+    if (got.value() == 0) break;
+    done += got.value();
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 int EntryPackage::FileCount() const { return static_cast<int>(stored_.size() + queued_.size()); }
 
 std::string EntryPackage::FileName(int i) const {

@@ -82,6 +82,15 @@ class EntryPackage {
   // before is handed over again as it is, without a new copy.
   void ExtractAndOpen(const std::string& name, const std::function<void(const std::string& path)>& open);
 
+  // The type of the first stored file of this name; none for a name that is only queued
+  // or not there.
+  std::optional<std::string> StoredFileType(const std::string& name) const;
+  // The first stored file of this name, read into memory: its bytes as far as the
+  // container holds them, never more than its size, so a damaged container gives fewer.
+  // None when no stored file has the name or the container cannot be read; nothing is
+  // reported.
+  std::optional<std::vector<std::uint8_t>> ReadStoredFile(const std::string& name);
+
   // The stored files first, then the queued ones.
   int FileCount() const;
   std::string FileName(int i) const;
@@ -125,6 +134,8 @@ class EntryPackage {
   Target TargetOf(File& container, const std::string& targetPath);
   enum class CopyWritten { Yes, TargetNotCreated, TargetIsContainer, Failed };
   CopyWritten WriteStoredFile(const PackedFile& file, const std::string& targetPath, FileError& error);
+  // The first stored file of this name, or null.
+  const PackedFile* FindStored(const std::string& name) const;
   void Restore();
   void Report(const FileError& error);
   // A fixed text, then the system's reason on a line of its own: one box for one failure.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -427,6 +429,48 @@ TEST_F(EntryPackageTest, DataPastTheEndOfTheFileIsNeverRead) {
   // The rewritten record says how much it holds, so the new container can be walked.
   EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Record{{"c.bin", 2, 5, 7}, "12345"},
                                                       Record{{"b.bin", 100, 4, 8}, "BBBB"}, Whole("new.txt", "n")}));
+}
+
+// The preview reads a stored file into memory: only the first file of the name, only
+// what the container holds of it, and never more than its size.
+TEST_F(EntryPackageTest, StoredFilesAreReadIntoMemoryAsFarAsTheContainerHoldsThem) {
+  std::string bytes =
+      ContainerBytes(local_, {Whole("a.PNG", "first"), Whole("a.PNG", "second"), Record{{"c.bin", 2, 5, 7}, "12345"}}) +
+      EncodeRecordHead({"b.tga", 100, 100, 8}) + "BBBB";
+  Write(kContainer, bytes);
+  Write("src\\q.png", "queued");
+  std::unique_ptr<EntryPackage> entry = Open();
+  ASSERT_TRUE(entry->AddFile("src\\q.png"));
+  struct Case {
+    std::string name;
+    std::optional<std::string> type;
+    std::optional<std::string> read;
+  };
+  const Case cases[] = {
+      {"a.PNG", "PNG", "first"},
+      {"c.bin", "bin", "12"},
+      {"b.tga", "tga", "BBBB"},
+      {"A.png", std::nullopt, std::nullopt},
+      {"q.png", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(entry->StoredFileType(c.name), c.type);
+    std::optional<std::vector<std::uint8_t>> read = entry->ReadStoredFile(c.name);
+    ASSERT_EQ(read.has_value(), c.read.has_value());
+    if (read) {
+      EXPECT_EQ(std::string(read->begin(), read->end()), *c.read);
+    }
+  }
+  // The container went away or shrank while the entry was open.
+  Write(kContainer, bytes.substr(0, bytes.size() - 2));
+  std::optional<std::vector<std::uint8_t>> shortened = entry->ReadStoredFile("b.tga");
+  ASSERT_TRUE(shortened);
+  EXPECT_EQ(std::string(shortened->begin(), shortened->end()), "BB");
+  ASSERT_EQ(std::remove(kContainer), 0);
+  EXPECT_FALSE(entry->ReadStoredFile("a.PNG"));
+  EXPECT_TRUE(Shown().empty());
+  entry->DiscardChanges();
 }
 
 TEST_F(EntryPackageTest, ExportedEntriesCarryTheZeroStamp) {

@@ -1,5 +1,7 @@
-// Decodes one picture file through the program's decoder several times and samples it
-// into a 300 x 300 preview frame, printing the times. Run under Wine by
+// Decodes one picture file through the program's decoder several times, samples it into
+// a 300 x 300 preview frame and repaints that frame, printing the times; the repaint is
+// measured beside that of a 100 x 100 picture, to show that it does not depend on the
+// picture's size. Run under Wine by
 // scripts/run-benchmarks.sh beside ImageMagick decoding the same file.
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "imaging/decode_picture.h"
+#include "imaging/frame_copy_win32.h"
 #include "imaging/picture_sampling.h"
 
 namespace {
@@ -20,6 +23,31 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The mean time of one repaint of a 300 x 300 frame showing the picture: the buffer
+// sampled at load is copied to a device like the screen.
+double RepaintMilliseconds(const folvane::Picture& picture) {
+  constexpr int kSide = 300;
+  constexpr int kRepaints = 500;
+  const std::vector<std::uint32_t> frame = folvane::SampleIntoFrame(picture, kSide, kSide);
+  HDC screen = GetDC(nullptr);
+  HDC device = CreateCompatibleDC(screen);
+  HBITMAP surface = CreateCompatibleBitmap(screen, kSide, kSide);
+  HGDIOBJ previous = SelectObject(device, surface);
+  const Clock::time_point start = Clock::now();
+  for (int run = 0; run < kRepaints; ++run) folvane::CopyFrameToDevice(device, frame, kSide, kSide);
+  GdiFlush();
+  const double mean = MillisecondsSince(start) / kRepaints;
+  // A copy that failed would be fast too: the middle pixel must have arrived.
+  const std::uint32_t middle = frame[kSide / 2 * kSide + kSide / 2];
+  const COLORREF shown = GetPixel(device, kSide / 2, kSide / 2);
+  const bool arrived = shown == RGB((middle >> 16) & 0xFF, (middle >> 8) & 0xFF, middle & 0xFF);
+  SelectObject(device, previous);
+  DeleteObject(surface);
+  DeleteDC(device);
+  ReleaseDC(nullptr, screen);
+  return arrived ? mean : -1;
 }
 
 }  // namespace
@@ -56,5 +84,10 @@ int main(int argc, char** argv) {
               picture->height, kRuns);
   std::printf("%-36s %9.3f ms  (mean of %d; %zu)\n", "SampleIntoFrame 300 x 300 under Wine", sampling, kSamples,
               checksum % 10);
+  std::optional<folvane::Picture> small = folvane::BlankPicture(100, 100);
+  std::printf("%-36s %9.3f ms  (mean; picture %u x %u)\n", "repaint 300 x 300 under Wine",
+              RepaintMilliseconds(*picture), picture->width, picture->height);
+  std::printf("%-36s %9.3f ms  (mean; picture 100 x 100)\n", "repaint 300 x 300 under Wine",
+              RepaintMilliseconds(*small));
   return 0;
 }

@@ -1,0 +1,115 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "app/app_texts.h"
+#include "imaging/decode_picture.h"
+#include "imaging/frame_copy_win32.h"
+#include "imaging/picture_sampling.h"
+#include "resources/resource_ids.h"
+#include "system/codepage.h"
+#include "system/win32/wide_text.h"
+
+// The preview frame: the stored picture of the file list's latest changed row, stretched
+// over the whole frame, or "无预览" on black.
+namespace folvane {
+namespace {
+
+// File names read back from the list: at most 299 bytes.
+constexpr std::size_t kNameCapacity = 300;
+
+constexpr COLORREF kNoPreviewText = RGB(255, 0, 0);
+constexpr COLORREF kNoPreviewBackground = RGB(0, 0, 0);
+// The text's font at 96 DPI, in pixels.
+constexpr int kNoPreviewFontHeight = 24;
+constexpr int kNoPreviewFontWidth = 12;
+
+}  // namespace
+
+std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name) {
+  std::optional<std::string> type = entry.StoredFileType(name);
+  // A type without a preview is not read at all: the file may be hundreds of megabytes.
+  if (!type || !PictureTypeOfExtension(*type)) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> bytes = entry.ReadStoredFile(name);
+  if (!bytes) return std::nullopt;
+  return DecodePicture(*type, *bytes);
+}
+
+// The frame keeps its place and size from the template and the layout; it is drawn by
+// the window, so that what it shows is never painted over by the control's own frame.
+void CFolvaneDlg::SetUpPreviewFrame() {
+  HWND frame = Item(IDF_PREVIEW);
+  if (!frame) return;
+  LONG_PTR style = GetWindowLongPtrW(frame, GWL_STYLE);
+  SetWindowLongPtrW(frame, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_OWNERDRAW);
+}
+
+// Every change of a row, selection, focus or deselection alike, shows that row; so when a
+// click moves the selection from one row to another, the new row's picture stays.
+void CFolvaneDlg::ShowPreview(int row) {
+  EntryPackage* entry = archive_.CurrentEntry();
+  if (!entry) return;
+  if (row < 0) return SetPreview(std::nullopt);
+  SetPreview(LoadPreview(*entry, fileList_.CellText(row, 0, kNameCapacity)));
+}
+
+void CFolvaneDlg::ClearPreview() { SetPreview(std::nullopt); }
+
+void CFolvaneDlg::SetPreview(std::optional<Picture> picture) {
+  previewImage_ = std::move(picture);
+  previewFrame_.clear();
+  HWND frame = Item(IDF_PREVIEW);
+  if (!frame) return;
+  InvalidateRect(frame, nullptr, FALSE);
+  UpdateWindow(frame);
+}
+
+// The picture is sampled into the frame once per picture and frame size; a repaint only
+// copies that buffer, whatever the size of the picture.
+void CFolvaneDlg::DrawPreview(const DRAWITEMSTRUCT& item) {
+  const int width = item.rcItem.right - item.rcItem.left;
+  const int height = item.rcItem.bottom - item.rcItem.top;
+  if (previewImage_) {
+    if (previewFrame_.empty() || previewFrameSize_.cx != width || previewFrameSize_.cy != height) {
+      previewFrame_ = SampleIntoFrame(*previewImage_, width, height);
+      previewFrameSize_ = SIZE{width, height};
+    }
+    if (!previewFrame_.empty()) return CopyFrameToDevice(item.hDC, previewFrame_, width, height);
+  }
+  DrawNoPreview(item.hDC, width, height);
+}
+
+void CFolvaneDlg::DrawNoPreview(HDC frame, int width, int height) {
+  RECT whole{0, 0, width, height};
+  FillRect(frame, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  HFONT font = CreateFontW(Scaled(kNoPreviewFontHeight), Scaled(kNoPreviewFontWidth), 0, 0, FW_NORMAL, FALSE, FALSE,
+                           FALSE, GB2312_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
+                           FF_MODERN, Widen(Cp936(app_texts::kNoPreviewFace)).c_str());
+  HGDIOBJ previousFont = SelectObject(frame, font);
+  SetTextColor(frame, kNoPreviewText);
+  SetBkColor(frame, kNoPreviewBackground);
+  SetBkMode(frame, OPAQUE);
+  DrawTextW(frame, Widen(Cp936(app_texts::kNoPreview)).c_str(), -1, &whole, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(frame, previousFont);
+  DeleteObject(font);
+}
+
+// A minimised window shows its icon, centred. The window hides itself when minimised,
+// so this is seldom seen.
+bool CFolvaneDlg::PaintMinimised() {
+  if (!IsIconic(Handle())) return false;
+  PAINTSTRUCT paint;
+  HDC context = BeginPaint(Handle(), &paint);
+  SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  DrawIcon(context, x, y, icon_);
+  EndPaint(Handle(), &paint);
+  return true;
+}
+
+}  // namespace folvane

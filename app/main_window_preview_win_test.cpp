@@ -1,0 +1,250 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_texts.h"
+#include "entry/entry_package.h"
+#include "resources/resource_ids.h"
+#include "system/codepage.h"
+#include "system/file_access.h"
+#include "system/program_folder.h"
+#include "system/win32/wide_text.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_user_interface.h"
+
+namespace folvane {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+// What a window shows on the screen, rows from the top, each pixel 0x00RRGGBB.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+  // Pixels of the text's red: strong red, little green and blue.
+  int RedPixels() const {
+    int count = 0;
+    for (std::uint32_t pixel : pixels) {
+      if (((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60) ++count;
+    }
+    return count;
+  }
+};
+
+Screenshot Capture(HWND window) {
+  Screenshot shot;
+  RECT client;
+  GetClientRect(window, &client);
+  shot.width = client.right;
+  shot.height = client.bottom;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = shot.width;
+  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* begin = static_cast<const std::uint32_t*>(bits);
+  shot.pixels.assign(begin, begin + static_cast<std::size_t>(shot.width) * shot.height);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return shot;
+}
+
+// The fixtures show four quadrants: red and green above, blue and white below. The
+// picture fills the whole frame, from its first pixel to its last.
+void ExpectPattern(const Screenshot& frame) {
+  ASSERT_GT(frame.width, 8);
+  const int w = frame.width;
+  const int h = frame.height;
+  EXPECT_EQ(frame.At(0, 0), kRed);
+  EXPECT_EQ(frame.At(w / 4, h / 4), kRed);
+  EXPECT_EQ(frame.At(3 * w / 4, h / 4), kGreen);
+  EXPECT_EQ(frame.At(w - 1, 0), kGreen);
+  EXPECT_EQ(frame.At(w / 4, 3 * h / 4), kBlue);
+  EXPECT_EQ(frame.At(0, h - 1), kBlue);
+  EXPECT_EQ(frame.At(3 * w / 4, 3 * h / 4), kWhite);
+  EXPECT_EQ(frame.At(w - 1, h - 1), kWhite);
+}
+
+// Black, with the red text in the middle and nothing of it at the edges.
+void ExpectNoPreview(const Screenshot& frame) {
+  ASSERT_GT(frame.width, 8);
+  EXPECT_EQ(frame.At(0, 0), kBlack);
+  EXPECT_EQ(frame.At(frame.width - 1, frame.height - 1), kBlack);
+  EXPECT_EQ(frame.At(frame.width / 2, 2), kBlack);
+  EXPECT_GT(frame.RedPixels(), 20);
+}
+
+std::filesystem::path Fixture(const char* name) { return std::filesystem::path(FOLVANE_PICTURE_FIXTURES) / name; }
+
+// A program folder with the entry "pictures": pictures of several types and letter
+// cases, a picture type whose bytes are no picture, a text; and an empty entry "zzz".
+class MainWindowPreview : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramFolder(scratch_.Path());
+    CreateDirectoryW(L"Data", nullptr);
+    const std::filesystem::path sources = scratch_.WidePath() + L"\\sources";
+    std::filesystem::create_directories(sources);
+    const std::pair<const char*, std::filesystem::path> files[] = {
+        {"photo.png", Fixture("pattern.png")},     {"PHOTO.TGA", Fixture("pattern-24.tga")},
+        {"scan.tif", Fixture("pattern.tif")},      {"scan.tiff", Fixture("pattern.tif")},
+        {"broken.png", Fixture("pattern-24.pcx")}, {"notes.txt", Fixture("pattern.png")},
+    };
+    ScriptedUserInterface quiet;
+    auto entry = EntryPackage::OpenEntry("pictures", SystemFileAccess(), quiet);
+    for (const auto& [name, fixture] : files) {
+      std::filesystem::copy_file(fixture, sources / name);
+      ASSERT_TRUE(entry->AddFile(Narrow((sources / name).wstring())));
+    }
+    entry.reset();
+    EntryPackage::OpenEntry("zzz", SystemFileAccess(), quiet).reset();
+  }
+  void TearDown() override { SetProgramFolder(""); }
+
+  void RunWindow(const std::function<void(HWND, CFolvaneDlg&)>& step) {
+    DialogScript script;
+    script.Then([](HWND agreement) { Click(agreement, IDOK); });
+    CFolvaneDlg window(SystemFileAccess(), ui_);
+    script.Then([&](HWND handle) {
+      step(handle, window);
+      PostMessageW(handle, WM_CLOSE, 0, 0);
+    });
+    window.Run(nullptr);
+  }
+
+  ScratchFolder scratch_;
+  ScriptedUserInterface ui_;
+};
+
+// Moves the selection to the row alone, as a click does: the row that had it is
+// deselected first.
+void SelectRow(HWND list, int row) {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = 0;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+int RowOf(HWND list, const char* name) {
+  std::wstring wide = Widen(name);
+  LVFINDINFOW find{};
+  find.flags = LVFI_STRING;
+  find.psz = wide.c_str();
+  return static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+TEST_F(MainWindowPreview, ARowShowsItsPictureOverTheWholeFrameOrNoPreview) {
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    SetDlgItemTextW(window, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(window, IDL_FILES);
+    HWND frame = GetDlgItem(window, IDF_PREVIEW);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 6);
+    ExpectNoPreview(Capture(frame));
+
+    struct Case {
+      const char* name;
+      bool picture;
+    };
+    const Case cases[] = {
+        {"photo.png", true}, {"notes.txt", false},  {"PHOTO.TGA", true}, {"scan.tiff", false},
+        {"scan.tif", true},  {"broken.png", false}, {"photo.png", true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      int row = RowOf(list, c.name);
+      ASSERT_GE(row, 0);
+      SelectRow(list, row);
+      if (c.picture) {
+        ExpectPattern(Capture(frame));
+      } else {
+        ExpectNoPreview(Capture(frame));
+      }
+    }
+    // Covered and uncovered, the frame paints the same picture again.
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    ExpectPattern(Capture(frame));
+  });
+}
+
+TEST_F(MainWindowPreview, SelectingAnEntryAndRemovingFilesClearThePreview) {
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    SetDlgItemTextW(window, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(window, IDL_FILES);
+    HWND frame = GetDlgItem(window, IDF_PREVIEW);
+
+    SelectRow(list, RowOf(list, "photo.png"));
+    ExpectPattern(Capture(frame));
+    dialog.Archive().SelectEntry();
+    ExpectNoPreview(Capture(frame));
+
+    // Removing, answered No, keeps the files and still clears the preview.
+    SelectRow(list, RowOf(list, "PHOTO.TGA"));
+    ExpectPattern(Capture(frame));
+    ui_.answers.push_back(Answer::No);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_REMOVE_FILES, BN_CLICKED), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 6);
+    ExpectNoPreview(Capture(frame));
+
+    // The picture is held by the window: it stays while the search reopens the entry.
+    SelectRow(list, RowOf(list, "scan.tif"));
+    SetDlgItemTextW(window, IDE_SEARCH, L"pict");
+    ExpectPattern(Capture(frame));
+  });
+}
+
+// A frame of another size, not square: the picture is sampled again for it and still
+// fills it.
+TEST_F(MainWindowPreview, APictureFillsTheFrameAfterItsSizeChanges) {
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    SetDlgItemTextW(window, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(window, IDL_FILES);
+    HWND frame = GetDlgItem(window, IDF_PREVIEW);
+    SelectRow(list, RowOf(list, "photo.png"));
+    RECT before;
+    GetClientRect(frame, &before);
+    SetWindowPos(frame, nullptr, 0, 0, before.right - 30, before.bottom - 13, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(frame);
+    Screenshot resized = Capture(frame);
+    EXPECT_EQ(resized.width, before.right - 30);
+    EXPECT_EQ(resized.height, before.bottom - 13);
+    ExpectPattern(resized);
+  });
+}
+
+TEST(AppTexts, AreTheseCodePage936Bytes) {
+  EXPECT_EQ(Cp936(app_texts::kNoPreview), "\xce\xde\xd4\xa4\xc0\xc0");
+  EXPECT_EQ(Cp936(app_texts::kNoPreviewFace), "\xcb\xce\xcc\xe5");
+}
+
+}  // namespace
+}  // namespace folvane

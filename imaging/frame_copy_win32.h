@@ -1,0 +1,15 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace folvane {
+
+// Copies a frame-sized buffer (rows from the top, 32-bit pixels as SampleIntoFrame gives
+// them) to the device at (0, 0), one to one. The system converts it where the display is
+// not 32 bits deep; the alpha byte plays no part.
+void CopyFrameToDevice(HDC device, const std::vector<std::uint32_t>& pixels, int width, int height);
+
+}  // namespace folvane
