@@ -46,7 +46,7 @@ class MainWindowNotebook : public testing::Test {
     script.Then([&](HWND window) {
       Click(window, IDB_NOTEBOOK);
       savedAtClose_ = EventsFile();
-      PostMessageW(window, WM_CLOSE, 0, 0);
+      Dialog::FromHandle(window)->End(IDCANCEL);
     });
     for (const DialogScript::Step& step : inNotebook) script.Then(step);
     CFolvaneDlg window(SystemFileAccess(), ui_);
