@@ -110,5 +110,63 @@ TEST(Reminders, PopUpWhileTheWindowIsHidden) {
   EXPECT_TRUE(program.WaitForExit());
 }
 
+// An event made through the notebook is written when the notebook closes, and the scan
+// that follows reminds of it at once: the editor's event starts now.
+TEST(Reminders, ANewEventIsSavedWhenTheNotebookClosesAndRemindedAtOnce) {
+  ScratchProgramFolder folder(L"reminders-new");
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  HWND main = AcceptAgreementForMainWindow(program);
+  ASSERT_NE(main, nullptr);
+  Press(main, IDB_NOTEBOOK);
+  HWND notebook = WaitForDialogTitled(program.Id(), L"记事本");
+  ASSERT_NE(notebook, nullptr);
+  Press(notebook, IDB_NEW_EVENT);
+  HWND editor = WaitForDialogTitled(program.Id(), L"记事提醒");
+  ASSERT_NE(editor, nullptr);
+  SetItemText(editor, IDE_EVENT_NAME, L"dentist");
+  Press(editor, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }));
+  Press(notebook, IDCANCEL);
+
+  HWND popup = WaitForDialogTitled(program.Id(), L"dentist", 5s);
+  ASSERT_NE(popup, nullptr);
+  DecodedEvents saved = ReadEvents(folder);
+  ASSERT_EQ(saved.events.size(), 1u);
+  EXPECT_EQ(saved.events[0]->name, "dentist");
+  Press(popup, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(popup); }));
+  EXPECT_TRUE(CloseAndQuit(program.Id(), main));
+  EXPECT_TRUE(program.WaitForExit());
+}
+
+// Another machine's notebook is refused and never written over; a file of another
+// format is moved aside, not deleted. Both are told before the agreement.
+TEST(Reminders, ForeignAndDamagedFilesAreKept) {
+  EventList theirs;
+  theirs.Append(DueToday("theirs", ""));
+  const std::string foreign = EncodeEventsFile(StampOfSerial("ANOTHER-DISK"), theirs);
+  struct Case {
+    const wchar_t* folder;
+    std::string bytes;
+    const char* message;
+    const wchar_t* keptAs;
+  };
+  for (const Case& c : {Case{L"reminders-foreign", foreign, "记事本数据非本机用户所有，请检查权限！", L"Events.dat"},
+                        Case{L"reminders-damaged", "not a notebook", "记事本数据损坏，该功能可能无法正常使用！",
+                             L"Events.dat.damaged"}}) {
+    SCOPED_TRACE(c.message);
+    ScratchProgramFolder folder(c.folder);
+    std::filesystem::create_directories(folder.Data());
+    std::ofstream(folder.Data() / L"Events.dat", std::ios::binary) << c.bytes;
+    RunningProgram program(folder.Program(), L"", folder.Path());
+    ASSERT_TRUE(Answer(program.Id(), Wide(c.message), IDOK));
+    HWND main = AcceptAgreementForMainWindow(program);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(CloseAndQuit(program.Id(), main));
+    EXPECT_TRUE(program.WaitForExit());
+    EXPECT_EQ(ReadBytes(folder.Data() / c.keptAs), c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace folvane::e2e
