@@ -163,11 +163,13 @@ TEST_F(MainWindowTray, CallbackRoutesEachCodeOfItsOwnIcon) {
   EXPECT_EQ(popupsSeen, (std::vector<std::string>{"scan request", "left button up"}));
 }
 
-// The shell forgets its icons when it restarts and tells every top-level window.
+// The shell forgets its icons when it restarts and tells every top-level window. At the
+// end of the program the icon goes.
 TEST_F(MainWindowTray, TaskbarCreatedAddsTheIconAgain) {
+  NOTIFYICONDATAW lit{};
   RunWindow([&](HWND window, CFolvaneDlg& dialog) {
     NOTIFYICONDATAW base = dialog.Tray().Record(TrayRecord::Base);
-    NOTIFYICONDATAW lit = dialog.Tray().Record(TrayRecord::Lit);
+    lit = dialog.Tray().Record(TrayRecord::Lit);
     EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &lit)) << "the icon is there from the start";
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &base));
     EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &lit));
@@ -176,6 +178,7 @@ TEST_F(MainWindowTray, TaskbarCreatedAddsTheIconAgain) {
     ui_.answers.push_back(Answer::Yes);
     PostMessageW(window, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
   });
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &lit));
 }
 
 // Tmp goes before the question whatever the answer; only No ends the program.
