@@ -18,6 +18,14 @@ const std::wstring kQuitting =
     Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。");
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
 
+// The main window once its start-up timer has shown it, 200 ms after the agreement:
+// a window hidden before that tick would be shown again by it.
+HWND StartedMainWindow(const RunningProgram& program) {
+  HWND main = AcceptAgreementForMainWindow(program);
+  Sleep(500);
+  return main;
+}
+
 bool Shown(HWND window) { return IsWindowVisible(window) && !IsIconic(window); }
 
 // The menu's quit, confirmed: the way out of a program that runs in the background.
@@ -57,7 +65,7 @@ TEST(Tray, MinStartsHiddenAndTheIconBringsTheWindowBack) {
 TEST(Tray, MinInCapitalsShowsTheWindow) {
   ScratchProgramFolder folder(L"tray-min-capitals");
   RunningProgram program(folder.Program(), L"-MIN", folder.Path());
-  HWND main = AcceptAgreementForMainWindow(program);
+  HWND main = StartedMainWindow(program);
   ASSERT_NE(main, nullptr);
   Sleep(1000);
   EXPECT_TRUE(Shown(main));
@@ -69,7 +77,7 @@ TEST(Tray, ClosingWithYesRunsOnInTheBackground) {
   ScratchProgramFolder folder(L"tray-close-yes");
   LeaveAFileInTmp(folder);
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND main = AcceptAgreementForMainWindow(program);
+  HWND main = StartedMainWindow(program);
   ASSERT_NE(main, nullptr);
   PostMessageW(main, WM_CLOSE, 0, 0);
   ASSERT_NE(WaitForMessageBox(program.Id(), kBackgroundQuestion), nullptr);
@@ -91,7 +99,7 @@ TEST(Tray, ClosingWithCancelKeepsTheWindowAndNoEndsTheProgram) {
   ScratchProgramFolder folder(L"tray-close-no");
   LeaveAFileInTmp(folder);
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND main = AcceptAgreementForMainWindow(program);
+  HWND main = StartedMainWindow(program);
   ASSERT_NE(main, nullptr);
   PostMessageW(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(Answer(program.Id(), kBackgroundQuestion, IDCANCEL));
@@ -113,7 +121,7 @@ TEST(Tray, TheTwoQuitsEndTheProgram) {
     ScratchProgramFolder folder(L"tray-menu-quit");
     LeaveAFileInTmp(folder);
     RunningProgram program(folder.Program(), L"", folder.Path());
-    HWND main = AcceptAgreementForMainWindow(program);
+    HWND main = StartedMainWindow(program);
     ASSERT_NE(main, nullptr);
     PostMessageW(main, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
     ASSERT_TRUE(Answer(program.Id(), kQuitQuestion, IDNO));
@@ -126,7 +134,7 @@ TEST(Tray, TheTwoQuitsEndTheProgram) {
     ScratchProgramFolder folder(L"tray-button-quit");
     LeaveAFileInTmp(folder);
     RunningProgram program(folder.Program(), L"", folder.Path());
-    HWND main = AcceptAgreementForMainWindow(program);
+    HWND main = StartedMainWindow(program);
     ASSERT_NE(main, nullptr);
     Press(main, IDB_EXIT_COMPLETELY);
     ASSERT_TRUE(Answer(program.Id(), kQuitting, IDOK));
