@@ -9,4 +9,16 @@ namespace folvane::app_texts {
 inline constexpr const char* kNoPreview = "无预览";
 inline constexpr const char* kNoPreviewFace = "宋体";
 
+// The notification-area icon.
+inline constexpr const char* kTrayTip = "Vantrelle";
+inline constexpr const char* kBalloonTitle = "Vantrelle";
+inline constexpr const char* kBalloonText = "右键单击图标可进行操作.\r\n当前无消息";
+
+// Closing the window and quitting.
+inline constexpr const char* kRunInBackgroundQuestion = "是否允许程序在后台运行以提示日程消息？";
+inline constexpr const char* kTurnedToBackground = "程序已转向后台运行，在系统托盘中右键点击程序图标可恢复软件窗口。";
+inline constexpr const char* kQuittingCompletely =
+    "程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。";
+inline constexpr const char* kQuitCompletelyQuestion = "你确定要完全退出么？这将使您无法收到事件提醒！";
+
 }  // namespace folvane::app_texts

@@ -93,8 +93,15 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
+// The events are written at every end of the program; the icon goes only after the
+// timers that modify it have stopped.
 CFolvaneDlg::~CFolvaneDlg() {
   if (eventsLoaded_) eventsStore_.SaveEvents(events_);
+  if (Handle()) {
+    KillTimer(Handle(), kReminderTimer);
+    KillTimer(Handle(), kBlinkTimer);
+  }
+  if (trayIconAdded_) trayIcon_.Remove();
 }
 
 bool CFolvaneDlg::OnInit() {
@@ -114,6 +121,7 @@ bool CFolvaneDlg::OnInit() {
   if (agreement.Run(Handle()) == IDCANCEL) End(IDCANCEL);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  AddTrayIcon();
   archive_.FillEntriesAtStart();
   SetUpFileList();
   SetUpPreviewFrame();
@@ -203,7 +211,12 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
-  if (id == kStartShowTimer) ShowAtStart();
+  switch (id) {
+    case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, Reminders::kScanRequest); break;
+    case kBlinkTimer: reminders_.BlinkStep(); break;
+    case kStartShowTimer: ShowAtStart(); break;
+    default: break;
+  }
 }
 
 // The start option "-min" (the whole command line, case-sensitive) starts minimised,
@@ -273,7 +286,15 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
 }
 
 bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  if (message == taskbarCreatedMessage_ && message != 0) {
+    OnTaskbarCreated();
+    return false;
+  }
   switch (message) {
+    case TrayIcon::kCallbackMessage:
+      OnTrayCallback(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+      result = 0;
+      return true;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item->CtlID != IDL_ENTRIES) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/archive_commands.h"
+#include "app/tray_icon.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
@@ -12,6 +13,7 @@
 #include "imaging/picture.h"
 #include "notebook/event_list.h"
 #include "notebook/events_file.h"
+#include "notebook/reminders.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -28,8 +30,9 @@ std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name)
 // list of the current entry in the middle, the preview frame and the command buttons
 // on the right. It runs modally for the whole life of the program. The archive's state
 // and commands live in ArchiveCommands; the window turns messages into its calls and
-// serves it as its view.
-class CFolvaneDlg final : public Dialog, private ArchiveView {
+// serves it as its view. It keeps an icon in the notification area for as long as it
+// exists, so that the reminders go on while it is hidden.
+class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
   ~CFolvaneDlg() override;
@@ -40,6 +43,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   static constexpr UINT_PTR kStartShowTimer = 10;
 
   ArchiveCommands& Archive() { return archive_; }
+  const TrayIcon& Tray() const { return trayIcon_; }
 
  protected:
   bool OnInit() override;
@@ -49,6 +53,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   void OnSize(UINT type, int width, int height) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
   bool PreTranslateMessage(MSG& message) override;
+  void OnCancel() override;
 
  private:
   void CreateEntriesList();
@@ -78,12 +83,22 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   bool PaintMinimised();
 
   // Commands whose subsystems are not built yet: they do nothing until then.
-  // Empties the tray tooltip and balloon and runs a reminder scan with the scan request:
-  // wired with the notification icon and the reminders.
-  void NotebookClosed() {}
-  void ShowMainWindow() {}
-  void ExitCompletely() {}
-  void ExitAfterQuestion() {}
+  // The notification icon and background mode (main_window_tray.cpp).
+  void AddTrayIcon();
+  void OnTrayCallback(UINT identifier, UINT code);
+  void ShowTrayMenu(HMENU menu);
+  void NotebookClosed();
+  void ShowMainWindow();
+  void ExitCompletely();
+  void ExitAfterQuestion();
+  void OnTaskbarCreated();
+
+  // ReminderView
+  void PlayReminderSound() override;
+  ReminderAnswer ShowNoteInfo(const std::string& name, const std::string& content) override;
+  void SetTrayTooltip(const std::string& text) override;
+  void ClearTrayBalloon() override;
+  void ModifyTrayIcon(TrayRecord record) override;
 
   // ArchiveView
   std::string SearchText() override;
@@ -125,6 +140,11 @@ class CFolvaneDlg final : public Dialog, private ArchiveView {
   std::optional<Picture> previewImage_;
   std::vector<std::uint32_t> previewFrame_;
   SIZE previewFrameSize_{};
+  TrayIcon trayIcon_;
+  bool trayIconAdded_ = false;
+  // Sent to every top-level window when the shell (re)starts: its icons are gone then.
+  UINT taskbarCreatedMessage_ = 0;
+  Reminders reminders_{events_, eventsStore_, SystemClock(), *this};
 };
 
 }  // namespace folvane

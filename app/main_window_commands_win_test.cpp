@@ -58,7 +58,7 @@ class MainWindowCommands : public testing::Test {
     CFolvaneDlg window(SystemFileAccess(), ui_);
     script.Then([&](HWND handle) {
       step(handle, window);
-      PostMessageW(handle, WM_CLOSE, 0, 0);
+      Dialog::FromHandle(handle)->End(IDCANCEL);
     });
     for (const DialogScript::Step& next : nested) script.Then(next);
     window.Run(nullptr);

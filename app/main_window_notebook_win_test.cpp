@@ -20,6 +20,18 @@
 namespace folvane {
 namespace {
 
+// The reminder popups that came up, by caption, each answered with "确定".
+std::vector<std::wstring> popupsSeen;
+
+void CALLBACK AnswerReminderPopups(HWND, UINT, UINT_PTR, DWORD) {
+  for (const wchar_t* name : {L"dentist", L"mine"}) {
+    HWND popup = FindWindowW(L"#32770", name);
+    if (!popup || !IsWindowVisible(popup)) continue;
+    popupsSeen.push_back(name);
+    Click(popup, IDOK);
+  }
+}
+
 // The notebook as the main window keeps it: loaded at the start, saved when the notebook
 // closes and when the window goes.
 class MainWindowNotebook : public testing::Test {
@@ -39,14 +51,18 @@ class MainWindowNotebook : public testing::Test {
 
   // Accepts the agreement, clicks the notebook button, lets the steps work in the
   // notebook and its editor, then closes the notebook and the window.
-  // What the notebook's closing saved is kept in savedAtClose_.
+  // What the notebook's closing saved is kept in savedAtClose_. The scan that follows
+  // the closing raises the popups of the due events, answered and noted in popupsSeen.
   void RunNotebook(const std::vector<DialogScript::Step>& inNotebook) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
+    popupsSeen.clear();
     script.Then([&](HWND window) {
+      UINT_PTR answering = SetTimer(nullptr, 0, 50, &AnswerReminderPopups);
       Click(window, IDB_NOTEBOOK);
+      KillTimer(nullptr, answering);
       savedAtClose_ = EventsFile();
-      PostMessageW(window, WM_CLOSE, 0, 0);
+      Dialog::FromHandle(window)->End(IDCANCEL);
     });
     for (const DialogScript::Step& step : inNotebook) script.Then(step);
     CFolvaneDlg window(SystemFileAccess(), ui_);
@@ -71,6 +87,8 @@ TEST_F(MainWindowNotebook, ANewEventIsSavedWhenTheNotebookCloses) {
       },
   });
   EXPECT_TRUE(ui_.shown.empty());
+  // The editor's event starts now: the scan that follows the closing reminds of it.
+  EXPECT_EQ(popupsSeen, std::vector<std::wstring>{L"dentist"});
   ASSERT_TRUE(savedAtClose_);
   FakeClock clock;
   DecodedEvents saved = DecodeEventsFile(*savedAtClose_, MakeOwnerStamp(), clock);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_texts.h"
 #include "entry/entry_package.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -134,7 +133,7 @@ class MainWindowPreview : public testing::Test {
     CFolvaneDlg window(SystemFileAccess(), ui_);
     script.Then([&](HWND handle) {
       step(handle, window);
-      PostMessageW(handle, WM_CLOSE, 0, 0);
+      Dialog::FromHandle(handle)->End(IDCANCEL);
     });
     window.Run(nullptr);
   }
@@ -239,11 +238,6 @@ TEST_F(MainWindowPreview, APictureFillsTheFrameAfterItsSizeChanges) {
     EXPECT_EQ(resized.height, before.bottom - 13);
     ExpectPattern(resized);
   });
-}
-
-TEST(AppTexts, AreTheseCodePage936Bytes) {
-  EXPECT_EQ(Cp936(app_texts::kNoPreview), "\xce\xde\xd4\xa4\xc0\xc0");
-  EXPECT_EQ(Cp936(app_texts::kNoPreviewFace), "\xcb\xce\xcc\xe5");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(MainWindow, OpensAfterTheAgreementWithItsTitleAndPlacement) {
     ASSERT_NE(entries, nullptr);
     EXPECT_EQ(GetWindowLongW(entries, GWL_STYLE) & (LBS_SORT | LBS_NOTIFY), 0);
     EXPECT_EQ(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0), 20);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
   CFolvaneDlg window(SystemFileAccess(), ui);
@@ -116,7 +116,7 @@ TEST(MainWindow, LaysOutTheControlsOnEverySize) {
     // Narrower than the preview and the margins allow: the file list vanishes, the
     // other controls still move.
     ExpectLayoutAtSize(window, 420, 300);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
   CFolvaneDlg window(SystemFileAccess(), ui);
@@ -168,7 +168,7 @@ TEST(MainWindow, LaysItselfOutAgainAtANewDpi) {
     EXPECT_EQ(Height(files), client.bottom - 120);
     EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 0, 0), 300);
     EXPECT_EQ(SendMessageW(filesList, LVM_GETCOLUMNWIDTH, 1, 0), 75);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
   CFolvaneDlg window(SystemFileAccess(), ui);
@@ -204,7 +204,7 @@ TEST(MainWindow, ShowsEveryLabelAndButtonTextWhole) {
       ++checked;
     }
     EXPECT_EQ(checked, 17);
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
   CFolvaneDlg window(SystemFileAccess(), ui);
@@ -217,7 +217,7 @@ TEST(MainWindow, MinimisingHidesTheWindow) {
   script.Then([](HWND window) {
     ShowWindow(window, SW_MINIMIZE);
     EXPECT_FALSE(IsWindowVisible(window));
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
   CFolvaneDlg window(SystemFileAccess(), ui);
@@ -236,7 +236,7 @@ TEST(MainWindow, SwallowsEnterInTheSearchBoxAndTheFileList) {
       PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
       PostMessageW(target, WM_CHAR, L'\r', 0);
       PostMessageW(target, WM_KEYUP, VK_RETURN, 0);
-      PostMessageW(window, WM_CLOSE, 0, 0);
+      Dialog::FromHandle(window)->End(IDCANCEL);
     });
     ScriptedUserInterface ui;
     CFolvaneDlg window(SystemFileAccess(), ui);
@@ -263,7 +263,7 @@ TEST(MainWindow, InstructionsButtonRunsTheAgreementAgain) {
       // Accepted: the window goes on and is closed by the test.
       script.Then([](HWND window) {
         EXPECT_EQ(TextOf(window), L"Vantrelle");
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        Dialog::FromHandle(window)->End(IDCANCEL);
       });
     }
     ScriptedUserInterface ui;

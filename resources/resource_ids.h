@@ -6,6 +6,7 @@
 // Pictures and texts
 #define IDI_PROGRAM 128
 #define IDI_TRAY 131
+#define IDR_TRAY_MENU 132
 #define IDR_SPLASH_BITMAP 141
 #define IDR_REMINDER_SOUND 144
 #define IDR_AGREEMENT_TEXT 150

@@ -109,7 +109,7 @@ TEST(DisplayScaling, EveryControlOfTheMainWindowFitsAndNoneOverlaps) {
       }
     }
 
-    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CloseAndQuit(program.Id(), main));
     EXPECT_TRUE(program.WaitForExit());
   }
 }

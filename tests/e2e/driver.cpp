@@ -216,6 +216,13 @@ bool Answer(DWORD processId, const std::wstring& text, int button, Duration time
   return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
 }
 
+bool CloseAndQuit(DWORD processId, HWND main) {
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  return Answer(processId, Wide("是否允许程序在后台运行以提示日程消息？"), IDNO) &&
+         Answer(processId, Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。"),
+                IDOK);
+}
+
 namespace {
 
 bool HasOnlyTextsAndButtons(HWND dialog) {

@@ -97,6 +97,10 @@ HWND FindMainWindow(DWORD processId);
 // Waits for the message box with this text, presses the button and waits until the box
 // has gone; false when the box did not come or did not close.
 bool Answer(DWORD processId, const std::wstring& text, int button, Duration timeout = kPatience);
+// Closes the main window and answers No to the question whether to run on in the
+// background, then the notice that the program quits; false when either did not come.
+bool CloseAndQuit(DWORD processId, HWND main);
+
 // The texts of the message boxes that the process shows now, or "no message box". A
 // message box is a dialog of static texts and buttons only.
 std::wstring ShownMessageBoxes(DWORD processId);

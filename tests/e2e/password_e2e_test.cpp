@@ -74,7 +74,7 @@ TEST(Password, PlainPasswordIsAskedFirstAndCancelStillSubmits) {
   HWND main = AcceptAgreementForMainWindow(program);
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(IsHashedRecord(ReadFile(PassFile(folder))));
-  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(CloseAndQuit(program.Id(), main));
   EXPECT_TRUE(program.WaitForExit());
 }
 
@@ -143,7 +143,7 @@ TEST(Password, SetThroughTheMainWindowAskedAtTheNextStartThenRemoved) {
     Press(done, IDOK);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
     EXPECT_TRUE(IsHashedRecord(ReadFile(PassFile(folder))));
-    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CloseAndQuit(program.Id(), main));
     ASSERT_TRUE(program.WaitForExit());
   }
   {
@@ -162,7 +162,7 @@ TEST(Password, SetThroughTheMainWindowAskedAtTheNextStartThenRemoved) {
     Press(done, IDOK);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
     EXPECT_FALSE(std::filesystem::exists(PassFile(folder)));
-    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CloseAndQuit(program.Id(), main));
     ASSERT_TRUE(program.WaitForExit());
   }
   {

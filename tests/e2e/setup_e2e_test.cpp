@@ -278,7 +278,9 @@ TEST_F(SetupTest, TheShortcutStartsTheInstalledProgramInItsNewFolder) {
   HWND main = WaitForWindowTitled(processId, L"Vantrelle");
   EXPECT_NE(main, nullptr);
   EXPECT_TRUE(std::filesystem::is_directory(InstalledProgram().parent_path() / L"Data"));
-  if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+  if (main) {
+    EXPECT_TRUE(CloseAndQuit(processId, main));
+  }
   if (program) {
     if (WaitForSingleObject(program, 20000) != WAIT_OBJECT_0) TerminateProcess(program, 1);
     CloseHandle(program);

@@ -89,7 +89,7 @@ TEST(Startup, AcceptingShowsTheMainWindowWithItsControls) {
     EXPECT_TRUE(IsWindowVisible(item)) << control.id;
   }
 
-  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(CloseAndQuit(program.Id(), main));
   EXPECT_TRUE(program.WaitForExit());
 }
 
@@ -122,7 +122,7 @@ TEST(Startup, SecondStartBringsTheFirstForward) {
   }
 
   EXPECT_TRUE(first.Running());
-  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(CloseAndQuit(first.Id(), main));
   EXPECT_TRUE(first.WaitForExit());
 }
 

@@ -1,0 +1,133 @@
+// The main window's life in the notification area: the icon and its menu, showing and
+// hiding the window, closing and quitting, and the reminders' popups and icon.
+#include <windows.h>
+
+#include "app/app_texts.h"
+#include "app/main_window.h"
+#include "notebook/note_info_dialog.h"
+#include "resources/resource_ids.h"
+#include "system/codepage.h"
+
+namespace folvane {
+namespace {
+
+constexpr UINT kLeftButtonUp = 514;
+constexpr UINT kLeftDoubleClick = 515;
+constexpr UINT kRightButtonUp = 517;
+static_assert(kLeftButtonUp == WM_LBUTTONUP && kLeftDoubleClick == WM_LBUTTONDBLCLK && kRightButtonUp == WM_RBUTTONUP);
+static_assert(Reminders::kLeftButtonUp == static_cast<int>(kLeftButtonUp));
+
+// The working folder of the opened files.
+constexpr char kTmpFolder[] = "Tmp";
+
+}  // namespace
+
+// The balloon shows once, with the icon; the tooltip says the program's name until the
+// first reminder scan.
+void CFolvaneDlg::AddTrayIcon() {
+  taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+  trayIcon_.Fill(Handle(), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TRAY)));
+  trayIconAdded_ = true;
+  trayIcon_.Add();
+}
+
+// A restarted shell has forgotten every icon: a window hidden in the background would
+// have no way back without this one.
+void CFolvaneDlg::OnTaskbarCreated() {
+  if (trayIconAdded_) trayIcon_.Add();
+}
+
+// The menu resource is loaded first for every code, so that without it not even a
+// reminder scan runs.
+void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
+  if (identifier != TrayIcon::kIdentifier) return;
+  if (code != kLeftButtonUp && code != kLeftDoubleClick && code != kRightButtonUp &&
+      code != static_cast<UINT>(Reminders::kScanRequest)) {
+    return;
+  }
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  if (popup) {
+    switch (code) {
+      case kRightButtonUp: ShowTrayMenu(popup); break;
+      // The first click of the double click has run a scan already.
+      case kLeftDoubleClick: SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(popup, 0), 0), 0); break;
+      default: reminders_.ReminderScan(static_cast<int>(code)); break;
+    }
+  }
+  DestroyMenu(menu);
+}
+
+// The window comes to the foreground first, or the menu would not close when the user
+// clicks elsewhere; the null message afterwards lets a second right click open it again.
+void CFolvaneDlg::ShowTrayMenu(HMENU menu) {
+  SetMenuDefaultItem(menu, 0, TRUE);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  SetForegroundWindow(Handle());
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, cursor.x, cursor.y, 0, Handle(), nullptr);
+  PostMessageW(Handle(), WM_NULL, 0, 0);
+}
+
+// Also brings it back from minimised.
+void CFolvaneDlg::ShowMainWindow() {
+  ShowWindow(Handle(), SW_SHOW);
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+}
+
+// Also while a reminder's popup is open: then the scan itself is refused, and the icon
+// keeps its blinking until the next one.
+void CFolvaneDlg::NotebookClosed() {
+  trayIcon_.SetTooltip("");
+  trayIcon_.ClearBalloon();
+  OnTrayCallback(TrayIcon::kIdentifier, Reminders::kScanRequest);
+}
+
+// Closing does not end the program unless the user says so: the open entry is written
+// and Tmp emptied before the question, whatever the answer.
+void CFolvaneDlg::OnCancel() {
+  if (archive_.OpenedFilesGuard()) return;
+  if (archive_.CurrentEntry()) archive_.SaveFileChanges();
+  archive_.ClearTmpFolder(kTmpFolder);
+  switch (ui_.Ask(Buttons::YesNoCancel, Cp936(app_texts::kRunInBackgroundQuestion))) {
+    case Answer::Yes:
+      ui_.Notice(Cp936(app_texts::kTurnedToBackground));
+      ShowWindow(Handle(), SW_HIDE);
+      break;
+    case Answer::No:
+      ui_.Notice(Cp936(app_texts::kQuittingCompletely));
+      End(IDCANCEL);
+      break;
+    default: break;
+  }
+}
+
+void CFolvaneDlg::ExitCompletely() {
+  if (archive_.OpenedFilesGuard()) return;
+  archive_.ClearTmpFolder(kTmpFolder);
+  ui_.Notice(Cp936(app_texts::kQuittingCompletely));
+  End(IDCANCEL);
+}
+
+// From the icon's menu the program ends at once: the entry and Tmp are left as they are.
+void CFolvaneDlg::ExitAfterQuestion() {
+  if (ui_.Ask(Buttons::YesNo, Cp936(app_texts::kQuitCompletelyQuestion)) != Answer::No) End(IDCANCEL);
+}
+
+void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }
+
+ReminderAnswer CFolvaneDlg::ShowNoteInfo(const std::string& name, const std::string& content) {
+  NoteInfo popup(name, content);
+  return popup.Ask(Handle());
+}
+
+void CFolvaneDlg::SetTrayTooltip(const std::string& text) { trayIcon_.SetTooltip(text); }
+
+void CFolvaneDlg::ClearTrayBalloon() { trayIcon_.ClearBalloon(); }
+
+void CFolvaneDlg::ModifyTrayIcon(TrayRecord record) {
+  if (trayIconAdded_) trayIcon_.Modify(record);
+}
+
+}  // namespace folvane

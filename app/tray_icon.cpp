@@ -1,0 +1,74 @@
+#include "app/tray_icon.h"
+
+#include <cwchar>
+
+#include "app/app_texts.h"
+#include "system/codepage.h"
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+namespace {
+
+constexpr UINT kBalloonTimeout = 1000;
+
+// Code page 936 text cut to its byte limit, into a field that holds that many UTF-16
+// units and a zero: a double-byte character never becomes more than one unit.
+template <std::size_t N>
+void CopyField(wchar_t (&field)[N], const std::string& cp936, std::size_t maxBytes) {
+  std::wstring wide = Widen(Cp936Prefix(cp936, maxBytes));
+  wcsncpy(field, wide.c_str(), N - 1);
+  field[N - 1] = L'\0';
+}
+
+NOTIFYICONDATAW MakeRecord(HWND owner, UINT flags, HICON icon) {
+  NOTIFYICONDATAW record{};
+  record.cbSize = sizeof record;
+  record.hWnd = owner;
+  record.uID = TrayIcon::kIdentifier;
+  record.uFlags = flags;
+  record.uCallbackMessage = TrayIcon::kCallbackMessage;
+  record.hIcon = icon;
+  CopyField(record.szTip, Cp936(app_texts::kTrayTip), TrayIcon::kTooltipBytes);
+  return record;
+}
+
+}  // namespace
+
+void TrayIcon::Fill(HWND owner, HICON icon) {
+  base_ = MakeRecord(owner, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO, icon);
+  CopyField(base_.szInfo, Cp936(app_texts::kBalloonText), kBalloonTextBytes);
+  CopyField(base_.szInfoTitle, Cp936(app_texts::kBalloonTitle), kBalloonTitleBytes);
+  base_.dwInfoFlags = NIIF_INFO;
+  base_.uTimeout = kBalloonTimeout;
+  lit_ = MakeRecord(owner, NIF_MESSAGE | NIF_ICON | NIF_TIP, icon);
+  // The slot stays in the notification area but shows nothing.
+  dark_ = MakeRecord(owner, NIF_MESSAGE | NIF_ICON | NIF_TIP, nullptr);
+}
+
+bool TrayIcon::Add() { return Shell_NotifyIconW(NIM_ADD, &base_); }
+
+bool TrayIcon::Remove() { return Shell_NotifyIconW(NIM_DELETE, &base_); }
+
+bool TrayIcon::Modify(TrayRecord record) { return Shell_NotifyIconW(NIM_MODIFY, &RecordFor(record)); }
+
+void TrayIcon::SetTooltip(const std::string& cp936) {
+  CopyField(lit_.szTip, cp936, kTooltipBytes);
+  CopyField(dark_.szTip, cp936, kTooltipBytes);
+}
+
+void TrayIcon::ClearBalloon() { base_.szInfo[0] = L'\0'; }
+
+const NOTIFYICONDATAW& TrayIcon::Record(TrayRecord record) const {
+  return const_cast<TrayIcon*>(this)->RecordFor(record);
+}
+
+NOTIFYICONDATAW& TrayIcon::RecordFor(TrayRecord record) {
+  switch (record) {
+    case TrayRecord::Lit: return lit_;
+    case TrayRecord::Dark: return dark_;
+    case TrayRecord::Base: break;
+  }
+  return base_;
+}
+
+}  // namespace folvane
