@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "system/file_access.h"
 #include "system/win32/wide_text.h"
@@ -93,6 +94,45 @@ class Win32File final : public File {
 
  private:
   HANDLE handle_;
+};
+
+// The folder's own last-write time, or 0 when it cannot be read.
+FileTime FolderWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? FromFiletime(data.ftLastWriteTime) : 0;
+}
+
+// The system signals the handle at the first change and keeps later ones until the
+// handle is armed again, so arming it before the caller looks at the folder loses none.
+// Under Wine the signal can come a moment after the change that caused it; the folder's
+// last-write time, which the file system moves with every name added or removed, tells
+// at once.
+class Win32FolderWatch final : public FolderWatch {
+ public:
+  Win32FolderWatch(HANDLE handle, std::wstring fullPath)
+      : handle_(handle), fullPath_(std::move(fullPath)), writeTime_(FolderWriteTime(fullPath_)) {}
+  ~Win32FolderWatch() override { FindCloseChangeNotification(handle_); }
+  Win32FolderWatch(const Win32FolderWatch&) = delete;
+  Win32FolderWatch& operator=(const Win32FolderWatch&) = delete;
+
+  bool Changed() override {
+    bool changed = broken_;
+    DWORD state = WaitForSingleObject(handle_, 0);
+    if (state != WAIT_TIMEOUT) {
+      changed = true;
+      if (state != WAIT_OBJECT_0 || !FindNextChangeNotification(handle_)) broken_ = true;
+    }
+    FileTime writeTime = FolderWriteTime(fullPath_);
+    if (writeTime != writeTime_) changed = true;
+    writeTime_ = writeTime;
+    return changed;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring fullPath_;
+  FileTime writeTime_;
+  bool broken_ = false;
 };
 
 FileResult<std::unique_ptr<File>> Opened(HANDLE handle) {
@@ -193,6 +233,18 @@ class Win32FileSystem final : public FileAccess {
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return items;
+  }
+
+  std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
+    std::wstring wide = Widen(path);
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return nullptr;
+    std::wstring fullPath(length, L'\0');
+    fullPath.resize(GetFullPathNameW(wide.c_str(), length, fullPath.data(), nullptr));
+    HANDLE handle = FindFirstChangeNotificationW(fullPath.c_str(), FALSE,
+                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32FolderWatch>(handle, std::move(fullPath));
   }
 
   // The system's text in the user's language, without the line end it carries.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "system/codepage.h"
@@ -113,6 +115,42 @@ TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
   EXPECT_NE(message.back(), '\n');
   EXPECT_FALSE(files.Delete("missing.txt").ok());
   EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
+}
+
+// Names that come, go or change in the folder are seen right after the change; what
+// happens inside a file or in a subfolder is no change of its names.
+TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  ASSERT_TRUE(files.CreateFolder("Data"));
+  std::unique_ptr<FolderWatch> watch = files.WatchFolder("Data");
+  ASSERT_NE(watch, nullptr);
+  EXPECT_FALSE(watch->Changed());
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool seen;
+  };
+  const Step steps[] = {
+      {"a file made", [&] { WriteBytes(files, "Data\\a.dpg", "x"); }, true},
+      {"its bytes rewritten", [&] { WriteBytes(files, "Data\\a.dpg", "yy"); }, false},
+      {"renamed", [&] { ASSERT_TRUE(files.Move("Data\\a.dpg", "Data\\b.dpg").ok()); }, true},
+      {"deleted", [&] { ASSERT_TRUE(files.Delete("Data\\b.dpg").ok()); }, true},
+      {"a folder made", [&] { ASSERT_TRUE(files.CreateFolder("Data\\inner")); }, true},
+      {"a file made in the subfolder", [&] { WriteBytes(files, "Data\\inner\\c.dpg", "z"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(watch->Changed(), step.seen) << "at the first look after the change";
+    // Under Wine the signal of a change already seen may come a moment later: one more
+    // look at most, then the watch is quiet.
+    Sleep(50);
+    watch->Changed();
+    EXPECT_FALSE(watch->Changed());
+  }
+  EXPECT_EQ(files.WatchFolder("Missing"), nullptr);
 }
 
 }  // namespace
