@@ -96,43 +96,54 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-// The folder's own last-write time, or 0 when it cannot be read.
-FileTime FolderWriteTime(const std::wstring& path) {
+// The folder's creation and last-write times: the file system moves the last-write time
+// whenever a name in the folder is added, removed or renamed. Zero when it cannot be read.
+struct FolderStamp {
+  FileTime created = 0;
+  FileTime written = 0;
+  friend bool operator==(const FolderStamp&, const FolderStamp&) = default;
+};
+
+FolderStamp StampOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? FromFiletime(data.ftLastWriteTime) : 0;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  return {FromFiletime(data.ftCreationTime), FromFiletime(data.ftLastWriteTime)};
 }
 
-// The system signals the handle at the first change and keeps later ones until the
-// handle is armed again, so arming it before the caller looks at the folder loses none.
-// Under Wine the signal can come a moment after the change that caused it; the folder's
-// last-write time, which the file system moves with every name added or removed, tells
-// at once.
+FileTime Now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return FromFiletime(now);
+}
+
+// Looks at the folder's times and holds no handle on it: a change notification handle
+// keeps a removed folder in place under Wine, and blocks its name on Windows, until it is
+// closed. Folder times are kept to 100 ns on NTFS but only to 2 s on FAT, so a change in
+// the same tick as the last look can leave them as they were: a folder changed that
+// recently counts as changed at every look until it has been quiet for longer.
 class Win32FolderWatch final : public FolderWatch {
  public:
-  Win32FolderWatch(HANDLE handle, std::wstring fullPath)
-      : handle_(handle), fullPath_(std::move(fullPath)), writeTime_(FolderWriteTime(fullPath_)) {}
-  ~Win32FolderWatch() override { FindCloseChangeNotification(handle_); }
-  Win32FolderWatch(const Win32FolderWatch&) = delete;
-  Win32FolderWatch& operator=(const Win32FolderWatch&) = delete;
+  explicit Win32FolderWatch(std::wstring fullPath) : fullPath_(std::move(fullPath)) { Look(); }
 
   bool Changed() override {
-    bool changed = broken_;
-    DWORD state = WaitForSingleObject(handle_, 0);
-    if (state != WAIT_TIMEOUT) {
-      changed = true;
-      if (state != WAIT_OBJECT_0 || !FindNextChangeNotification(handle_)) broken_ = true;
-    }
-    FileTime writeTime = FolderWriteTime(fullPath_);
-    if (writeTime != writeTime_) changed = true;
-    writeTime_ = writeTime;
-    return changed;
+    FolderStamp before = seen_;
+    FileTime lookedBefore = lookedAt_;
+    Look();
+    return !(seen_ == before) || before.written + kCoarsestTick >= lookedBefore;
   }
 
  private:
-  HANDLE handle_;
+  static constexpr FileTime kCoarsestTick = 3 * 10000000ull;  // 3 s in 100 ns units
+
+  // The clock is read first: a change after it moves the folder's time past it.
+  void Look() {
+    lookedAt_ = Now();
+    seen_ = StampOf(fullPath_);
+  }
+
   std::wstring fullPath_;
-  FileTime writeTime_;
-  bool broken_ = false;
+  FolderStamp seen_;
+  FileTime lookedAt_ = 0;
 };
 
 FileResult<std::unique_ptr<File>> Opened(HANDLE handle) {
@@ -241,10 +252,9 @@ class Win32FileSystem final : public FileAccess {
     if (length == 0) return nullptr;
     std::wstring fullPath(length, L'\0');
     fullPath.resize(GetFullPathNameW(wide.c_str(), length, fullPath.data(), nullptr));
-    HANDLE handle = FindFirstChangeNotificationW(fullPath.c_str(), FALSE,
-                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32FolderWatch>(handle, std::move(fullPath));
+    DWORD attributes = GetFileAttributesW(fullPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    return std::make_unique<Win32FolderWatch>(std::move(fullPath));
   }
 
   // The system's text in the user's language, without the line end it carries.

@@ -117,14 +117,28 @@ TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
   EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
 }
 
-// Names that come, go or change in the folder are seen right after the change; what
-// happens inside a file or in a subfolder is no change of its names.
+// Gives the folder an old last-write time, as one that nobody has touched for long.
+void AgeFolder(const wchar_t* path) {
+  HANDLE folder = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  FILETIME old{static_cast<DWORD>(kTime & 0xFFFFFFFF), static_cast<DWORD>(kTime >> 32)};
+  EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &old));
+  CloseHandle(folder);
+}
+
+// Names that come, go or change in the folder are seen at the first look after the
+// change; what happens inside a file or in a subfolder is no change of its names. A
+// folder changed too recently for its time to tell counts as changed.
 TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
   ScratchFolder folder;
   FileAccess& files = SystemFileAccess();
   ASSERT_TRUE(files.CreateFolder("Data"));
+  std::unique_ptr<FolderWatch> recent = files.WatchFolder("Data");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_TRUE(recent->Changed()) << "made just now";
+  AgeFolder(L"Data");
   std::unique_ptr<FolderWatch> watch = files.WatchFolder("Data");
-  ASSERT_NE(watch, nullptr);
   EXPECT_FALSE(watch->Changed());
 
   struct Step {
@@ -143,14 +157,19 @@ TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
-    EXPECT_EQ(watch->Changed(), step.seen) << "at the first look after the change";
-    // Under Wine the signal of a change already seen may come a moment later: one more
-    // look at most, then the watch is quiet.
-    Sleep(50);
+    EXPECT_EQ(watch->Changed(), step.seen);
+    // Aged again, the folder is quiet after one more look.
+    AgeFolder(L"Data");
     watch->Changed();
     EXPECT_FALSE(watch->Changed());
   }
   EXPECT_EQ(files.WatchFolder("Missing"), nullptr);
+  // No handle is held: the folder can be removed and made again at once.
+  ASSERT_TRUE(files.Delete("Data\\inner\\c.dpg").ok());
+  ASSERT_TRUE(RemoveDirectoryW(L"Data\\inner"));
+  EXPECT_TRUE(RemoveDirectoryW(L"Data"));
+  EXPECT_TRUE(files.CreateFolder("Data"));
+  EXPECT_TRUE(watch->Changed());
 }
 
 }  // namespace

@@ -112,6 +112,19 @@ TEST(ArchiveSearch, TypedTextFiltersTheEntriesOpensTheFirstAndStatisticsCountWha
   EXPECT_TRUE(Answer(session.Id(), StatisticsText(4, 5, 6, 6), IDOK)) << ShownMessageBoxes(session.Id());
 }
 
+// Gives the folder an old last-write time, as one that nobody has touched for long: the
+// program then trusts the listing it keeps.
+void AgeFolder(const std::filesystem::path& path) {
+  HANDLE folder =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  const std::uint64_t old = UtcTime(2011, 3, 5, 14, 7, 9);
+  FILETIME time{static_cast<DWORD>(old & 0xFFFFFFFF), static_cast<DWORD>(old >> 32)};
+  EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &time));
+  CloseHandle(folder);
+}
+
 // The program keeps its listing of Data between keystrokes; whatever another program
 // does to Data in between is in the list at the next keystroke all the same.
 TEST(ArchiveSearch, ChangesMadeToDataFromOutsideShowAtTheNextKeystroke) {
@@ -144,6 +157,10 @@ TEST(ArchiveSearch, ChangesMadeToDataFromOutsideShowAtTheNextKeystroke) {
   int turn = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
+    // A keystroke on a folder quiet for long: the listing it makes is kept.
+    AgeFolder(folder.Data());
+    session.Search(texts[turn++ % 2]);
+    ASSERT_TRUE(session.Settle());
     step.change();
     session.Search(texts[turn++ % 2]);
     ASSERT_TRUE(session.Settle());

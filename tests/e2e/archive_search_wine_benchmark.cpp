@@ -68,6 +68,8 @@ std::filesystem::path PreparedFolder(int entries) {
     std::ofstream(folder / L"Data" / EntryFileName(i), std::ios::binary) << container;
   }
   std::ofstream(complete) << "made";
+  // The program trusts its kept listing only for a folder that has been quiet a while.
+  Sleep(3500);
   return folder;
 }
 
