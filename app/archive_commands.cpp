@@ -41,8 +41,9 @@ bool ArchiveCommands::OpenedFilesGuard() {
 
 void ArchiveCommands::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
 
-// Runs on every change of the search text: the folder is listed again, the matching
-// entries are shown and the first of them is opened.
+// Runs on every change of the search text: the matching entries of Data as it is now
+// are shown and the first of them is opened. The folder is listed again only when it
+// may have changed since the last listing.
 void ArchiveCommands::FilterEntries() {
   if (OpenedFilesGuard()) return;
   std::string text = view_.SearchText();
@@ -50,13 +51,8 @@ void ArchiveCommands::FilterEntries() {
     ui_.Notice(Cp936(catalogue_texts::kSearchTooLong));
     return;
   }
-  std::string pattern = FoldAsciiCase(text);
-  dataListing_.Refresh();
-  std::vector<std::string> matches;
-  for (std::string& name : dataListing_.EntryNames()) {
-    if (EntryNameMatches(name, pattern)) matches.push_back(std::move(name));
-  }
-  view_.ShowEntries(matches);
+  dataListing_.RefreshIfChanged();
+  view_.ShowEntries(dataListing_.EntriesMatching(FoldAsciiCase(text)));
   if (view_.EntryCount() == 0) {
     CloseCurrentEntry();
   } else {

@@ -1,10 +1,11 @@
-// A keystroke in the search box with 5,000 entries in Data (list the folder, filter,
-// open the first match, fill the file list), and the statistics over 1,000 entries of
-// 50 files each: the model's part, without windows.
+// A keystroke in the search box with 500, 5,000 and 50,000 entries in Data (the listing
+// when Data changed, the filter, opening the first match, filling the file list), and
+// the statistics over 1,000 entries of 50 files each: the model's part, without windows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -48,8 +49,9 @@ class NullView final : public ArchiveView {
 };
 
 // A fresh program folder under the working directory, with `entries` containers of
-// `files` small files each, written directly in the container format.
-void MakeProgramFolder(const std::string& name, int entries, int files) {
+// `files` small files each, written directly in the container format; entry numbers
+// are written with the printf format given.
+void MakeProgramFolder(const std::string& name, int entries, int files, const char* numberFormat = "%d") {
   std::string command = "rm -rf '" + name + "' && mkdir -p '" + name + "/Data'";
   if (std::system(command.c_str()) != 0 || chdir(name.c_str()) != 0) std::abort();
   SetProgramFolder(SystemFileAccess().WorkingDirectory());
@@ -62,33 +64,49 @@ void MakeProgramFolder(const std::string& name, int entries, int files) {
                  data;
   }
   for (int i = 0; i < entries; ++i) {
-    std::ofstream("Data/entry-" + std::to_string(i) + ".dpg", std::ios::binary) << container;
+    char number[16];
+    std::snprintf(number, sizeof number, numberFormat, i);
+    std::ofstream("Data/entry-" + std::string(number) + ".dpg", std::ios::binary) << container;
   }
 }
 
-void BM_SearchKeystrokeWith5000Entries(benchmark::State& state) {
+// Entries entry-00000, entry-00001, ... of one small file each; the keystroke gives one,
+// a hundred or all entries (matches equal to entries), each time from another list (all entries, or one for "all"),
+// as the benchmark of the real program under Wine does.
+void BM_SearchKeystroke(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const int matches = static_cast<int>(state.range(1));
   const std::string home = SystemFileAccess().WorkingDirectory();
-  MakeProgramFolder("bench-search", 5000, 20);
+  MakeProgramFolder("bench-search-" + std::to_string(entries), entries, 1, "%05d");
+  const std::string typed = matches == 1 ? "entry-00042" : matches == 100 ? "entry-000" : "entry-";
+  const std::string before = matches == entries ? "entry-00042" : "";
   SlashFileAccess files;
   SilentUserInterface ui;
   NullView view;
   {
     ArchiveCommands model(files, ui, view);
-    // Typing "entry-4999" one letter at a time: each keystroke runs the whole filter.
-    const std::string typed = "entry-4999";
-    std::size_t length = 0;
     for (auto _ : state) {
-      length = length % typed.size() + 1;
-      view.search = typed.substr(0, length);
+      state.PauseTiming();
+      view.search = before;
+      model.FilterEntries();
+      view.search = typed;
+      state.ResumeTiming();
       model.FilterEntries();
       benchmark::DoNotOptimize(view.rows);
     }
-    // The first match was opened and its files listed.
+    state.counters["shown"] = static_cast<double>(view.entries.size());
     state.counters["file rows"] = static_cast<double>(view.rows);
   }
   if (chdir(home.c_str()) != 0) std::abort();
 }
-BENCHMARK(BM_SearchKeystrokeWith5000Entries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)
+    ->ArgNames({"entries", "matches"})
+    ->Apply([](benchmark::internal::Benchmark* benchmark) {
+      for (int entries : {500, 5000, 50000}) {
+        for (int matches : {1, 100, entries}) benchmark->Args({entries, matches});
+      }
+    })
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StatisticsOf1000EntriesOf50Files(benchmark::State& state) {
   const std::string home = SystemFileAccess().WorkingDirectory();

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 
 #include <fstream>
 #include <sstream>
@@ -136,6 +139,62 @@ TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kSearchTooLong));
   EXPECT_EQ(view_.EntryCount(), 0);
+}
+
+// The listing is kept between keystrokes, but each keystroke shows Data as it is then
+// and opens the first match afresh: what changed in Data or in that entry's container
+// from outside is there at once.
+TEST_F(ArchiveCommandsTest, EveryKeystrokeShowsDataAndTheFirstMatchAsTheyAreNow) {
+  MakeEntry("trip", {{"a.txt", "aaa"}});
+  auto model = Archive();
+  auto type = [&](const std::string& text) {
+    view_.search = text;
+    model->FilterEntries();
+  };
+  auto fileNames = [&] {
+    std::vector<std::string> names;
+    for (const FileRow& row : view_.rows) names.push_back(row.name);
+    return names;
+  };
+  type("trip");
+  ASSERT_EQ(view_.entries, std::vector<std::string>{"trip"});
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> entries;  // sorted
+    std::vector<std::string> firstFiles;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, {"trip"}, {"a.txt"}},
+      {"an entry dropped in",
+       [&] {
+         MakeEntry("trip2", {{"b.txt", "b"}});
+       },
+       {"trip", "trip2"},
+       {"a.txt"}},
+      {"a file stored into the open entry by another program",
+       [&] {
+         MakeEntry("trip", {{"c.txt", "c"}});
+       },
+       {"trip", "trip2"},
+       {"a.txt", "c.txt"}},
+      {"the first match removed", [] { std::remove("Data/trip.dpg"); }, {"trip2"}, {"b.txt"}},
+      {"renamed", [] { std::rename("Data/trip2.dpg", "Data/trip3.dpg"); }, {"trip3"}, {"b.txt"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    type("trip");
+    std::vector<std::string> shown = view_.entries;
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, step.entries);
+    EXPECT_EQ(view_.selected, 0);
+    ASSERT_NE(model->CurrentEntry(), nullptr);
+    EXPECT_EQ(model->CurrentEntry()->EntryName(), view_.entries.at(0));
+    EXPECT_EQ(fileNames(), step.firstFiles);
+  }
+  EXPECT_TRUE(ui_.shown.empty());
 }
 
 TEST_F(ArchiveCommandsTest, NewEntryIsCreatedSearchedForAndOpened) {

@@ -6,31 +6,65 @@
 #include "catalogue/entry_catalogue.h"
 
 namespace folvane {
+namespace {
+
+std::string ParentOf(const std::string& folder) {
+  std::size_t separator = folder.find_last_of("\\/");
+  return separator == std::string::npos ? "." : folder.substr(0, separator);
+}
+
+}  // namespace
 
 CFileList::CFileList(std::string folder, FileAccess& files) : folder_(std::move(folder)), files_(files) { Refresh(); }
 
 // The listing enters the folder and comes back, so that the names come exactly as the
 // enumeration of "*" gives them. A folder that cannot be entered lists the working
-// directory instead.
+// directory instead. Only entries are kept: nothing else of the folder is ever asked for.
 void CFileList::Refresh() {
-  items_.clear();
+  entries_.clear();
   std::string previous = files_.WorkingDirectory();
+  WatchFrom(previous);
   files_.SetWorkingDirectory(folder_);
-  items_ = files_.List("*");
+  for (const FolderItem& item : files_.List("*")) {
+    if (!IsEntryFile(item.name, item.folder)) continue;
+    std::string name(EntryNameOf(item.name));
+    std::string folded = FoldAsciiCase(name);
+    entries_.push_back({std::move(name), std::move(folded)});
+  }
   files_.SetWorkingDirectory(previous);
+}
+
+// Made afresh for every listing: after the folder was removed and made again, a watch
+// on the old one would never report another change.
+void CFileList::WatchFrom(const std::string& workingDirectory) {
+  listedFrom_ = workingDirectory;
+  folderWatch_ = files_.WatchFolder(folder_);
+  parentWatch_ = files_.WatchFolder(ParentOf(folder_));
+}
+
+void CFileList::RefreshIfChanged() {
+  bool unchanged = folderWatch_ && parentWatch_ && files_.WorkingDirectory() == listedFrom_ &&
+                   !folderWatch_->Changed() && !parentWatch_->Changed();
+  if (!unchanged) Refresh();
 }
 
 std::vector<std::string> CFileList::EntryNames() const {
   std::vector<std::string> names;
-  for (const FolderItem& item : items_) {
-    if (IsEntryFile(item.name, item.folder)) names.emplace_back(EntryNameOf(item.name));
+  names.reserve(entries_.size());
+  for (const Entry& entry : entries_) names.push_back(entry.name);
+  return names;
+}
+
+std::vector<std::string> CFileList::EntriesMatching(const std::string& foldedPattern) const {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries_) {
+    if (FoldedNameMatches(entry.folded, foldedPattern)) names.push_back(entry.name);
   }
   return names;
 }
 
 bool CFileList::HasEntry(const std::string& name) const {
-  std::vector<std::string> names = EntryNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.name == name; });
 }
 
 }  // namespace folvane

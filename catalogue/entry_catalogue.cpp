@@ -23,7 +23,11 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 bool EntryNameMatches(std::string_view name, std::string_view foldedPattern) {
-  return FoldAsciiCase(name).find(foldedPattern) != std::string::npos;
+  return FoldedNameMatches(FoldAsciiCase(name), foldedPattern);
+}
+
+bool FoldedNameMatches(std::string_view foldedName, std::string_view foldedPattern) {
+  return foldedName.find(foldedPattern) != std::string_view::npos;
 }
 
 }  // namespace folvane

@@ -23,5 +23,7 @@ std::string FoldAsciiCase(std::string_view text);
 // True when the folded pattern occurs in the folded name as a run of bytes. The search
 // is over bytes, so a pattern may also match across two double-byte characters.
 bool EntryNameMatches(std::string_view name, std::string_view foldedPattern);
+// The same for a name folded already, as a listing keeps its names.
+bool FoldedNameMatches(std::string_view foldedName, std::string_view foldedPattern);
 
 }  // namespace folvane

@@ -74,8 +74,15 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
 }
 
 // The list is filled with drawing switched off: otherwise each added item updates the
-// scroll bar at once, which makes thousands of entries take seconds.
+// scroll bar at once, which makes thousands of entries take seconds. Typing on often
+// keeps the same texts: the items then stay, and the list only goes back to what a
+// refill leaves, scrolled to the top with none selected.
 void COwnerListBox::SetItems(const std::vector<std::string>& texts) {
+  if (texts == texts_) {
+    SendMessageW(window_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessageW(window_, LB_SETTOPINDEX, 0, 0);
+    return;
+  }
   SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(window_, LB_RESETCONTENT, 0, 0);
   SendMessageW(window_, LB_INITSTORAGE, texts.size(), texts.size() * 32);
@@ -84,6 +91,7 @@ void COwnerListBox::SetItems(const std::vector<std::string>& texts) {
   }
   SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(window_, nullptr, TRUE);
+  texts_ = texts;
 }
 
 int COwnerListBox::Count() const { return static_cast<int>(SendMessageW(window_, LB_GETCOUNT, 0, 0)); }

@@ -33,6 +33,7 @@ class COwnerListBox {
 
  private:
   HWND window_ = nullptr;
+  std::vector<std::string> texts_;  // what the list holds, as last set
 };
 
 }  // namespace folvane

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace folvane {
 namespace {
@@ -70,6 +71,31 @@ TEST(COwnerListBox, DrawsNamesInProportionToTheRowHeight) {
   EXPECT_GT(widths[0], 0);
   EXPECT_NEAR(widths[1], 2 * widths[0], widths[0] / 5);
   DestroyWindow(list);
+}
+
+// Setting the texts it shows already leaves the list as a refill would: the same
+// texts, none selected, scrolled to the top.
+TEST(COwnerListBox, SettingTheSameTextsLeavesWhatARefillLeaves) {
+  HWND parent = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  COwnerListBox list;
+  ASSERT_TRUE(list.Create(parent, 11001, RECT{0, 0, 200, 100}));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 50; ++i) texts.push_back("entry-" + std::to_string(i));
+  std::vector<std::string> others = texts;
+  others.pop_back();
+
+  for (const auto& next : {texts, texts, others, texts}) {
+    list.Select(40);
+    SendMessageW(list.Handle(), LB_SETTOPINDEX, 30, 0);
+    list.SetItems(next);
+    ASSERT_EQ(list.Count(), static_cast<int>(next.size()));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Text(i), next[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(list.Selection(), -1);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETTOPINDEX, 0, 0), 0);
+  }
+  DestroyWindow(parent);
 }
 
 }  // namespace

@@ -99,16 +99,24 @@ bool Dialog::PreTranslateForWindows(MSG& message) {
 // the others that OnMessage hands back in result). No exception may cross this boundary
 // into the window system: one that reaches it leaves the message unhandled.
 INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The window's own slot finds the dialog at every message without asking the window
+  // manager for a property, which costs a round trip to the server under Wine: an
+  // owner-drawn list sends one message per item it deletes. The property stays for
+  // FromHandle, which is also asked about windows that are not ours.
   Dialog* dialog = nullptr;
   if (message == WM_INITDIALOG) {
     dialog = reinterpret_cast<Dialog*>(lParam);
     dialog->window_ = window;
     SetPropW(window, kDialogProperty, dialog);
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
   } else {
-    dialog = FromHandle(window);
+    dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
   }
   if (!dialog) return FALSE;
-  if (message == WM_NCDESTROY) RemovePropW(window, kDialogProperty);
+  if (message == WM_NCDESTROY) {
+    RemovePropW(window, kDialogProperty);
+    SetWindowLongPtrW(window, DWLP_USER, 0);
+  }
   try {
     return dialog->Dispatch(message, wParam, lParam);
   } catch (...) {

@@ -55,6 +55,20 @@ if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
 fi
 
 echo
+echo "== The search of the real program under Wine: a keystroke with 500, 5,000 and 50,000 entries"
+win_build=$(dirname "$build_dir")/win
+if [[ -f $win_build/CMakeCache.txt ]]; then
+  cmake --build "$win_build" --target Folvane archive_search_wine_benchmark >/dev/null
+  # FOLVANE_BEFORE=path/to/an/older/Folvane.exe puts its figures beside today's.
+  programs=("today=Z:$win_build/Folvane.exe")
+  [[ -n ${FOLVANE_BEFORE:-} ]] && programs=("before=Z:$(realpath "$FOLVANE_BEFORE")" "${programs[@]}")
+  BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" \
+    wine "$win_build/archive_search_wine_benchmark.exe" "${programs[@]}" 2>/dev/null
+else
+  echo "No Windows build in $win_build (make build first): the search under Wine left out"
+fi
+
+echo
 echo "== Whole processes on the same files"
 sync
 rm -rf "$work/cp-copy"

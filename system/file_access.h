@@ -76,6 +76,16 @@ struct FolderItem {
   bool folder = false;
 };
 
+// Tells whether names came or went in one folder, whoever made the change.
+class FolderWatch {
+ public:
+  virtual ~FolderWatch() = default;
+  // True when a file or folder was added to the folder, removed from it or renamed in
+  // it (or the platform could not tell) since the watch was made or since the last call
+  // that answered true. Never waits.
+  virtual bool Changed() = 0;
+};
+
 class File {
  public:
   // Closes a file that is still open; an error of that close goes unreported, so
@@ -116,6 +126,9 @@ class FileAccess : public FileSystem {
   // "." and ".." included, in the order the file system gives them: no sorting.
   virtual std::vector<FolderItem> List(const std::string& pattern) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // Watches the names directly in a folder (not in its subfolders); none when the folder
+  // cannot be watched, and then callers must look at the folder each time.
+  virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string&) { return nullptr; }
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;
 };

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,33 @@ class PosixFile final : public File {
   int descriptor_;
 };
 
+// The kernel queues an event for every name that comes or goes; reading them all
+// empties the queue, so the next call sees only later changes.
+class InotifyFolderWatch final : public FolderWatch {
+ public:
+  explicit InotifyFolderWatch(int descriptor) : descriptor_(descriptor) {}
+  ~InotifyFolderWatch() override { close(descriptor_); }
+  InotifyFolderWatch(const InotifyFolderWatch&) = delete;
+  InotifyFolderWatch& operator=(const InotifyFolderWatch&) = delete;
+
+  bool Changed() override {
+    alignas(inotify_event) char events[4096];
+    bool changed = false;
+    for (;;) {
+      ssize_t got = read(descriptor_, events, sizeof events);
+      if (got > 0) {
+        changed = true;
+        continue;
+      }
+      // An empty queue answers EAGAIN; anything else leaves us unable to tell.
+      return changed || (got < 0 && errno != EAGAIN && errno != EINTR);
+    }
+  }
+
+ private:
+  int descriptor_;
+};
+
 // Native builds keep paths as the bytes they are given. There is no sharing mode:
 // ReadersOnly opens like ReadersAndWriters.
 class PosixFileSystem final : public FileAccess {
@@ -151,6 +179,17 @@ class PosixFileSystem final : public FileAccess {
     }
     closedir(directory);
     return items;
+  }
+  std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
+    int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    constexpr std::uint32_t kNames =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (inotify_add_watch(descriptor, path.c_str(), kNames) < 0) {
+      close(descriptor);
+      return nullptr;
+    }
+    return std::make_unique<InotifyFolderWatch>(descriptor);
   }
   std::string ErrorMessage(FileError error) override { return std::strerror(static_cast<int>(error.code)); }
 

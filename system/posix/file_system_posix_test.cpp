@@ -2,6 +2,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "system/file_access.h"
@@ -78,6 +80,37 @@ TEST_F(PosixFiles, LastWriteTimeRoundTripsIn100NanosecondUnits) {
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(file.value()->LastWriteTime().value(), time);
   }
+}
+
+// Names that come, go or change in the folder are seen once each; what happens inside
+// a file or in a subfolder is no change of the folder's names.
+TEST_F(PosixFiles, FolderWatchSeesNamesComeAndGoOnceEach) {
+  std::unique_ptr<FolderWatch> watch = files_.WatchFolder(folder_);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_FALSE(watch->Changed());
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool seen;
+  };
+  const std::string file = folder_ + "/a.dpg";
+  const std::string inner = folder_ + "/inner";
+  const Step steps[] = {
+      {"a file made", [&] { Write(file, "x"); }, true},
+      {"its bytes rewritten", [&] { Write(file, "yy"); }, false},
+      {"renamed", [&] { ASSERT_TRUE(files_.Move(file, folder_ + "/b.dpg").ok()); }, true},
+      {"deleted", [&] { ASSERT_TRUE(files_.Delete(folder_ + "/b.dpg").ok()); }, true},
+      {"a folder made", [&] { ASSERT_TRUE(files_.CreateFolder(inner)); }, true},
+      {"a file made in the subfolder", [&] { Write(inner + "/c.dpg", "z"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(watch->Changed(), step.seen);
+    EXPECT_FALSE(watch->Changed()) << "each change is reported once";
+  }
+  EXPECT_EQ(files_.WatchFolder(folder_ + "/missing"), nullptr);
 }
 
 }  // namespace

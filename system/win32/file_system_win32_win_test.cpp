@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "system/codepage.h"
@@ -113,6 +115,61 @@ TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
   EXPECT_NE(message.back(), '\n');
   EXPECT_FALSE(files.Delete("missing.txt").ok());
   EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
+}
+
+// Gives the folder an old last-write time, as one that nobody has touched for long.
+void AgeFolder(const wchar_t* path) {
+  HANDLE folder = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  FILETIME old{static_cast<DWORD>(kTime & 0xFFFFFFFF), static_cast<DWORD>(kTime >> 32)};
+  EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &old));
+  CloseHandle(folder);
+}
+
+// Names that come, go or change in the folder are seen at the first look after the
+// change; what happens inside a file or in a subfolder is no change of its names. A
+// folder changed too recently for its time to tell counts as changed.
+TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  ASSERT_TRUE(files.CreateFolder("Data"));
+  std::unique_ptr<FolderWatch> recent = files.WatchFolder("Data");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_TRUE(recent->Changed()) << "made just now";
+  AgeFolder(L"Data");
+  std::unique_ptr<FolderWatch> watch = files.WatchFolder("Data");
+  EXPECT_FALSE(watch->Changed());
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool seen;
+  };
+  const Step steps[] = {
+      {"a file made", [&] { WriteBytes(files, "Data\\a.dpg", "x"); }, true},
+      {"its bytes rewritten", [&] { WriteBytes(files, "Data\\a.dpg", "yy"); }, false},
+      {"renamed", [&] { ASSERT_TRUE(files.Move("Data\\a.dpg", "Data\\b.dpg").ok()); }, true},
+      {"deleted", [&] { ASSERT_TRUE(files.Delete("Data\\b.dpg").ok()); }, true},
+      {"a folder made", [&] { ASSERT_TRUE(files.CreateFolder("Data\\inner")); }, true},
+      {"a file made in the subfolder", [&] { WriteBytes(files, "Data\\inner\\c.dpg", "z"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(watch->Changed(), step.seen);
+    // Aged again, the folder is quiet after one more look.
+    AgeFolder(L"Data");
+    watch->Changed();
+    EXPECT_FALSE(watch->Changed());
+  }
+  EXPECT_EQ(files.WatchFolder("Missing"), nullptr);
+  // No handle is held: the folder can be removed and made again at once.
+  ASSERT_TRUE(files.Delete("Data\\inner\\c.dpg").ok());
+  ASSERT_TRUE(RemoveDirectoryW(L"Data\\inner"));
+  EXPECT_TRUE(RemoveDirectoryW(L"Data"));
+  EXPECT_TRUE(files.CreateFolder("Data"));
+  EXPECT_TRUE(watch->Changed());
 }
 
 }  // namespace

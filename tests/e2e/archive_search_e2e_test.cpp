@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,75 @@ TEST(ArchiveSearch, TypedTextFiltersTheEntriesOpensTheFirstAndStatisticsCountWha
   EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"zlate"}));
   session.Press(IDB_STATISTICS);
   EXPECT_TRUE(Answer(session.Id(), StatisticsText(4, 5, 6, 6), IDOK)) << ShownMessageBoxes(session.Id());
+}
+
+// Gives the folder an old last-write time, as one that nobody has touched for long: the
+// program then trusts the listing it keeps.
+void AgeFolder(const std::filesystem::path& path) {
+  HANDLE folder =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  const std::uint64_t old = UtcTime(2011, 3, 5, 14, 7, 9);
+  FILETIME time{static_cast<DWORD>(old & 0xFFFFFFFF), static_cast<DWORD>(old >> 32)};
+  EXPECT_TRUE(SetFileTime(folder, nullptr, nullptr, &time));
+  CloseHandle(folder);
+}
+
+// The program keeps its listing of Data between keystrokes; whatever another program
+// does to Data in between is in the list at the next keystroke all the same.
+TEST(ArchiveSearch, ChangesMadeToDataFromOutsideShowAtTheNextKeystroke) {
+  ScratchProgramFolder folder(L"archive-search-outside");
+  const std::vector<StoredFile> notes = {MakeStoredFile("note.txt", "n", kWritten)};
+  WriteEntry(folder, L"plan-a.dpg", notes);
+  WriteEntry(folder, L"plan-b.dpg", notes);
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  session.Search(L"plan");
+  ASSERT_TRUE(Becomes([&] { return session.Entries(); }, InListingOrder(folder.Data(), {L"plan-a", L"plan-b"})));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::wstring> entries;
+  };
+  const Step steps[] = {
+      {"a container copied in",
+       [&] { std::filesystem::copy_file(folder.Data() / L"plan-b.dpg", folder.Data() / L"plan-c.dpg"); },
+       {L"plan-a", L"plan-b", L"plan-c"}},
+      {"one deleted", [&] { std::filesystem::remove(folder.Data() / L"plan-a.dpg"); }, {L"plan-b", L"plan-c"}},
+      {"one renamed",
+       [&] { std::filesystem::rename(folder.Data() / L"plan-b.dpg", folder.Data() / L"plan-z.dpg"); },
+       {L"plan-c", L"plan-z"}},
+      {"nothing changed", [] {}, {L"plan-c", L"plan-z"}},
+  };
+  // Two texts in turn, so that every step is a real change of the search text.
+  const wchar_t* texts[] = {L"plan-", L"plan"};
+  int turn = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    // A keystroke on a folder quiet for long: the listing it makes is kept.
+    AgeFolder(folder.Data());
+    session.Search(texts[turn++ % 2]);
+    ASSERT_TRUE(session.Settle());
+    step.change();
+    session.Search(texts[turn++ % 2]);
+    ASSERT_TRUE(session.Settle());
+    // Read once, right after the keystroke: no later listing may help.
+    EXPECT_EQ(session.Entries(), InListingOrder(folder.Data(), step.entries));
+    EXPECT_EQ(session.SelectedEntry(), 0);
+    EXPECT_EQ(Column(session.FileRows(), 0), StoredNames(notes)) << "the first match is open";
+  }
+
+  // The same text again: the same list and the same open entry.
+  const std::vector<std::wstring> shown = session.Entries();
+  const Rows rows = session.FileRows();
+  session.Search(L"plan");
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(session.Entries(), shown);
+  EXPECT_EQ(session.SelectedEntry(), 0);
+  EXPECT_EQ(session.FileRows(), rows);
+  EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ class ForwardingFileAccess : public FileAccess {
   FileStatus RemoveFolder(const std::string& path) override { return real_.RemoveFolder(MapPath(path)); }
   FileStatus MakeWritable(const std::string& path) override { return real_.MakeWritable(MapPath(path)); }
   std::vector<FolderItem> List(const std::string& pattern) override { return real_.List(MapPath(pattern)); }
+  std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
+    return real_.WatchFolder(MapPath(path));
+  }
   std::string ErrorMessage(FileError error) override { return real_.ErrorMessage(error); }
 
  protected:
