@@ -72,7 +72,6 @@ struct FileIdentity {
 // One name found by a folder listing.
 struct FolderItem {
   std::string name;
-  std::uint32_t size = 0;  // the low 32 bits of the size, as the listing reports it
   bool folder = false;
 };
 

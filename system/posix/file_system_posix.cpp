@@ -174,8 +174,7 @@ class PosixFileSystem final : public FileAccess {
       struct stat status;
       std::string path = folder + "/" + found->d_name;
       bool known = stat(path.c_str(), &status) == 0;
-      items.push_back(
-          {found->d_name, known ? static_cast<std::uint32_t>(status.st_size) : 0u, known && S_ISDIR(status.st_mode)});
+      items.push_back({found->d_name, known && S_ISDIR(status.st_mode)});
     }
     closedir(directory);
     return items;

@@ -76,7 +76,7 @@ class MemoryFiles final : public FileAccess {
   // Folders are not modelled: every file is listed, whatever the pattern.
   std::vector<FolderItem> List(const std::string&) override {
     std::vector<FolderItem> items;
-    for (const auto& [path, bytes] : files) items.push_back({path, static_cast<std::uint32_t>(bytes.size()), false});
+    for (const auto& [path, bytes] : files) items.push_back({path, false});
     return items;
   }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
