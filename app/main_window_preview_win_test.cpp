@@ -19,61 +19,12 @@
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/window_pixels.h"
 
 namespace folvane {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
-
-// What a window shows on the screen, rows from the top, each pixel 0x00RRGGBB.
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
-  // Pixels of the text's red: strong red, little green and blue.
-  int RedPixels() const {
-    int count = 0;
-    for (std::uint32_t pixel : pixels) {
-      if (((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60) ++count;
-    }
-    return count;
-  }
-};
-
-Screenshot Capture(HWND window) {
-  Screenshot shot;
-  RECT client;
-  GetClientRect(window, &client);
-  shot.width = client.right;
-  shot.height = client.bottom;
-  HDC screen = GetDC(window);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = shot.width;
-  info.bmiHeader.biHeight = -shot.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* begin = static_cast<const std::uint32_t*>(bits);
-  shot.pixels.assign(begin, begin + static_cast<std::size_t>(shot.width) * shot.height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, screen);
-  return shot;
-}
+Screenshot Capture(HWND window) { return CaptureClient(window, PixelSource::WindowDc); }
 
 // The fixtures show four quadrants: red and green above, blue and white below. The
 // picture fills the whole frame, from its first pixel to its last.

@@ -10,67 +10,17 @@
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/remote_controls.h"
+#include "tests/support/window_pixels.h"
 
 namespace folvane::e2e {
 namespace {
-
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
 
 // The pictures that the Windows tests' build makes with ImageMagick: four quadrants, red
 // and green above, blue and white below.
 std::filesystem::path Fixture(const wchar_t* name) { return BuildFolder() / L"imaging" / L"picture-fixtures" / name; }
 
-// What the screen shows of a window of the program, rows from the top, 0x00RRGGBB.
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
-  int RedPixels() const {
-    int count = 0;
-    for (std::uint32_t pixel : pixels) {
-      if (((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60) ++count;
-    }
-    return count;
-  }
-};
-
 // Read from the screen, as a person sees it: the window belongs to another process.
-Screenshot CaptureScreen(HWND window) {
-  Screenshot shot;
-  RECT client;
-  GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  shot.width = client.right;
-  shot.height = client.bottom;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = shot.width;
-  info.bmiHeader.biHeight = -shot.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, shot.width, shot.height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* begin = static_cast<const std::uint32_t*>(bits);
-  shot.pixels.assign(begin, begin + static_cast<std::size_t>(shot.width) * shot.height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
+Screenshot CaptureScreen(HWND window) { return CaptureClient(window, PixelSource::Screen); }
 
 bool ShowsPattern(const Screenshot& frame) {
   const int w = frame.width;
