@@ -12,6 +12,11 @@ DPI          ?= 96
 # `make test` runs each fuzz target this long on its corpus.
 FUZZ_SMOKE_SECONDS ?= 20
 WITH_WINE    := BUILD_ROOT=$(abspath $(BUILD)) scripts/with-wine.sh
+# ccache, where the machine has it, keeps rebuilds of several checkouts cheap: paths are
+# taken relative to the checkout so that two clones share their objects.
+LAUNCHER     := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(abspath .)
+export CCACHE_NOHASHDIR := true
 
 MAKEFLAGS += --no-print-directory
 
@@ -23,10 +28,10 @@ deps:
 	@scripts/install-deps.sh
 
 $(NATIVE_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON
+	cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON $(LAUNCHER)
 
 $(WIN_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(LAUNCHER)
 
 native: deps $(NATIVE_DIR)/CMakeCache.txt
 	cmake --build $(NATIVE_DIR) -j $(JOBS)
