@@ -51,13 +51,19 @@ void Append(std::vector<std::uint8_t>& stream, std::span<const std::uint8_t> byt
   stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
-// The chunks from IHDR to IEND, as a PNG file.
+// The chunks from IHDR to IEND, as a PNG file. A PNG has at most one palette, so the
+// global one stands in at most once: the frame is never longer than the file and the PNG
+// signature, however many empty palettes a crafted file repeats.
 std::optional<EmbeddedFrame> EmbeddedPng(ChunkReader& reader, const Chunk& header,
                                          std::span<const std::uint8_t> globalPalette) {
   EmbeddedFrame frame{EmbeddedFrame::Format::Png, {kPngSignature.begin(), kPngSignature.end()}};
   Append(frame.stream, header.whole);
+  bool hasPalette = false;
   while (std::optional<Chunk> chunk = reader.Next()) {
-    const bool emptyPalette = chunk->type == "PLTE" && chunk->data.empty();
+    const bool palette = chunk->type == "PLTE";
+    if (palette && hasPalette) return std::nullopt;
+    hasPalette = hasPalette || palette;
+    const bool emptyPalette = palette && chunk->data.empty();
     Append(frame.stream, emptyPalette && !globalPalette.empty() ? globalPalette : chunk->whole);
     if (chunk->type == "IEND") return frame;
   }

@@ -51,6 +51,23 @@ TEST(MngFrame, EmptyPaletteTakesTheGlobalOne) {
   EXPECT_EQ(frame->stream, Join({kPngSignature, kHeader, global, kData, kEnd}));
 }
 
+// Each empty palette would otherwise grow into the global one: a small file could ask
+// for a frame many times its size.
+TEST(MngFrame, SecondPaletteOfTheEmbeddedPngIsNoPng) {
+  const std::vector<std::uint8_t> global = Chunk("PLTE", std::vector<std::uint8_t>(768, 7));
+  const std::vector<std::uint8_t> start = Join({kMngSignature, Chunk("MHDR", std::vector<std::uint8_t>(28)), global});
+  for (const std::vector<std::uint8_t>& second : {Chunk("PLTE", {}), Chunk("PLTE", {1, 2, 3})}) {
+    const std::vector<std::uint8_t> mng =
+        Join({start, kHeader, Chunk("PLTE", {}), kData, second, second, kEnd, Chunk("MEND", {})});
+    EXPECT_FALSE(FirstFrameOfMng(mng).has_value());
+  }
+  const std::vector<std::uint8_t> onePalette =
+      Join({start, kHeader, Chunk("PLTE", {}), kData, kEnd, Chunk("MEND", {})});
+  std::optional<EmbeddedFrame> frame = FirstFrameOfMng(onePalette);
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_LE(frame->stream.size(), onePalette.size() + kPngSignature.size());
+}
+
 TEST(MngFrame, JngColourDataBecomesOneJpegStream) {
   const std::vector<std::uint8_t> jhdr = Chunk("JHDR", std::vector<std::uint8_t>(16, 1));
   const std::vector<std::uint8_t> jng =

@@ -83,6 +83,33 @@ Bytes Cursor() {
   return bytes;
 }
 
+// An MNG whose embedded PNG repeats empty palettes: once a frame many times the file's
+// size. Kept in the corpus so that every run tries it again.
+constexpr const char kRepeatedPalettesMng[] =
+    "ik1ORw0KGgoAAAADUExURQECAwAAAAAAAAANSUhEUgEBAQEBAQEBAQEAAQEAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAA"
+    "AAAAAFBMVEUAAAAAAAAAAFBMVEVEAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAChoKAAAAA1BMVEUBAgMA"
+    "AAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEVEAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUA"
+    "AAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEVEAAAAAAAAAFBMVEUA"
+    "AAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAAAAAAAAAAFBMVEUAChoKAAAAA1BMVEUBAgMAAAAAAAAADUlIRFIBAQEBAQEBAQEB"
+    "AAEBAAAAAAAAAACKTU5HDQoaCgAAAA1JSERSAQEBAQEBAQEBAQEBAQAAAAAAAAAAUExURVQBAgAAAAAAAAAASUVORAAAAAAA"
+    "SUVORAAAAAAAAABQTFRFAAAAAAAAAABQTFRFAAAAAAAAAABQTFRFAAAAIA==";
+
+Bytes FromBase64(const char* text) {
+  Bytes bytes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (; *text && *text != '='; ++text) {
+    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(*text));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<std::uint8_t>(bits >> count & 0xFF));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +143,7 @@ int main(int argc, char** argv) {
                         Chunk("JDAT", {0xFF, 0xD8}), Chunk("IEND", {}), Chunk("MEND", {})})},
       {"jng", Join({jngSignature, Chunk("JHDR", Bytes(16, 1)), Chunk("JDAT", {0xFF, 0xD8, 0xFF}), Chunk("IDAT", {1}),
                     Chunk("JSEP", {}), Chunk("JDAT", {2}), Chunk("IEND", {})})},
+      {"mng-repeated-palettes", FromBase64(kRepeatedPalettesMng)},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
