@@ -22,12 +22,15 @@ ArchiveCommands::~ArchiveCommands() {
 std::string ArchiveCommands::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
 
 // Typing opens the first match at every keystroke: an entry whose name the listing
-// could not spell is reported the first time only.
-void ArchiveCommands::OpenCurrentEntry(const std::string& name) {
-  currentEntry_ = EntryPackage::OpenEntry(name, files_, ui_);
+// could not spell is reported the first time only. Only a container that is there is
+// opened: false, with no current entry, for one that went since it was listed.
+bool ArchiveCommands::OpenCurrentEntry(const std::string& name) {
+  currentEntry_ = EntryPackage::OpenExistingEntry(name, files_, ui_);
+  if (!currentEntry_) return false;
   if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
     ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
   }
+  return true;
 }
 
 // Closing writes the container when the entry has changes.
@@ -41,6 +44,16 @@ bool ArchiveCommands::OpenedFilesGuard() {
 
 void ArchiveCommands::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
 
+void ArchiveCommands::ShowMatches() { view_.ShowEntries(dataListing_.EntriesMatching(shownPattern_)); }
+
+// The list named a container that another program has removed since the last listing,
+// before the watch on Data told: Data is listed again and the list shows what it holds
+// now, with nothing selected.
+void ArchiveCommands::ListAfresh() {
+  dataListing_.Refresh();
+  ShowMatches();
+}
+
 // Runs on every change of the search text: the matching entries of Data as it is now
 // are shown and the first of them is opened. The folder is listed again only when it
 // may have changed since the last listing.
@@ -51,15 +64,22 @@ void ArchiveCommands::FilterEntries() {
     ui_.Notice(Cp936(catalogue_texts::kSearchTooLong));
     return;
   }
+  shownPattern_ = FoldAsciiCase(text);
   dataListing_.RefreshIfChanged();
-  view_.ShowEntries(dataListing_.EntriesMatching(FoldAsciiCase(text)));
-  if (view_.EntryCount() == 0) {
-    CloseCurrentEntry();
-  } else {
+  ShowMatches();
+  // A first match that has gone meanwhile drops out of a fresh listing, and the new
+  // first match is opened; once, as a listing that keeps naming a missing container
+  // must not keep the keystroke busy.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (view_.EntryCount() == 0) {
+      CloseCurrentEntry();
+      break;
+    }
     view_.SelectEntryItem(0);
     std::string first = view_.EntryText(0);
     CloseCurrentEntry();
-    OpenCurrentEntry(first);
+    if (OpenCurrentEntry(first)) break;
+    ListAfresh();
   }
   FillFileList();
 }
@@ -93,7 +113,7 @@ void ArchiveCommands::SelectEntry() {
   }
   int selected = view_.SelectedEntry();
   if (selected >= 0) {
-    OpenCurrentEntry(view_.EntryText(selected));
+    if (!OpenCurrentEntry(view_.EntryText(selected))) ListAfresh();
     FillFileList();
   }
   view_.ClearPreview();
@@ -245,16 +265,18 @@ void ArchiveCommands::SaveFileChanges() {
   int selected = view_.SelectedEntry();
   if (selected < 0) return;
   std::string name = view_.EntryText(selected);
-  if (!name.empty()) OpenCurrentEntry(name);
+  if (!name.empty() && !OpenCurrentEntry(name)) ListAfresh();
   FillFileList();
 }
 
-// Every entry of the last listing is opened on its own; the current entry is not touched.
+// Every entry of the last listing that is still there is opened on its own; the current
+// entry is not touched.
 void ArchiveCommands::ShowStatistics() {
   CatalogueTotals totals;
   for (const std::string& name : dataListing_.EntryNames()) {
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenExistingEntry(name, files_, ui_);
+    if (!entry) continue;
     ++totals.entries;
-    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry(name, files_, ui_);
     totals.files += entry->FileCount();
     for (int i = 0; i < entry->FileCount(); ++i) {
       totals.totalBytes += entry->FileSize(i);

@@ -105,8 +105,10 @@ class ArchiveCommands {
   EntryPackage* CurrentEntry() const { return currentEntry_.get(); }
 
  private:
-  void OpenCurrentEntry(const std::string& name);
+  bool OpenCurrentEntry(const std::string& name);
   void CloseCurrentEntry();
+  void ShowMatches();
+  void ListAfresh();
   std::string ContainerPath(const std::string& name) const;
 
   FileAccess& files_;
@@ -114,6 +116,8 @@ class ArchiveCommands {
   ArchiveView& view_;
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
+  // The folded search text of the entries the list shows.
+  std::string shownPattern_;
   std::set<std::string> unknownNamesReported_;
 };
 

@@ -17,6 +17,7 @@
 #include "system/codepage.h"
 #include "system/posix/native_disk_serial.h"
 #include "system/program_folder.h"
+#include "tests/support/forwarding_file_access.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"
@@ -93,8 +94,9 @@ class ArchiveCommandsTest : public testing::Test {
     }
   }
 
-  std::unique_ptr<ArchiveCommands> Archive() {
-    auto model = std::make_unique<ArchiveCommands>(files_, ui_, view_);
+  std::unique_ptr<ArchiveCommands> Archive() { return Archive(files_); }
+  std::unique_ptr<ArchiveCommands> Archive(FileAccess& files) {
+    auto model = std::make_unique<ArchiveCommands>(files, ui_, view_);
     view_.model = model.get();
     return model;
   }
@@ -195,6 +197,71 @@ TEST_F(ArchiveCommandsTest, EveryKeystrokeShowsDataAndTheFirstMatchAsTheyAreNow)
     EXPECT_EQ(fileNames(), step.firstFiles);
   }
   EXPECT_TRUE(ui_.shown.empty());
+}
+
+// Watches that never tell of a change, as a watch that has not seen a removal yet: the
+// listing is kept between keystrokes.
+class UnwatchedFiles final : public ForwardingFileAccess {
+ public:
+  explicit UnwatchedFiles(FileAccess& real) : ForwardingFileAccess(real) {}
+  std::unique_ptr<FolderWatch> WatchFolder(const std::string&) override { return std::make_unique<QuietWatch>(); }
+
+ private:
+  struct QuietWatch final : FolderWatch {
+    bool Changed() override { return false; }
+  };
+};
+
+// Another program removed a container while its name was still listed. Neither a click
+// on its row nor a search that finds it makes an empty container again: Data is listed
+// afresh, the name goes from the list and no entry is open.
+TEST_F(ArchiveCommandsTest, AContainerRemovedFromOutsideIsNotMadeAgainAndLeavesTheList) {
+  struct Case {
+    const char* what;
+    std::function<void(ArchiveCommands&, int row)> reach;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"its row clicked",
+       [&](ArchiveCommands& model, int row) {
+         view_.selected = row;
+         model.SelectEntry();
+       },
+       {"journey"}},
+      {"its name typed",
+       [&](ArchiveCommands& model, int) {
+         view_.search = "trip";
+         model.FilterEntries();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeEntry("trip", {{"a.txt", "a"}});
+    MakeEntry("journey", {{"b.txt", "b"}});
+    UnwatchedFiles files(files_);
+    auto model = Archive(files);
+    view_.search = "";
+    model->FilterEntries();
+    ASSERT_EQ(view_.entries.size(), 2u);
+    const int row = view_.entries[0] == "trip" ? 0 : 1;
+    // The other entry is open, so that the removed one is reached only through the list.
+    view_.selected = 1 - row;
+    model->SelectEntry();
+    ASSERT_EQ(model->CurrentEntry()->EntryName(), "journey");
+    ASSERT_EQ(std::remove("Data/trip.dpg"), 0);
+
+    c.reach(*model, row);
+
+    EXPECT_FALSE(files_.Exists("Data/trip.dpg"));
+    EXPECT_EQ(view_.entries, c.shown);
+    EXPECT_EQ(view_.selected, -1);
+    EXPECT_EQ(model->CurrentEntry(), nullptr);
+    EXPECT_TRUE(view_.rows.empty());
+    EXPECT_TRUE(ui_.shown.empty());
+    model.reset();
+    std::remove("Data/journey.dpg");
+  }
 }
 
 TEST_F(ArchiveCommandsTest, NewEntryIsCreatedSearchedForAndOpened) {

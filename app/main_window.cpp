@@ -48,6 +48,28 @@ constexpr std::array<std::pair<int, int>, 8> kButtonOffsets{{
     {IDB_INSTRUCTIONS, 340},
 }};
 
+// The rows above the lists, at their template places in pixels at 96 DPI: the dialog
+// manager would place them by the dialog font's width, which can push the right end of
+// the row out of the window. The progress bar runs on to the right margin.
+struct Placement {
+  int id;
+  RECT rect;  // left, top, right, bottom
+};
+constexpr std::array<Placement, 10> kTopRows{{
+    {IDN_SEARCH_LABEL, {9, 15, 49, 32}},
+    {IDE_SEARCH, {51, 12, 562, 34}},
+    {IDN_RESULTS_LABEL, {12, 45, 98, 62}},
+    {IDB_NEW_ENTRY, {100, 41, 160, 63}},
+    {IDB_RENAME_ENTRY, {164, 41, 224, 63}},
+    {IDB_DELETE_ENTRY, {228, 41, 300, 63}},
+    {IDN_FILES_LABEL, {313, 45, 403, 62}},
+    {IDB_IMPORT_FILES, {480, 41, 572, 63}},
+    {IDB_REMOVE_FILES, {576, 41, 668, 63}},
+    {IDB_EXIT_COMPLETELY, {672, 41, 764, 63}},
+}};
+constexpr RECT kProgress{576, 12, 0, 36};  // the right end is the margin's
+constexpr int kRightMargin = 12;
+
 // Posted after a DPI change: lays the window out again once the dialog manager has
 // rescaled the controls of the template.
 constexpr UINT kRelayoutMessage = WM_APP + 1;
@@ -282,6 +304,17 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
   if (entries_.Handle()) MoveAndShow(entries_.Handle(), Scaled(kEntriesLeft), top, Scaled(kEntriesWidth), listsHeight);
   if (HWND files = Item(IDL_FILES)) {
     MoveAndShow(files, Scaled(kFilesLeft), top, width - side - Scaled(kFilesRightMargin), listsHeight);
+  }
+  for (const Placement& placement : kTopRows) {
+    if (HWND control = Item(placement.id)) {
+      const RECT& r = placement.rect;
+      MoveAndShow(control, Scaled(r.left), Scaled(r.top), Scaled(r.right - r.left), Scaled(r.bottom - r.top));
+    }
+  }
+  if (HWND progress = Item(IDP_IMPORT_PROGRESS)) {
+    int left = Scaled(kProgress.left);
+    MoveAndShow(progress, left, Scaled(kProgress.top), std::max(0, width - Scaled(kRightMargin) - left),
+                Scaled(kProgress.bottom - kProgress.top));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +92,7 @@ class ScriptedWatchFiles final : public ForwardingFileAccess {
 
   WatchScript script;
   bool canWatch = true;
+  bool platformWatches = false;  // the platform's own watches instead of scripted ones
   int listings = 0;
   // Runs inside a listing once the names are read, as a change made by another program
   // meanwhile.
@@ -104,6 +106,7 @@ class ScriptedWatchFiles final : public ForwardingFileAccess {
   }
   std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
     if (!canWatch) return nullptr;
+    if (platformWatches) return ForwardingFileAccess::WatchFolder(path);
     return std::make_unique<ScriptedWatch>(path == "Data" ? script.folderChanged : script.parentChanged);
   }
 };
@@ -171,6 +174,31 @@ TEST_F(CFileListWatch, WithoutAWatchEveryRefreshLists) {
   listing.RefreshIfChanged();
   EXPECT_EQ(files_.listings, 3);
   EXPECT_EQ(Sorted(listing.EntryNames()), (Names{"one", "two"}));
+}
+
+// A link's own times and notifications say nothing of the folder behind it: Data
+// reached through a link, or inside a program folder that is one, is listed every time.
+TEST(CFileList, AFolderReachedThroughALinkIsListedEveryTime) {
+  for (const char* linked : {"Data", "Program"}) {
+    SCOPED_TRACE(linked);
+    NativeProgramFolder folder("listing-link");
+    ASSERT_EQ(mkdir("Real", 0777), 0);
+    std::string data = std::string(linked) == "Data" ? "Data" : "Program/Data";
+    if (data == "Data") {
+      ASSERT_EQ(symlink("Real", "Data"), 0);
+    } else {
+      ASSERT_EQ(symlink("Real", "Program"), 0);
+      ASSERT_EQ(mkdir("Real/Data", 0777), 0);
+    }
+    Touch(data + "/one.dpg");
+    SlashFileAccess real;
+    ScriptedWatchFiles files(real);
+    files.platformWatches = true;
+    CFileList listing(data, files);
+    listing.RefreshIfChanged();
+    listing.RefreshIfChanged();
+    EXPECT_EQ(files.listings, 3);
+  }
 }
 
 TEST(CFileList, MatchingFoldsLettersAndKeepsListingOrder) {

@@ -57,13 +57,20 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenEntry(std::string entryName, Fil
   return std::make_unique<EntryPackage>(std::move(entryName), files, ui);
 }
 
-EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui)
+std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryName, FileAccess& files,
+                                                              UserInterface& ui) {
+  auto entry = std::make_unique<EntryPackage>(std::move(entryName), files, ui, WhenMissing::Leave);
+  if (entry->state_ == State::Missing) return nullptr;
+  return entry;
+}
+
+EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
     : containerPath_("Data\\" + entryName + ".dpg"),
       entryName_(std::move(entryName)),
       files_(files),
       ui_(ui),
       localStamp_(MakeOwnerStamp()) {
-  ReadOrCreate();
+  ReadOrCreate(whenMissing);
 }
 
 EntryPackage::~EntryPackage() { CloseEntry(); }
@@ -114,7 +121,7 @@ bool EntryPackage::CopyStaysInItsFolder(const std::string& name) const {
   return IsOneOwnName(entryName_) && IsOneOwnName(name);
 }
 
-void EntryPackage::ReadOrCreate() {
+void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
   // No file has a "?" in its name: the listing put it in place of a character that code
   // page 936 lacks. Opening would fail and creating would fail, on every keystroke.
   if (entryName_.find('?') != std::string::npos) {
@@ -131,6 +138,10 @@ void EntryPackage::ReadOrCreate() {
       state_ = State::Unreadable;
       refusal_ = files_.ErrorMessage(opened.error());
       ui_.Notice(refusal_);
+      return;
+    }
+    if (whenMissing == WhenMissing::Leave) {
+      state_ = State::Missing;
       return;
     }
     Restore();

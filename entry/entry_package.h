@@ -51,7 +51,13 @@ class EntryPackage {
   // Reads Data\<entry name>.dpg, or creates it empty when there is none. Always gives
   // a usable entry; a refused container holds no files.
   static std::unique_ptr<EntryPackage> OpenEntry(std::string entryName, FileAccess& files, UserInterface& ui);
-  EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui);
+  // Reads Data\<entry name>.dpg when it is there; none when it is not, and then nothing
+  // is made and nothing is said. A name taken from a listing may belong to a container
+  // that another program has removed since: opening it must not bring back an empty one.
+  static std::unique_ptr<EntryPackage> OpenExistingEntry(std::string entryName, FileAccess& files, UserInterface& ui);
+  enum class WhenMissing { Create, Leave };
+  EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui,
+               WhenMissing whenMissing = WhenMissing::Create);
   EntryPackage(const EntryPackage&) = delete;
   EntryPackage& operator=(const EntryPackage&) = delete;
   // CloseEntry.
@@ -114,12 +120,12 @@ class EntryPackage {
 
  private:
   enum class Queued { Yes, No, CapacityReached };
-  enum class State { Readable, Damaged, Refused, Unreadable, NotCreated, UnknownName };
+  enum class State { Readable, Damaged, Refused, Unreadable, NotCreated, UnknownName, Missing };
 
   // Whether a save may replace the container: not when it was refused for its format
   // or owner, or could not be read at all.
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
-  void ReadOrCreate();
+  void ReadOrCreate(WhenMissing whenMissing);
   Queued QueueFile(const std::string& path);
   bool CopyUnchanged(const std::string& name);
   void TakeBackOpenedFiles();

@@ -37,6 +37,9 @@
 #define IDB_RENAME_ENTRY 1016
 #define IDB_PASSWORD 1017
 #define IDB_EXIT_COMPLETELY 1035
+#define IDN_SEARCH_LABEL 1036
+#define IDN_RESULTS_LABEL 1037
+#define IDN_FILES_LABEL 1038
 #define IDL_ENTRIES 11001
 
 // Commands of the notification-area menu

@@ -22,8 +22,12 @@ wine_prepare_prefix() {
   local settings=$repo_root/scripts/wine-settings.reg
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     echo "Creating the Wine prefix in $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
+    local log=$TMPDIR/wineboot.log
+    if ! wineboot -i >"$log" 2>&1 || ! wineserver -w || [[ ! -f $WINEPREFIX/system.reg ]]; then
+      wine_env_failed "wineboot could not set up the Wine prefix $WINEPREFIX" "$log" \
+        "Try again; if it fails again, remove $WINEPREFIX and check that wine64 is installed (make deps)."
+      return 1
+    fi
   fi
   # A run that ended before it could put the display scaling back is undone here.
   if ! awk '/^\[/ { desktop = /^\[Control Panel\\\\Desktop\]/; next }
@@ -33,8 +37,12 @@ wine_prepare_prefix() {
   if [[ ! -f $stamp ]] || ! cmp -s "$settings" "$stamp"; then
     local utf16=$build_root/winetmp/settings.reg
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$utf16"
-    wine regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1
-    wineserver -w
+    local log=$TMPDIR/regedit.log
+    if ! wine regedit /S "$(winepath -w "$utf16")" >"$log" 2>&1 || ! wineserver -w; then
+      wine_env_failed "The settings could not be written into the Wine prefix $WINEPREFIX" "$log" \
+        "Try again; if it fails again, remove $WINEPREFIX so that it is made afresh."
+      return 1
+    fi
     cp "$settings" "$stamp"
   fi
   # Without Marlett the caption buttons show as the letters "0 1 r"; Wine ships its own.
@@ -46,17 +54,42 @@ wine_prepare_prefix() {
   fi
 }
 
-# Starts Xvfb when there is no display; sets DISPLAY and xvfb_pid.
+# Says on stderr what could not be set up, the end of its log, and what to do; the
+# caller returns 1, which ends a script under set -e.
+wine_env_failed() {
+  local what=$1 log=$2 advice=$3
+  echo "$what." >&2
+  if [[ -s $log ]]; then
+    echo "Its last words ($log):" >&2
+    tail -n 5 "$log" | sed 's/^/  /' >&2
+  fi
+  echo "$advice" >&2
+}
+
+# Starts Xvfb when there is no display; sets DISPLAY and xvfb_pid. Xvfb writes the
+# number of the display it took into the fifo once it is ready.
 xvfb_pid=
 wine_ensure_display() {
   [[ -n ${DISPLAY:-} ]] && return 0
-  local fifo=$TMPDIR/displayfd
+  local fifo=$TMPDIR/displayfd log=$TMPDIR/xvfb.log
   rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
   xvfb_pid=$!
-  local number
-  read -r number <"$fifo"
+  local number=
+  read -r -t 30 number <"$fifo" || true
   rm -f "$fifo"
+  if [[ ! $number =~ ^[0-9]+$ ]]; then
+    local why="it ended before it gave its display number"
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      why="it gave no display number within 30 seconds"
+      kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    wine_env_failed "Xvfb did not start: $why" "$log" \
+      "Try again, or set DISPLAY to a running X display (the package xvfb provides Xvfb: make deps)."
+    return 1
+  fi
   export DISPLAY=:$number
 }
 

@@ -126,7 +126,9 @@ class FileAccess : public FileSystem {
   virtual std::vector<FolderItem> List(const std::string& pattern) = 0;
   virtual bool Exists(const std::string& path) = 0;
   // Watches the names directly in a folder (not in its subfolders); none when the folder
-  // cannot be watched, and then callers must look at the folder each time.
+  // cannot be watched, and then callers must look at the folder each time. A link,
+  // junction or mount point is never watched, on any platform, so that the catalogue
+  // behaves the same wherever it runs.
   virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string&) { return nullptr; }
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;

@@ -180,6 +180,8 @@ class PosixFileSystem final : public FileAccess {
     return items;
   }
   std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) return nullptr;
     int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) return nullptr;
     constexpr std::uint32_t kNames =

@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "system/file_access.h"
+#include "system/folder_times_watch.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -96,18 +98,12 @@ class Win32File final : public File {
   HANDLE handle_;
 };
 
-// The folder's creation and last-write times: the file system moves the last-write time
-// whenever a name in the folder is added, removed or renamed. Zero when it cannot be read.
-struct FolderStamp {
-  FileTime created = 0;
-  FileTime written = 0;
-  friend bool operator==(const FolderStamp&, const FolderStamp&) = default;
-};
-
-FolderStamp StampOf(const std::wstring& path) {
+// Reads the folder's own attributes: a link, junction or mount point is not followed.
+std::optional<FolderTimes> TimesOf(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
-  return {FromFiletime(data.ftCreationTime), FromFiletime(data.ftLastWriteTime)};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return FolderTimes{FromFiletime(data.ftCreationTime), FromFiletime(data.ftLastWriteTime),
+                     (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0};
 }
 
 FileTime Now() {
@@ -115,36 +111,6 @@ FileTime Now() {
   GetSystemTimeAsFileTime(&now);
   return FromFiletime(now);
 }
-
-// Looks at the folder's times and holds no handle on it: a change notification handle
-// keeps a removed folder in place under Wine, and blocks its name on Windows, until it is
-// closed. Folder times are kept to 100 ns on NTFS but only to 2 s on FAT, so a change in
-// the same tick as the last look can leave them as they were: a folder changed that
-// recently counts as changed at every look until it has been quiet for longer.
-class Win32FolderWatch final : public FolderWatch {
- public:
-  explicit Win32FolderWatch(std::wstring fullPath) : fullPath_(std::move(fullPath)) { Look(); }
-
-  bool Changed() override {
-    FolderStamp before = seen_;
-    FileTime lookedBefore = lookedAt_;
-    Look();
-    return !(seen_ == before) || before.written + kCoarsestTick >= lookedBefore;
-  }
-
- private:
-  static constexpr FileTime kCoarsestTick = 3 * 10000000ull;  // 3 s in 100 ns units
-
-  // The clock is read first: a change after it moves the folder's time past it.
-  void Look() {
-    lookedAt_ = Now();
-    seen_ = StampOf(fullPath_);
-  }
-
-  std::wstring fullPath_;
-  FolderStamp seen_;
-  FileTime lookedAt_ = 0;
-};
 
 FileResult<std::unique_ptr<File>> Opened(HANDLE handle) {
   if (handle == INVALID_HANDLE_VALUE) return LastError();
@@ -253,7 +219,9 @@ class Win32FileSystem final : public FileAccess {
     fullPath.resize(GetFullPathNameW(wide.c_str(), length, fullPath.data(), nullptr));
     DWORD attributes = GetFileAttributesW(fullPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-    return std::make_unique<Win32FolderWatch>(std::move(fullPath));
+    // A change notification handle keeps a removed folder in place under Wine, and
+    // blocks its name on Windows, until it is closed: the folder's times hold nothing.
+    return FolderTimesWatch::Make([fullPath] { return TimesOf(fullPath); }, Now);
   }
 
   // The system's text in the user's language, without the line end it carries.

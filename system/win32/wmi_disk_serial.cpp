@@ -52,17 +52,14 @@ class ComApartment {
 
 }  // namespace
 
-const std::string& WmiDiskSerial::Get() {
-  if (!known_) known_ = Query();
-  return kept_;
-}
-
-bool WmiDiskSerial::Query() {
+DiskSerialAnswer WmiDiskSerial::Query() {
+  const DiskSerialAnswer failed{DiskSerialAnswer::Outcome::Failed, {}};
   ComApartment apartment;
   HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(result)) {
     Report(out_, "Failed to initialize COM library. Error code = 0x", result);
-    return false;
+    if (result == RPC_E_CHANGED_MODE) return {DiskSerialAnswer::Outcome::NotNow, {}};
+    return failed;
   }
   apartment.Entered();
 
@@ -72,7 +69,7 @@ bool WmiDiskSerial::Query() {
   // further on must not keep every later query from succeeding.
   if (FAILED(result) && result != RPC_E_TOO_LATE) {
     Report(out_, "Failed to initialize security. Error code = 0x", result);
-    return false;
+    return failed;
   }
 
   Held<IWbemLocator> locator;
@@ -80,7 +77,7 @@ bool WmiDiskSerial::Query() {
                             reinterpret_cast<void**>(locator.out()));
   if (FAILED(result)) {
     Report(out_, "Failed to create IWbemLocator object. Err code = 0x", result);
-    return false;
+    return failed;
   }
 
   Held<IWbemServices> services;
@@ -89,7 +86,7 @@ bool WmiDiskSerial::Query() {
   SysFreeString(resource);
   if (FAILED(result)) {
     Report(out_, "Could not connect. Error code = 0x", result);
-    return false;
+    return failed;
   }
   out_ << "Connected to ROOT\\CIMV2 WMI namespace" << std::endl;
 
@@ -97,7 +94,7 @@ bool WmiDiskSerial::Query() {
                              RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
   if (FAILED(result)) {
     Report(out_, "Could not set proxy blanket. Error code = 0x", result);
-    return false;
+    return failed;
   }
 
   Held<IEnumWbemClassObject> enumerator;
@@ -109,7 +106,7 @@ bool WmiDiskSerial::Query() {
   SysFreeString(language);
   if (FAILED(result)) {
     Report(out_, "Query for physical media failed. Error code = 0x", result);
-    return false;
+    return failed;
   }
 
   // Only the first medium counts; on a machine with several disks, whichever the
@@ -117,24 +114,24 @@ bool WmiDiskSerial::Query() {
   Held<IWbemClassObject> medium;
   ULONG returned = 0;
   enumerator->Next(WBEM_INFINITE, 1, medium.out(), &returned);
-  if (returned == 0) return false;
+  if (returned == 0) return failed;
 
   VARIANT serial;
   VariantInit(&serial);
-  bool found = false;
-  // A missing, null or non-text serial is no answer: the kept text stays.
+  DiskSerialAnswer answer = failed;
+  // A missing, null or non-text serial is no answer, as on a machine without one.
   if (SUCCEEDED(medium->Get(L"SerialNumber", 0, &serial, nullptr, nullptr)) && serial.vt == VT_BSTR) {
     std::wstring_view wide = serial.bstrVal ? std::wstring_view(serial.bstrVal) : std::wstring_view();
     wideOut_ << L"\tSerial Number : " << wide << std::endl;
-    kept_ = Narrow(wide);
-    found = true;
+    answer = {DiskSerialAnswer::Outcome::Serial, Narrow(wide)};
   }
   VariantClear(&serial);
-  return found;
+  return answer;
 }
 
 const std::string& GetDiskSerial() {
-  static WmiDiskSerial serial(std::cout, std::wcout);
+  static WmiDiskSerial wmi(std::cout, std::wcout);
+  static KeptDiskSerial serial(wmi);
   return serial.Get();
 }
 

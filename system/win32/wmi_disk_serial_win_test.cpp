@@ -13,7 +13,7 @@ namespace folvane {
 namespace {
 
 // Runs the query on a thread of its own, in the apartment a caller's thread may be in.
-std::string QueryOnThread(WmiDiskSerial& serial, bool singleThreadedApartment) {
+std::string QueryOnThread(KeptDiskSerial& serial, bool singleThreadedApartment) {
   std::string text;
   std::thread thread([&] {
     if (singleThreadedApartment) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -29,10 +29,11 @@ std::string QueryOnThread(WmiDiskSerial& serial, bool singleThreadedApartment) {
 TEST(WmiDiskSerial, KeepsTheFirstSerialAcrossFailedCalls) {
   std::ostringstream out;
   std::wostringstream wideOut;
-  WmiDiskSerial serial(out, wideOut);
+  WmiDiskSerial wmi(out, wideOut);
+  KeptDiskSerial serial(wmi);
 
   // A thread that a file dialog put into a single-threaded apartment: the query fails
-  // at its first step and there is no text yet.
+  // at its first step, there is no text yet, and the next call asks again.
   EXPECT_EQ(QueryOnThread(serial, true), "");
   EXPECT_EQ(out.str(), "Failed to initialize COM library. Error code = 0x80010106\n");
   EXPECT_EQ(wideOut.str(), L"");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "tests/e2e/archive_session.h"
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/remote_controls.h"
 
 namespace folvane::e2e {
 namespace {
@@ -179,6 +181,51 @@ TEST(ArchiveSearch, ChangesMadeToDataFromOutsideShowAtTheNextKeystroke) {
   EXPECT_EQ(session.SelectedEntry(), 0);
   EXPECT_EQ(session.FileRows(), rows);
   EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+}
+
+// A container deleted from outside while its name is still in the list, with Data's
+// time put back so that the kept listing still holds the name: neither a click on its
+// row nor typing its name makes the file again, and the name leaves the list.
+TEST(ArchiveSearch, AContainerDeletedFromOutsideIsNotMadeAgain) {
+  const std::vector<StoredFile> notes = {MakeStoredFile("note.txt", "n", kWritten)};
+  struct Case {
+    const char* what;
+    std::function<void(ArchiveSession&, int row)> reach;
+    std::vector<std::wstring> entries;
+  };
+  const Case cases[] = {
+      {"its row clicked",
+       [](ArchiveSession& session, int row) { ClickListBoxItem(GetDlgItem(session.Main(), IDL_ENTRIES), row); },
+       {L"kept"}},
+      {"its name typed", [](ArchiveSession& session, int) { session.Search(L"gone"); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchProgramFolder folder(L"archive-search-deleted");
+    WriteEntry(folder, L"gone.dpg", notes);
+    WriteEntry(folder, L"kept.dpg", notes);
+    ArchiveSession session(folder);
+    ASSERT_TRUE(session.Started());
+    // Listed while Data is quiet, so that the program keeps this listing.
+    AgeFolder(folder.Data());
+    session.Search(L"e");
+    ASSERT_TRUE(Becomes([&] { return session.Entries(); }, InListingOrder(folder.Data(), {L"gone", L"kept"})));
+    ASSERT_TRUE(session.Settle());
+    const std::vector<std::wstring> listed = session.Entries();
+    const int row = static_cast<int>(std::find(listed.begin(), listed.end(), L"gone") - listed.begin());
+    const std::filesystem::path gone = folder.Data() / L"gone.dpg";
+    ASSERT_TRUE(std::filesystem::remove(gone));
+    AgeFolder(folder.Data());
+
+    c.reach(session, row);
+    ASSERT_TRUE(session.Settle());
+
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(Becomes([&] { return session.Entries(); }, c.entries));
+    EXPECT_EQ(session.SelectedEntry(), -1);
+    EXPECT_TRUE(session.FileRows().empty());
+    EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,10 @@ struct Control {
   RECT rect;  // in the main window's client coordinates
 };
 
-std::vector<Control> VisibleControls(HWND main) {
+// Every child window, shown or not: a control that is hidden now may be shown later.
+std::vector<Control> ChildControls(HWND main) {
   std::vector<Control> controls;
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
     RECT rect;
     GetWindowRect(child, &rect);
     MapWindowPoints(HWND_DESKTOP, main, reinterpret_cast<POINT*>(&rect), 2);
@@ -76,8 +77,8 @@ std::string Describe(const Control& control) {
 }
 
 // At 100, 150 and 200 % the window grows with the scaling (at least 800 by 600 pixels
-// at 100 %), and every control of the main window stays whole inside it without
-// covering another.
+// at 100 %), and every control of the main window, the progress bar of the import as
+// much as the lists, stays whole inside it without covering another.
 TEST(DisplayScaling, EveryControlOfTheMainWindowFitsAndNoneOverlaps) {
   for (DWORD dpi : {96u, 144u, 192u}) {
     SCOPED_TRACE(testing::Message() << "LogPixels " << dpi);
@@ -96,8 +97,11 @@ TEST(DisplayScaling, EveryControlOfTheMainWindowFitsAndNoneOverlaps) {
 
     RECT client;
     GetClientRect(main, &client);
-    std::vector<Control> controls = VisibleControls(main);
+    std::vector<Control> controls = ChildControls(main);
     EXPECT_EQ(controls.size(), 22u);
+    EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [](const Control& control) {
+      return GetDlgCtrlID(control.window) == IDP_IMPORT_PROGRESS;
+    })) << "the progress bar is among them";
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const RECT& r = controls[i].rect;
       EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
