@@ -6,7 +6,6 @@
 #include "system/byte_codec.h"
 #include "system/codepage.h"
 #include "system/file_writer.h"
-#include "system/format.h"
 #include "system/program_folder.h"
 #include "system/stamped_header.h"
 
@@ -153,7 +152,7 @@ void EventsStore::Refuse(const char* reason) {
   }
   std::string message = Cp936(reason);
   if (!refusedCopy_.empty()) {
-    message += "\r\n" + Format(Cp936(notebook_texts::kRefusedKeptAs).c_str(), refusedCopy_.c_str());
+    message += "\r\n" + Cp936(notebook_texts::kRefusedKeptAs) + "\r\n" + refusedCopy_;
   }
   ui_.Notice(message);
 }

@@ -9,7 +9,6 @@
 #include "notebook/notebook_texts.h"
 #include "system/byte_codec.h"
 #include "system/codepage.h"
-#include "system/format.h"
 #include "system/posix/native_disk_serial.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/memory_files.h"
@@ -180,7 +179,7 @@ TEST_F(EventsFileTest, DamagedFilesAreMovedAsideWhenRead) {
 // the name the start-up message gave, when the first events are saved.
 TEST_F(EventsFileTest, ARefusedFileIsKeptAsideWhenTheFirstEventsAreSaved) {
   const std::string refused = kEventsFile + ".refused"s;
-  const std::string keptAs = "\r\n"s + Cp936("更改将存入新的记事本，原文件将改名保留为 ") + refused;
+  const std::string keptAs = "\r\n"s + Cp936("更改将存入新的记事本，原文件将改名保留为：") + "\r\n" + refused;
   std::string stampWithTail = local_;
   stampWithTail[200] = 'x';
   const std::string readable = Header(local_, 7, 1) + kRecord;
@@ -298,9 +297,9 @@ TEST_F(EventsFileTest, ARefusedFileIsNeverLostWhenASaveFails) {
 }
 
 TEST_F(EventsFileTest, TheRefusalMessageInCodePage936) {
-  EXPECT_EQ(Format(Cp936(notebook_texts::kRefusedKeptAs).c_str(), "a"),
+  EXPECT_EQ(Cp936(notebook_texts::kRefusedKeptAs),
             "\xB8\xFC\xB8\xC4\xBD\xAB\xB4\xE6\xC8\xEB\xD0\xC2\xB5\xC4\xBC\xC7\xCA\xC2\xB1\xBE\xA3\xAC"
-            "\xD4\xAD\xCE\xC4\xBC\xFE\xBD\xAB\xB8\xC4\xC3\xFB\xB1\xA3\xC1\xF4\xCE\xAA a"s);
+            "\xD4\xAD\xCE\xC4\xBC\xFE\xBD\xAB\xB8\xC4\xC3\xFB\xB1\xA3\xC1\xF4\xCE\xAA\xA3\xBA"s);
   EXPECT_EQ(Cp936(notebook_texts::kUnreadable),
             "\xBC\xC7\xCA\xC2\xB1\xBE\xCA\xFD\xBE\xDD\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xA1"s);
 }

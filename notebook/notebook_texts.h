@@ -1,15 +1,16 @@
 #pragma once
 
 // The fixed texts of the notebook and its reminders, UTF-8 here and code page 936 once
-// passed through Cp936(). "%d" takes a number of minutes, "%s" a file's path.
+// passed through Cp936(). "%d" takes a number of minutes.
 namespace folvane::notebook_texts {
 
 // Loading and saving Data/Events.dat.
 inline constexpr const char* kDamaged = "记事本数据损坏，该功能可能无法正常使用！";
 inline constexpr const char* kForeignOwner = "记事本数据非本机用户所有，请检查权限！";
 inline constexpr const char* kUnreadable = "记事本数据无法读取！";
-// The second line after a refusal: the file will be renamed aside, not overwritten.
-inline constexpr const char* kRefusedKeptAs = "更改将存入新的记事本，原文件将改名保留为 %s";
+// The second line after a refusal, followed by the path of the kept file on a line of
+// its own: the file will be renamed aside, not overwritten.
+inline constexpr const char* kRefusedKeptAs = "更改将存入新的记事本，原文件将改名保留为：";
 inline constexpr const char* kCannotSave = "记事本数据无法保存，本次的更改没有写入文件！";
 
 // The event editor.

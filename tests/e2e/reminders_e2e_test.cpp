@@ -171,7 +171,7 @@ TEST(Reminders, EventsMadeAfterAForeignNotebookGoToANewOneBesideIt) {
   RunningProgram program(folder.Program(), L"", folder.Path());
   ASSERT_TRUE(Answer(program.Id(),
                      Wide("记事本数据非本机用户所有，请检查权限！\r\n"
-                          "更改将存入新的记事本，原文件将改名保留为 Data/Events.dat.refused"),
+                          "更改将存入新的记事本，原文件将改名保留为：\r\nData/Events.dat.refused"),
                      IDOK))
       << ShownMessageBoxes(program.Id());
   HWND main = AcceptAgreementForMainWindow(program);
@@ -216,7 +216,7 @@ TEST(Reminders, ForeignAndDamagedFilesAreKept) {
   };
   for (const Case& c : {Case{L"reminders-foreign", foreign,
                              "记事本数据非本机用户所有，请检查权限！\r\n"
-                             "更改将存入新的记事本，原文件将改名保留为 Data/Events.dat.refused",
+                             "更改将存入新的记事本，原文件将改名保留为：\r\nData/Events.dat.refused",
                              L"Events.dat"},
                         Case{L"reminders-damaged", "not a notebook", "记事本数据损坏，该功能可能无法正常使用！",
                              L"Events.dat.damaged"}}) {
