@@ -100,7 +100,9 @@ TEST_F(MainWindowNotebook, ANewEventIsSavedWhenTheNotebookCloses) {
   EXPECT_EQ(EventsFile(), savedAtClose_);
 }
 
-TEST_F(MainWindowNotebook, AnotherMachinesFileIsRefusedAndNeverWritten) {
+// Another machine's notebook is not shown; the event made in its place goes to a new
+// notebook, and the old file is kept aside byte for byte.
+TEST_F(MainWindowNotebook, AnotherMachinesFileIsKeptAsideWhenAnEventIsMade) {
   EventList theirs;
   theirs.reservedWord = 7;
   auto event = std::make_unique<NoteEvent>();
@@ -118,9 +120,17 @@ TEST_F(MainWindowNotebook, AnotherMachinesFileIsRefusedAndNeverWritten) {
       [](HWND notebook) { Click(notebook, IDCANCEL); },
   });
   ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kForeignOwner));
-  EXPECT_EQ(savedAtClose_, file);
-  EXPECT_EQ(EventsFile(), file);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kForeignOwner) + "\r\n" + Cp936(notebook_texts::kRefusedKeptAs) +
+                                   "\r\n" + RefusedEventsName(1));
+  std::ifstream kept(RefusedEventsName(1), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), file);
+  ASSERT_TRUE(savedAtClose_);
+  FakeClock clock;
+  DecodedEvents saved = DecodeEventsFile(*savedAtClose_, MakeOwnerStamp(), clock);
+  EXPECT_EQ(saved.verdict, DecodedEvents::Verdict::Readable);
+  ASSERT_EQ(saved.events.size(), 1u);
+  EXPECT_EQ(saved.events[0]->name, "mine");
+  EXPECT_EQ(EventsFile(), savedAtClose_);
   EXPECT_FALSE(std::filesystem::exists(std::string(kEventsFile) + ".new"));
 }
 

@@ -16,8 +16,6 @@ constexpr std::string_view kMagic(kEventsMagic, kMagicSize);
 // The file is read in steps of this size, so memory grows with the bytes that are
 // really there and never with a size that the file system reports.
 constexpr std::size_t kReadStep = 1 << 16;
-// A damaged file is moved to the first free one of these names.
-constexpr int kDamagedNames = 100;
 
 void AppendTime(std::string& out, const EventTime& time) {
   for (std::uint16_t field : {time.year, time.month, time.day, time.hour, time.minute}) {
@@ -50,13 +48,16 @@ std::unique_ptr<NoteEvent> ReadRecord(ByteReader& reader, std::uint32_t position
   return event;
 }
 
-std::string DamagedName(int attempt) {
-  std::string name = std::string(kEventsFile) + ".damaged";
-  if (attempt > 0) name += std::to_string(attempt + 1);
-  return name;
+std::string KeptName(const char* suffix, int attempt) {
+  std::string name = std::string(kEventsFile) + suffix;
+  return attempt == 1 ? name : name + std::to_string(attempt);
 }
 
 }  // namespace
+
+std::string DamagedEventsName(int attempt) { return KeptName(".damaged", attempt); }
+
+std::string RefusedEventsName(int attempt) { return KeptName(".refused", attempt); }
 
 std::string EncodeEventsFile(const OwnerStamp& stamp, const EventList& events) {
   std::string out = EncodeStampedHeader(kMagic, stamp);
@@ -128,8 +129,8 @@ std::string EventsStore::ReadWhole(File& file, bool& ok) {
 // is moved out of the way, never deleted. When it cannot be moved, it stays in place and
 // nothing is saved over it.
 void EventsStore::SetAside() {
-  for (int attempt = 0; attempt < kDamagedNames; ++attempt) {
-    std::string name = DamagedName(attempt);
+  for (int attempt = 1; attempt <= kKeptEventsNames; ++attempt) {
+    std::string name = DamagedEventsName(attempt);
     if (files_.Exists(name)) continue;
     if (files_.Move(kEventsFile, name).ok()) {
       damagedCopy_ = name;
@@ -137,6 +138,40 @@ void EventsStore::SetAside() {
     }
   }
   savesAllowed_ = false;
+}
+
+// A refused file stays where it is until there is something to save in its place: a
+// run that makes no events leaves Data as it found it. The user learns at once where
+// the file will be kept; the name is the first free one now, and is taken again at the
+// save unless another file has taken it meanwhile.
+void EventsStore::Refuse(const char* reason) {
+  refusedInPlace_ = true;
+  refusedCopy_.clear();
+  for (int attempt = 1; attempt <= kKeptEventsNames && refusedCopy_.empty(); ++attempt) {
+    if (!files_.Exists(RefusedEventsName(attempt))) refusedCopy_ = RefusedEventsName(attempt);
+  }
+  std::string message = Cp936(reason);
+  if (!refusedCopy_.empty()) {
+    message += "\r\n" + Cp936(notebook_texts::kRefusedKeptAs) + "\r\n" + refusedCopy_;
+  }
+  ui_.Notice(message);
+}
+
+FileStatus EventsStore::MoveRefusedAside() {
+  if (!files_.Exists(kEventsFile)) {
+    // Gone meanwhile: there is nothing left to keep.
+    refusedInPlace_ = false;
+    refusedCopy_.clear();
+    return {};
+  }
+  FileStatus moved;
+  if (!refusedCopy_.empty()) moved = files_.Move(kEventsFile, refusedCopy_);
+  for (int attempt = 1; attempt <= kKeptEventsNames && (refusedCopy_.empty() || !moved.ok()); ++attempt) {
+    moved = files_.Move(kEventsFile, RefusedEventsName(attempt));
+    if (moved.ok()) refusedCopy_ = RefusedEventsName(attempt);
+  }
+  if (moved.ok()) refusedInPlace_ = false;
+  return moved;
 }
 
 void EventsStore::LoadEvents(EventList& events) {
@@ -152,8 +187,7 @@ void EventsStore::LoadEvents(EventList& events) {
     // Only a file that is not there starts an empty notebook that the next save creates;
     // one that exists but cannot be read must not be replaced by an empty one.
     if (!files_.Exists(kEventsFile)) return;
-    savesAllowed_ = false;
-    ui_.Notice(Cp936(notebook_texts::kUnreadable));
+    Refuse(notebook_texts::kUnreadable);
     return;
   }
 
@@ -170,8 +204,7 @@ void EventsStore::LoadEvents(EventList& events) {
       events.Clear();
       return;
     case DecodedEvents::Verdict::ForeignOwner:
-      ui_.Notice(Cp936(notebook_texts::kForeignOwner));
-      savesAllowed_ = false;
+      Refuse(notebook_texts::kForeignOwner);
       events.Clear();
       return;
   }
@@ -181,8 +214,10 @@ void EventsStore::LoadEvents(EventList& events) {
 
 void EventsStore::SaveEvents(const EventList& events) {
   if (!savesAllowed_) return;
+  if (refusedInPlace_ && events.Count() == 0) return;
   Restore();
-  FileStatus saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(MakeOwnerStamp(), events));
+  FileStatus saved = refusedInPlace_ ? MoveRefusedAside() : FileStatus();
+  if (saved.ok()) saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(MakeOwnerStamp(), events));
   if (saved.ok()) {
     failureReported_ = false;
     return;

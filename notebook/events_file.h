@@ -40,35 +40,52 @@ struct DecodedEvents {
 // is assigned with its position (AssignEvent), then its remind byte.
 DecodedEvents DecodeEventsFile(std::string_view bytes, const OwnerStamp& localStamp, Clock& clock);
 
+// The names under which a file that was not loaded whole is kept; the first free one of
+// each series is taken. A damaged file goes aside as soon as it is read; a refused one
+// (another machine's, or unreadable) only when the first events are saved in its place.
+std::string DamagedEventsName(int attempt);
+std::string RefusedEventsName(int attempt);
+inline constexpr int kKeptEventsNames = 100;
+
 // Loads and saves the main window's notebook. The file is never lost: a damaged one is
-// kept aside under another name, and after a refusal nothing is saved over it.
+// kept aside under another name at once, a refused one before the first save of events
+// replaces it, and when it cannot be kept nothing is saved over it.
 class EventsStore {
  public:
   EventsStore(FileAccess& files, UserInterface& ui, Clock& clock);
 
   // Fills events (emptied first) and its reserved word from the file, and reports a
-  // refused file. No file means an empty notebook, created by the next save.
+  // refused or damaged file. No file means an empty notebook, created by the next save.
   void LoadEvents(EventList& events);
-  // Replaces the file with the events in one step. Skipped after a refusal; a failure
-  // leaves the old file whole and is reported once until a save succeeds again.
+  // Replaces the file with the events in one step. After a refusal an empty notebook
+  // writes nothing, and the first events move the refused file aside first. A failure
+  // leaves the file on disk as it was and is reported once until a save succeeds again.
   void SaveEvents(const EventList& events);
 
-  // False after a refusal: the file on disk must stay as it is.
+  // False when a damaged file could not be moved aside: it must stay as it is.
   bool SavesAllowed() const { return savesAllowed_; }
   // Where a damaged file went, or empty.
   const std::string& DamagedCopy() const { return damagedCopy_; }
+  // Where the refused file goes at the first save of events (or went), or empty.
+  const std::string& RefusedCopy() const { return refusedCopy_; }
 
  private:
   void Restore();
   std::string ReadWhole(File& file, bool& ok);
   void SetAside();
+  void Refuse(const char* reason);
+  FileStatus MoveRefusedAside();
+  void ReportSaveFailure(const FileError& error);
 
   FileAccess& files_;
   UserInterface& ui_;
   Clock& clock_;
   bool savesAllowed_ = true;
   bool failureReported_ = false;
+  // The file in place was refused and still holds data that the notebook does not show.
+  bool refusedInPlace_ = false;
   std::string damagedCopy_;
+  std::string refusedCopy_;
 };
 
 }  // namespace folvane

@@ -3,6 +3,7 @@
 // read back unchanged. Then the whole load and save of the store run on the bytes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "notebook/events_file.h"
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeClock clock;
 
   DecodedEvents decoded = DecodeEventsFile(bytes, local, clock);
-  bool read =
-      decoded.verdict == DecodedEvents::Verdict::Readable || decoded.verdict == DecodedEvents::Verdict::Truncated;
+  const bool whole = decoded.verdict == DecodedEvents::Verdict::Readable;
+  bool read = whole || decoded.verdict == DecodedEvents::Verdict::Truncated;
   if (!read && !decoded.events.empty()) __builtin_trap();
   if (decoded.events.size() * kSmallestRecord > size) __builtin_trap();
 
@@ -60,8 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EventList loaded;
   store.LoadEvents(loaded);
   store.SaveEvents(loaded);
-  // A refused file stays as it was; any other is saved anew or kept aside whole.
+  auto added = std::make_unique<NoteEvent>();
+  AssignEvent(*added, "added", "", {2024, 3, 5, 8, 0}, {2024, 3, 5, 9, 0}, kWholePeriod, 60000, 0, clock);
+  loaded.Append(std::move(added));
+  store.SaveEvents(loaded);
+  // A file that was not loaded whole is never lost: it stays in place when nothing may
+  // be saved over it, or is kept aside byte for byte.
   if (!store.SavesAllowed() && files.files[kEventsFile] != bytes) __builtin_trap();
   if (!store.DamagedCopy().empty() && files.files[store.DamagedCopy()] != bytes) __builtin_trap();
+  if (!store.RefusedCopy().empty() && files.files[store.RefusedCopy()] != bytes) __builtin_trap();
+  if (!whole && store.SavesAllowed() && store.DamagedCopy().empty() && store.RefusedCopy().empty()) __builtin_trap();
   return 0;
 }

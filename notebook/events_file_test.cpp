@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -126,37 +127,30 @@ TEST_F(EventsFileTest, LoadsEveryFieldAndWritesTheFileBackAsItWas) {
   // Ids are the load time plus the position; reminders have not been counted yet.
   EXPECT_EQ(first.id, static_cast<std::uint32_t>(20240305080709ull));
   EXPECT_EQ(other.id, first.id + 1);
-  EXPECT_EQ(other.lastReminder, 0u);
+  EXPECT_FALSE(first.lastReminder);
+  EXPECT_FALSE(other.lastReminder);
 
   store_.SaveEvents(events_);
   EXPECT_EQ(Stored(kEventsFile), file);
 }
 
-TEST_F(EventsFileTest, RefusedAndDamagedFilesAreKeptAndNeverOverwritten) {
+TEST_F(EventsFileTest, DamagedFilesAreMovedAsideWhenRead) {
   const std::string damaged = Cp936(notebook_texts::kDamaged);
-  const std::string foreign = Cp936(notebook_texts::kForeignOwner);
   const std::string aside = kEventsFile + ".damaged"s;
-  std::string stampWithTail = local_;
-  stampWithTail[200] = 'x';
   struct Case {
     const char* what;
     std::string file;
-    std::string message;
     std::size_t loaded;
-    bool movedAside;
   };
   const std::vector<Case> cases = {
-      {"wrong magic", "EVX_"s + local_ + std::string(8, '\0'), damaged, 0, true},
-      {"an empty file", "", damaged, 0, true},
-      {"the magic alone", "EVE_", damaged, 0, true},
-      {"a stamp cut short", "EVE_"s + local_.substr(0, 100), damaged, 0, true},
-      {"another machine's stamp", Header(Stamp("OTHER-DISK"), 0, 1) + kRecord, foreign, 0, false},
-      {"the stamp of an exported entry", Header(std::string(256, '\0'), 0, 1) + kRecord, foreign, 0, false},
-      {"a byte after the serial's end", Header(stampWithTail, 0, 1) + kRecord, foreign, 0, false},
-      {"no count", "EVE_"s + local_ + "\0\0\0\0"s, damaged, 0, true},
-      {"a record cut short", Header(local_, 0, 2) + kRecord + kRecord.substr(0, 30), damaged, 1, true},
-      {"a count beyond the records", Header(local_, 0, 0x7FFFFFFF) + kRecord, damaged, 1, true},
-      {"a name longer than the file", Header(local_, 0, 1) + "\xFF\xFF"s + "abc", damaged, 0, true},
+      {"wrong magic", "EVX_"s + local_ + std::string(8, '\0'), 0},
+      {"an empty file", "", 0},
+      {"the magic alone", "EVE_", 0},
+      {"a stamp cut short", "EVE_"s + local_.substr(0, 100), 0},
+      {"no count", "EVE_"s + local_ + "\0\0\0\0"s, 0},
+      {"a record cut short", Header(local_, 0, 2) + kRecord + kRecord.substr(0, 30), 1},
+      {"a count beyond the records", Header(local_, 0, 0x7FFFFFFF) + kRecord, 1},
+      {"a name longer than the file", Header(local_, 0, 1) + "\xFF\xFF"s + "abc", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,22 +161,147 @@ TEST_F(EventsFileTest, RefusedAndDamagedFilesAreKeptAndNeverOverwritten) {
     EventList events;
     store.LoadEvents(events);
     ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_EQ(ui_.shown[0].text, c.message);
+    EXPECT_EQ(ui_.shown[0].text, damaged);
     EXPECT_EQ(events.Count(), c.loaded);
+    EXPECT_EQ(store.DamagedCopy(), aside);
+    EXPECT_EQ(Stored(aside), c.file);
 
     events.Append(Event("new"));
     store.SaveEvents(events);
-    if (c.movedAside) {
-      EXPECT_EQ(store.DamagedCopy(), aside);
-      EXPECT_EQ(Stored(aside), c.file);
-      EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
-    } else {
-      EXPECT_FALSE(store.SavesAllowed());
-      EXPECT_EQ(Stored(kEventsFile), c.file);
-      EXPECT_EQ(files_.files.size(), 1u);
-    }
+    EXPECT_EQ(Stored(aside), c.file);
+    EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
     EXPECT_EQ(ui_.shown.size(), 1u);
   }
+}
+
+// Another machine's notebook, or one that cannot be read, holds events that this one
+// does not show: it stays in place while nothing is saved, and moves aside whole, under
+// the name the start-up message gave, when the first events are saved.
+TEST_F(EventsFileTest, ARefusedFileIsKeptAsideWhenTheFirstEventsAreSaved) {
+  const std::string refused = kEventsFile + ".refused"s;
+  const std::string keptAs = "\r\n"s + Cp936("更改将存入新的记事本，原文件将改名保留为：") + "\r\n" + refused;
+  std::string stampWithTail = local_;
+  stampWithTail[200] = 'x';
+  const std::string readable = Header(local_, 7, 1) + kRecord;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string>* failing;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"another machine's stamp", Header(Stamp("OTHER-DISK"), 0, 1) + kRecord, nullptr,
+       Cp936(notebook_texts::kForeignOwner) + keptAs},
+      {"the stamp of an exported entry", Header(std::string(256, '\0'), 0, 1) + kRecord, nullptr,
+       Cp936(notebook_texts::kForeignOwner) + keptAs},
+      {"a byte after the serial's end", Header(stampWithTail, 0, 1) + kRecord, nullptr,
+       Cp936(notebook_texts::kForeignOwner) + keptAs},
+      {"a file that cannot be opened", readable, &files_.failOpen, Cp936(notebook_texts::kUnreadable) + keptAs},
+      {"a file that cannot be read", readable, &files_.failRead, Cp936(notebook_texts::kUnreadable) + keptAs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files_.files.clear();
+    files_.failOpen.clear();
+    files_.failRead.clear();
+    files_.files[kEventsFile] = c.file;
+    if (c.failing) c.failing->push_back(kEventsFile);
+    ui_.shown.clear();
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, c.message);
+    EXPECT_EQ(events.Count(), 0u);
+    EXPECT_EQ(store.RefusedCopy(), refused);
+
+    // No events: nothing is written and the file stays where it was.
+    store.SaveEvents(events);
+    EXPECT_EQ(files_.files, (std::map<std::string, std::string>{{kEventsFile, c.file}}));
+
+    events.Append(Event("new"));
+    store.SaveEvents(events);
+    EXPECT_EQ(Stored(refused), c.file);
+    EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
+
+    // Later saves replace the new notebook and leave the kept file alone.
+    events.Append(Event("another"));
+    store.SaveEvents(events);
+    EXPECT_EQ(Stored(refused), c.file);
+    EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
+    EXPECT_EQ(files_.files.size(), 2u);
+    EXPECT_EQ(ui_.shown.size(), 1u);
+  }
+}
+
+TEST_F(EventsFileTest, ARefusedFileTakesTheNameItWasAnnouncedUnder) {
+  const std::string file = Header(Stamp("OTHER-DISK"), 0, 1) + kRecord;
+  files_.files[kEventsFile] = file;
+  files_.files[RefusedEventsName(1)] = "older";
+  store_.LoadEvents(events_);
+  EXPECT_EQ(store_.RefusedCopy(), kEventsFile + ".refused2"s);
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text.substr(ui_.shown[0].text.size() - store_.RefusedCopy().size()), store_.RefusedCopy());
+
+  // The first name came free meanwhile: the announced one is still taken.
+  files_.files.erase(RefusedEventsName(1));
+  events_.Append(Event("new"));
+  store_.SaveEvents(events_);
+  EXPECT_FALSE(Stored(RefusedEventsName(1)));
+  EXPECT_EQ(Stored(RefusedEventsName(2)), file);
+
+  // Another file took the announced name meanwhile: the first free one is taken instead.
+  files_.files.clear();
+  files_.files[kEventsFile] = file;
+  EventsStore store(files_, ui_, clock_);
+  EventList events;
+  store.LoadEvents(events);
+  ASSERT_EQ(store.RefusedCopy(), RefusedEventsName(1));
+  files_.files[RefusedEventsName(1)] = "taken";
+  events.Append(Event("new"));
+  store.SaveEvents(events);
+  EXPECT_EQ(store.RefusedCopy(), RefusedEventsName(2));
+  EXPECT_EQ(Stored(RefusedEventsName(1)), "taken");
+  EXPECT_EQ(Stored(RefusedEventsName(2)), file);
+  EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
+}
+
+// When the refused file cannot be moved aside, or the new file cannot be written after
+// it was, the user is told once and no byte of the refused file is lost.
+TEST_F(EventsFileTest, ARefusedFileIsNeverLostWhenASaveFails) {
+  const std::string file = Header(Stamp("OTHER-DISK"), 0, 1) + kRecord;
+  files_.files[kEventsFile] = file;
+  for (int attempt = 1; attempt <= kKeptEventsNames; ++attempt) files_.files[RefusedEventsName(attempt)] = "x";
+  store_.LoadEvents(events_);
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kForeignOwner));
+  events_.Append(Event("new"));
+  store_.SaveEvents(events_);
+  store_.SaveEvents(events_);
+  EXPECT_EQ(Stored(kEventsFile), file);
+  ASSERT_EQ(ui_.shown.size(), 2u);
+  EXPECT_TRUE(ui_.shown[1].fileError);
+  EXPECT_EQ(ui_.shown[1].text.rfind(Cp936(notebook_texts::kCannotSave), 0), 0u);
+
+  // A name came free: the file moves there, but the new notebook cannot be written yet.
+  files_.files.erase(RefusedEventsName(3));
+  files_.failCreate.push_back(kEventsFile + ".new"s);
+  store_.SaveEvents(events_);
+  EXPECT_EQ(Stored(RefusedEventsName(3)), file);
+  EXPECT_FALSE(Stored(kEventsFile));
+  files_.failCreate.clear();
+  store_.SaveEvents(events_);
+  EXPECT_EQ(Stored(RefusedEventsName(3)), file);
+  EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events_));
+  EXPECT_EQ(ui_.shown.size(), 2u);
+}
+
+TEST_F(EventsFileTest, TheRefusalMessageInCodePage936) {
+  EXPECT_EQ(Cp936(notebook_texts::kRefusedKeptAs),
+            "\xB8\xFC\xB8\xC4\xBD\xAB\xB4\xE6\xC8\xEB\xD0\xC2\xB5\xC4\xBC\xC7\xCA\xC2\xB1\xBE\xA3\xAC"
+            "\xD4\xAD\xCE\xC4\xBC\xFE\xBD\xAB\xB8\xC4\xC3\xFB\xB1\xA3\xC1\xF4\xCE\xAA\xA3\xBA"s);
+  EXPECT_EQ(Cp936(notebook_texts::kUnreadable),
+            "\xBC\xC7\xCA\xC2\xB1\xBE\xCA\xFD\xBE\xDD\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xA1"s);
 }
 
 TEST_F(EventsFileTest, ReadsWhatTheCountSaysAndTextsEndAtAZeroByte) {
@@ -218,26 +337,6 @@ TEST_F(EventsFileTest, ADamagedFileTakesTheFirstFreeNameAside) {
   EXPECT_EQ(Stored(kEventsFile + ".damaged"s), "older");
   EXPECT_EQ(Stored(kEventsFile + ".damaged2"s), "junk");
   EXPECT_TRUE(store_.SavesAllowed());
-}
-
-TEST_F(EventsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
-  const std::string file = Header(local_, 0, 1) + kRecord;
-  for (auto fail : {&MemoryFiles::failOpen, &MemoryFiles::failRead}) {
-    files_.files.clear();
-    files_.failOpen.clear();
-    files_.failRead.clear();
-    files_.files[kEventsFile] = file;
-    (files_.*fail).push_back(kEventsFile);
-    ui_.shown.clear();
-    EventsStore store(files_, ui_, clock_);
-    EventList events;
-    store.LoadEvents(events);
-    ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kUnreadable));
-    events.Append(Event("new"));
-    store.SaveEvents(events);
-    EXPECT_EQ(Stored(kEventsFile), file);
-  }
 }
 
 TEST_F(EventsFileTest, NoFileStartsAnEmptyNotebookSilently) {

@@ -67,7 +67,7 @@ bool IsDue(const NoteEvent& event, const LocalTime& now) {
 
 bool IntervalElapsed(NoteEvent& event, Clock& clock) {
   std::uint32_t ticks = clock.TickCount();
-  if (static_cast<std::uint32_t>(ticks - event.lastReminder) <= event.interval) return false;
+  if (event.lastReminder && static_cast<std::uint32_t>(ticks - *event.lastReminder) <= event.interval) return false;
   event.lastReminder = ticks;
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "system/clock.h"
@@ -33,8 +34,10 @@ struct NoteEvent {
   std::int32_t repeatMode = kWholePeriod;
   std::uint32_t interval = 0;  // milliseconds: the least time between two reminders
   bool remind = true;
-  // Not stored: the tick count of the last reminder, 0 after loading and creation.
-  std::uint32_t lastReminder = 0;
+  // Not stored: the tick count of the last reminder. Empty after loading and creation,
+  // and not a tick value, since every tick value, 0 too, may be the time of a reminder
+  // and an event that was never reminded is due at the first scan.
+  std::optional<std::uint32_t> lastReminder;
   // Not stored: finds the event again after a reminder popup (see AssignEvent).
   std::uint32_t id = 0;
 };
@@ -56,9 +59,10 @@ void AssignEvent(NoteEvent& event, std::string name, std::string content, const 
 // False when remind is off; otherwise the rule of the event's repeat mode at `now`.
 bool IsDue(const NoteEvent& event, const LocalTime& now);
 
-// True, and the tick count kept as the last reminder, when more than the interval has
-// passed since the last reminder; the tick count wraps after 2^32 ms and the difference
-// is taken modulo 2^32. Otherwise false, and nothing changes.
+// True, and the tick count kept as the last reminder, when the event was never reminded
+// or more than the interval has passed since its last reminder; the tick count wraps
+// after 2^32 ms and the difference is taken modulo 2^32. Otherwise false, and nothing
+// changes.
 bool IntervalElapsed(NoteEvent& event, Clock& clock);
 
 // The event's time as the user sets it: the current minute.

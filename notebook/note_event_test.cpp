@@ -99,6 +99,15 @@ TEST(NoteEvent, IntervalElapsedOnlyAfterMoreThanTheInterval) {
   FakeClock clock;
   NoteEvent event;
   event.interval = 60000;
+
+  // Never reminded: elapsed at once, whatever the tick count; tick 0 is then a real
+  // reminder time like any other.
+  EXPECT_FALSE(event.lastReminder);
+  EXPECT_TRUE(IntervalElapsed(event, clock));
+  EXPECT_EQ(event.lastReminder, 0u);
+  clock.ticks = 60000;
+  EXPECT_FALSE(IntervalElapsed(event, clock));
+
   event.lastReminder = 1000;
 
   clock.ticks = 61000;  // exactly the interval

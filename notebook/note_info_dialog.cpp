@@ -12,8 +12,14 @@ namespace folvane {
 NoteInfo::NoteInfo(std::string name, std::string content)
     : Dialog(IDD_NOTE_INFO), name_(std::move(name)), content_(std::move(content)) {}
 
+// Only the popup's own two ends are answers: a popup that could not be made (-1), or
+// whose loop was left without an end, turns no reminder off.
 ReminderAnswer NoteInfo::Ask(HWND owner) {
-  return Run(owner) == IDOK ? ReminderAnswer::Again : ReminderAnswer::StopRemind;
+  switch (Run(owner)) {
+    case IDOK: return ReminderAnswer::Again;
+    case IDCANCEL: return ReminderAnswer::StopRemind;
+    default: return ReminderAnswer::NotShown;
+  }
 }
 
 // The focus starts on "确定", so the content is not shown selected and Enter answers.

@@ -47,6 +47,15 @@ TEST(NoteInfo, ShowsTheEventTopmostAndAnswersByItsButtons) {
   }
 }
 
+// A popup that cannot be made is no answer from the user: the owner here is a window
+// that is gone.
+TEST(NoteInfo, APopupThatCannotBeMadeIsNotShown) {
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  EXPECT_EQ(NoteInfo("name", "content").Ask(gone), ReminderAnswer::NotShown);
+}
+
 TEST(NoteInfo, TheReminderSoundIsAWaveOfOneAndAHalfSeconds) {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_REMINDER_SOUND), L"WAVE");
   ASSERT_NE(found, nullptr);

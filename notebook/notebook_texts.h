@@ -7,7 +7,10 @@ namespace folvane::notebook_texts {
 // Loading and saving Data/Events.dat.
 inline constexpr const char* kDamaged = "记事本数据损坏，该功能可能无法正常使用！";
 inline constexpr const char* kForeignOwner = "记事本数据非本机用户所有，请检查权限！";
-inline constexpr const char* kUnreadable = "记事本数据无法读取，本次运行中对记事本的更改将不会保存！";
+inline constexpr const char* kUnreadable = "记事本数据无法读取！";
+// The second line after a refusal, followed by the path of the kept file on a line of
+// its own: the file will be renamed aside, not overwritten.
+inline constexpr const char* kRefusedKeptAs = "更改将存入新的记事本，原文件将改名保留为：";
 inline constexpr const char* kCannotSave = "记事本数据无法保存，本次的更改没有写入文件！";
 
 // The event editor.

@@ -82,8 +82,15 @@ bool Reminders::ShowQueuedPopups() {
       if (event) event->remind = false;
       --pendingReminders_;
     }
+    if (!event) continue;
+    if (answer == ReminderAnswer::NotShown) {
+      // The user has seen nothing: the event stays pending, and the next scan finds it
+      // as due as one that was never reminded.
+      event->lastReminder.reset();
+      continue;
+    }
     // A popup that stayed open longer than the interval counts the next reminder from now.
-    if (event) IntervalElapsed(*event, clock_);
+    IntervalElapsed(*event, clock_);
   }
   return true;
 }

@@ -23,6 +23,7 @@ enum class TrayRecord {
 enum class ReminderAnswer {
   Again,       // "确定": remind again after the interval
   StopRemind,  // "不再提醒", Esc or the close box: turn the event's reminders off
+  NotShown,    // the popup could not be shown: nobody answered, remind at the next scan
 };
 
 // What the reminders need of the window that owns them. Texts are code page 936.
@@ -33,7 +34,8 @@ class ReminderView {
   // it cannot be played.
   virtual void PlayReminderSound() = 0;
   // The topmost popup with the event's name as caption and its content; returns when the
-  // user has closed it. Other windows' messages, the timers' ones too, run meanwhile.
+  // user has closed it, or NotShown at once when it could not be made. Other windows'
+  // messages, the timers' ones too, run meanwhile.
   virtual ReminderAnswer ShowNoteInfo(const std::string& name, const std::string& content) = 0;
   // The tooltip of the Lit and Dark records, at most kTooltipCapacity bytes.
   virtual void SetTrayTooltip(const std::string& text) = 0;

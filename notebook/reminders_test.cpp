@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -101,6 +102,77 @@ TEST_F(RemindersTest, TwoDueEventsComeInListOrderAndAStopIsSaved) {
   reminders_.BlinkStep();
   reminders_.BlinkStep();
   EXPECT_EQ(view_.log, (std::vector<std::string>{"icon dark", "icon lit", "icon dark"}));
+}
+
+// Reminders are not stored: the first scan after loading reminds every due event,
+// however long its interval and whatever the tick count, even right after the machine
+// started; from then on the interval counts, across the wrap of the tick count too.
+TEST_F(RemindersTest, TheFirstScanAfterLoadingRemindsAndTheIntervalCountsFromIt) {
+  constexpr std::uint32_t kHalfHour = 1800000;
+  struct Case {
+    const char* what;
+    std::uint32_t firstScan;
+  };
+  const std::vector<Case> cases = {
+      {"five seconds after the machine started", 5000},
+      {"at tick 0", 0},
+      {"ten seconds before the tick count wraps", 0xFFFFFFFFu - 9999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventList written;
+    auto event = std::make_unique<NoteEvent>();
+    AssignEvent(*event, "half hour", "", {2024, 3, 5, 8, 0}, {2024, 3, 5, 18, 0}, kWholePeriod, kHalfHour, 0, clock_);
+    written.Append(std::move(event));
+    files_.files[kEventsFile] = EncodeEventsFile(StampOfSerial("LOCAL-DISK"), written);
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    FakeReminderView view;
+    Reminders reminders(events, store, clock_, view);
+
+    clock_.ticks = c.firstScan;
+    reminders.ReminderScan(Reminders::kScanRequest);
+    EXPECT_EQ(reminders.PendingReminders(), 1);
+    EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "popup half hour:"), 1);
+
+    clock_.ticks += kHalfHour;
+    reminders.ReminderScan(Reminders::kScanRequest);
+    EXPECT_EQ(reminders.PendingReminders(), 0) << "not again within the interval";
+    clock_.ticks += 1;
+    reminders.ReminderScan(Reminders::kScanRequest);
+    EXPECT_EQ(reminders.PendingReminders(), 1);
+    EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "popup half hour:"), 2);
+  }
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+// Nobody saw a popup that could not be made: the event keeps reminding, stays pending
+// (the icon blinks on) and comes again at the very next scan, before its interval.
+TEST_F(RemindersTest, APopupThatCouldNotBeShownTurnsNothingOffAndComesAgain) {
+  AddDue("A", 1800000);
+  AddDue("B", 1800000);
+  view_.onPopup = [](const std::string& name) {
+    return name == "A" ? ReminderAnswer::NotShown : ReminderAnswer::Again;
+  };
+  reminders_.ReminderScan(Reminders::kScanRequest);
+  EXPECT_TRUE(events_.At(0).remind);
+  EXPECT_EQ(reminders_.PendingReminders(), 2);
+  DecodedEvents saved = DecodeEventsFile(files_.files[kEventsFile], StampOfSerial("LOCAL-DISK"), clock_);
+  ASSERT_EQ(saved.events.size(), 2u);
+  EXPECT_TRUE(saved.events[0]->remind);
+
+  clock_.ticks += 10000;
+  view_.onPopup = nullptr;
+  view_.log.clear();
+  reminders_.ReminderScan(Reminders::kScanRequest);
+  EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "sound", "popup A:text of A", "icon lit"}));
+  EXPECT_EQ(reminders_.PendingReminders(), 1);
+
+  // Shown now: the interval holds it back again.
+  clock_.ticks += 10000;
+  reminders_.ReminderScan(Reminders::kScanRequest);
+  EXPECT_EQ(reminders_.PendingReminders(), 0);
 }
 
 TEST_F(RemindersTest, TheIntervalHoldsBackATimerScanButNotALeftClick) {

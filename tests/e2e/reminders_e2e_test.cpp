@@ -139,7 +139,70 @@ TEST(Reminders, ANewEventIsSavedWhenTheNotebookClosesAndRemindedAtOnce) {
   EXPECT_TRUE(program.WaitForExit());
 }
 
-// Another machine's notebook is refused and never written over; a file of another
+// Reminders are not stored, so the first scan reminds of a due event however long its
+// interval: here longer than the machine can have been up.
+TEST(Reminders, TheFirstScanRemindsOfADueEventWhateverItsInterval) {
+  ScratchProgramFolder folder(L"reminders-first-scan");
+  EventList events;
+  NoteEvent& event = events.Append(DueToday("longest interval", ""));
+  event.interval = 0xFFFFFFFFu;
+  WriteEvents(folder, events);
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  HWND main = AcceptAgreementForMainWindow(program);
+  ASSERT_NE(main, nullptr);
+  HWND popup = WaitForDialogTitled(program.Id(), L"longest interval", kFirstScan);
+  ASSERT_NE(popup, nullptr) << "no popup at the first scan";
+  Press(popup, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(popup); }));
+  EXPECT_TRUE(CloseAndQuit(program.Id(), main));
+  EXPECT_TRUE(program.WaitForExit());
+}
+
+// Another machine's notebook is not shown, and the first event made in its place goes to
+// a new notebook: the old file is kept byte for byte under the name the message gave.
+TEST(Reminders, EventsMadeAfterAForeignNotebookGoToANewOneBesideIt) {
+  ScratchProgramFolder folder(L"reminders-foreign-new");
+  EventList theirs;
+  theirs.Append(DueToday("theirs", ""));
+  const std::string foreign = EncodeEventsFile(StampOfSerial("ANOTHER-DISK"), theirs);
+  std::filesystem::create_directories(folder.Data());
+  std::ofstream(folder.Data() / L"Events.dat", std::ios::binary) << foreign;
+
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  ASSERT_TRUE(Answer(program.Id(),
+                     Wide("记事本数据非本机用户所有，请检查权限！\r\n"
+                          "更改将存入新的记事本，原文件将改名保留为：\r\nData/Events.dat.refused"),
+                     IDOK))
+      << ShownMessageBoxes(program.Id());
+  HWND main = AcceptAgreementForMainWindow(program);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(ReadBytes(folder.Data() / L"Events.dat"), foreign);
+
+  Press(main, IDB_NOTEBOOK);
+  HWND notebook = WaitForDialogTitled(program.Id(), L"记事本");
+  ASSERT_NE(notebook, nullptr);
+  Press(notebook, IDB_NEW_EVENT);
+  HWND editor = WaitForDialogTitled(program.Id(), L"记事提醒");
+  ASSERT_NE(editor, nullptr);
+  SetItemText(editor, IDE_EVENT_NAME, L"ours");
+  Press(editor, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }));
+  Press(notebook, IDCANCEL);
+  HWND popup = WaitForDialogTitled(program.Id(), L"ours", 5s);
+  ASSERT_NE(popup, nullptr);
+  Press(popup, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(popup); }));
+  EXPECT_TRUE(CloseAndQuit(program.Id(), main));
+  EXPECT_TRUE(program.WaitForExit());
+
+  EXPECT_EQ(ReadBytes(folder.Data() / L"Events.dat.refused"), foreign);
+  DecodedEvents saved = ReadEvents(folder);
+  EXPECT_EQ(saved.verdict, DecodedEvents::Verdict::Readable);
+  ASSERT_EQ(saved.events.size(), 1u);
+  EXPECT_EQ(saved.events[0]->name, "ours");
+}
+
+// Another machine's notebook stays in place while no event is made; a file of another
 // format is moved aside, not deleted. Both are told before the agreement.
 TEST(Reminders, ForeignAndDamagedFilesAreKept) {
   EventList theirs;
@@ -151,7 +214,10 @@ TEST(Reminders, ForeignAndDamagedFilesAreKept) {
     const char* message;
     const wchar_t* keptAs;
   };
-  for (const Case& c : {Case{L"reminders-foreign", foreign, "记事本数据非本机用户所有，请检查权限！", L"Events.dat"},
+  for (const Case& c : {Case{L"reminders-foreign", foreign,
+                             "记事本数据非本机用户所有，请检查权限！\r\n"
+                             "更改将存入新的记事本，原文件将改名保留为：\r\nData/Events.dat.refused",
+                             L"Events.dat"},
                         Case{L"reminders-damaged", "not a notebook", "记事本数据损坏，该功能可能无法正常使用！",
                              L"Events.dat.damaged"}}) {
     SCOPED_TRACE(c.message);
@@ -165,6 +231,7 @@ TEST(Reminders, ForeignAndDamagedFilesAreKept) {
     EXPECT_TRUE(CloseAndQuit(program.Id(), main));
     EXPECT_TRUE(program.WaitForExit());
     EXPECT_EQ(ReadBytes(folder.Data() / c.keptAs), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder.Data() / L"Events.dat.refused"));
   }
 }
 
