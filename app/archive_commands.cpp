@@ -6,6 +6,7 @@
 #include "catalogue/statistics.h"
 #include "entry/entry_texts.h"
 #include "entry/file_row_texts.h"
+#include "entry/leftover_copies.h"
 #include "system/codepage.h"
 #include "system/format.h"
 #include "system/program_folder.h"
@@ -242,9 +243,14 @@ void ArchiveCommands::ExportEntry() {
   currentEntry_->ExportContainer(*target);
 }
 
+// A copy that the start kept is handed over as it is and so comes under the guard:
+// "保存文件更改" then asks about it like about any other changed copy.
 void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (!currentEntry_) return;
-  currentEntry_->ExtractAndOpen(name, [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); });
+  auto open = [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); };
+  auto kept = keptCopies_.find(std::string(kCopiesFolder) + "\\" + currentEntry_->EntryName() + "\\" + name);
+  if (kept == keptCopies_.end()) return currentEntry_->ExtractAndOpen(name, open);
+  if (currentEntry_->OpenLeftCopy(name, open)) keptCopies_.erase(kept);
 }
 
 void ArchiveCommands::CheckExternalChanges() {
@@ -290,6 +296,7 @@ void ArchiveCommands::ClearTmpFolder(const std::string& folder) {
   for (const FolderItem& item : files_.List(folder + "\\*.*")) {
     if (item.name == "." || item.name == "..") continue;
     std::string path = folder + "\\" + item.name;
+    if (keptCopies_.count(path)) continue;
     if (item.folder) {
       ClearTmpFolder(path);
     } else {
@@ -299,5 +306,7 @@ void ArchiveCommands::ClearTmpFolder(const std::string& folder) {
   }
   files_.RemoveFolder(folder);
 }
+
+void ArchiveCommands::OfferLeftoverCopies() { keptCopies_ = folvane::OfferLeftoverCopies(files_, ui_); }
 
 }  // namespace folvane

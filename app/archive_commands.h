@@ -99,8 +99,12 @@ class ArchiveCommands {
   // back when the entry closes.
   void CheckExternalChanges();
   // Deletes the folder with everything in it, read-only files too; what another
-  // program holds stays, without a message.
+  // program holds stays, without a message, and so do the copies that the start left
+  // in Tmp without the user's word on them.
   void ClearTmpFolder(const std::string& folder);
+  // At start, before anything is written into Tmp: offers back the copies that the last
+  // run left there changed, and keeps those it could not offer or store.
+  void OfferLeftoverCopies();
 
   EntryPackage* CurrentEntry() const { return currentEntry_.get(); }
 
@@ -119,6 +123,9 @@ class ArchiveCommands {
   // The folded search text of the entries the list shows.
   std::string shownPattern_;
   std::set<std::string> unknownNamesReported_;
+  // Copies in Tmp that the start did not offer or could not store (Tmp\<entry>\<file>):
+  // nothing deletes or overwrites them until the user has been asked about them.
+  std::set<std::string> keptCopies_;
 };
 
 }  // namespace folvane

@@ -15,8 +15,10 @@
 #include "catalogue/catalogue_texts.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
+#include "system/format.h"
 #include "system/posix/native_disk_serial.h"
 #include "system/program_folder.h"
+#include "tests/support/faulty_file_access.h"
 #include "tests/support/forwarding_file_access.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
@@ -408,6 +410,51 @@ TEST_F(ArchiveCommandsTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOn
             "\xB8\xC4\xC3\xFB\xA3\xA1");
   EXPECT_EQ(Read("Data/caf?.dpg"), "not read");
   EXPECT_FALSE(files_.Exists("Data/caf?.dpg.bk"));
+}
+
+// A copy that the start could not store stays in Tmp through the window's close, and a
+// double click on its file hands it over as it is instead of writing the stored version
+// over it; "保存文件更改" then asks about it and takes it in.
+TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
+  MakeEntry("notes", {{"a.txt", "stored"}});
+  ASSERT_EQ(mkdir("Tmp", 0777), 0);
+  ASSERT_EQ(mkdir("Tmp/notes", 0777), 0);
+  std::ofstream("Tmp/notes/a.txt", std::ios::binary) << "edited";
+  constexpr FileTime kEdited = 132223104000000000ull;
+  ASSERT_TRUE(files_.SetLastWriteTime("Tmp/notes/a.txt", kEdited).ok());
+  FaultyFileAccess faulty(files_);
+  faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
+  ArchiveCommands model(faulty, ui_, view_);
+  view_.model = &model;
+  ui_.answers = {Answer::Yes};
+  model.OfferLeftoverCopies();
+  ASSERT_EQ(faulty.Calls(), 1);
+  ASSERT_EQ(Read("Tmp/notes/a.txt"), "edited");
+
+  view_.search = "notes";
+  model.FilterEntries();
+  model.ClearTmpFolder("Tmp");
+  EXPECT_EQ(Read("Tmp/notes/a.txt"), "edited");
+
+  model.OpenStoredFile("a.txt");
+  EXPECT_EQ(view_.opened, std::vector<std::string>{"Tmp\\notes\\a.txt"});
+  EXPECT_EQ(Read("Tmp/notes/a.txt"), "edited");
+  EXPECT_TRUE(model.OpenedFilesGuard());
+
+  ui_.shown.clear();
+  ui_.answers = {Answer::Yes};
+  model.SaveFileChanges();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kChangedOutside).c_str(), "a.txt"));
+  ASSERT_EQ(model.CurrentEntry()->FileCount(), 1);
+  EXPECT_EQ(model.CurrentEntry()->FileWriteTime(0), kEdited);
+  std::optional<std::vector<std::uint8_t>> bytes = model.CurrentEntry()->ReadStoredFile("a.txt");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "edited");
+
+  // Asked about now, the copy is an ordinary one: closing clears it.
+  model.ClearTmpFolder("Tmp");
+  EXPECT_FALSE(files_.Exists("Tmp/notes/a.txt"));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
 // The events are written at every end of the program; the icon goes only after the
 // timers that modify it have stopped.
 CFolvaneDlg::~CFolvaneDlg() {
-  if (eventsLoaded_) eventsStore_.SaveEvents(events_);
+  SaveNotebook();
   if (Handle()) {
     KillTimer(Handle(), kReminderTimer);
     KillTimer(Handle(), kBlinkTimer);
@@ -140,9 +140,14 @@ bool CFolvaneDlg::OnInit() {
   // Declining the agreement ends the window before the user can use it; the rest of
   // the set-up still runs, and the window goes as soon as it returns.
   Information agreement;
-  if (agreement.Run(Handle()) == IDCANCEL) End(IDCANCEL);
+  bool agreed = agreement.Run(Handle()) != IDCANCEL;
+  if (!agreed) End(IDCANCEL);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  // Before any entry is opened, so before anything can write a copy into Tmp or clear
+  // it, and before the icon's menu can start another command meanwhile. Without the
+  // agreement the user is not asked anything: the copies wait for the next start.
+  if (agreed) archive_.OfferLeftoverCopies();
   AddTrayIcon();
   archive_.FillEntriesAtStart();
   SetUpFileList();
@@ -355,6 +360,16 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       result = TRUE;
       return true;
     }
+    case WM_QUERYENDSESSION:
+      // Nothing here may hold the session up: what is not saved yet stays in Tmp.
+      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
+      result = TRUE;
+      return true;
+    case WM_ENDSESSION:
+      if (wParam) OnSessionEnd();
+      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, 0);
+      result = TRUE;
+      return true;
     case WM_PAINT: result = TRUE; return PaintMinimised();
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
     default: return false;

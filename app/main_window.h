@@ -91,6 +91,9 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void ShowMainWindow();
   void ExitCompletely();
   void ExitAfterQuestion();
+  void OnSessionEnd();
+  // The notebook's save at every end of the program.
+  void SaveNotebook();
   void OnTaskbarCreated();
 
   // ReminderView

@@ -7,6 +7,7 @@
 #include "notebook/note_info_dialog.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
+#include "system/program_folder.h"
 
 namespace folvane {
 namespace {
@@ -110,9 +111,25 @@ void CFolvaneDlg::ExitCompletely() {
   End(IDCANCEL);
 }
 
-// From the icon's menu the program ends at once: the entry and Tmp are left as they are.
+// From the icon's menu the program ends at once: the entry and Tmp are left as they are,
+// and the next start offers the changed copies back.
 void CFolvaneDlg::ExitAfterQuestion() {
   if (ui_.Ask(Buttons::YesNo, Cp936(app_texts::kQuitCompletelyQuestion)) != Answer::No) End(IDCANCEL);
+}
+
+void CFolvaneDlg::SaveNotebook() {
+  if (eventsLoaded_) eventsStore_.SaveEvents(events_);
+}
+
+// Windows may end the process as soon as this returns, and at any point after it, so
+// only the notebook is written, in one step that an end half-way leaves whole. The open
+// entry is not: its changed copies need the user's word, and they stay in Tmp, where the
+// next start offers them back. The working directory is set back without the "Hit" box,
+// which would hold the session up. The program is not ended here; should it run on, its
+// own end saves the notebook once more, with what it holds then.
+void CFolvaneDlg::OnSessionEnd() {
+  files_.SetWorkingDirectory(ProgramFolder());
+  SaveNotebook();
 }
 
 void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }

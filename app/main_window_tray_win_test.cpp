@@ -257,5 +257,26 @@ TEST_F(MainWindowTray, ShowMainWindowRestoresAMinimisedWindow) {
   });
 }
 
+// The session may end while a file dialog has moved the working directory. The window
+// agrees to the end; only an end that really comes writes the notebook, into Data and
+// without a box that would hold the session up. Tmp stays, and the window runs on until
+// Windows ends the process.
+TEST_F(MainWindowTray, SessionEndWritesTheNotebookAndLeavesTmp) {
+  const std::wstring events = scratch_.WidePath() + L"\\Data\\Events.dat";
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    ASSERT_TRUE(SetCurrentDirectoryW(L"Tmp"));
+    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(std::filesystem::exists(events)) << "the end was called off";
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(std::filesystem::exists(events));
+    EXPECT_TRUE(ui_.shown.empty());
+    EXPECT_FALSE(dialog.Ended());
+    EXPECT_TRUE(TmpExists());
+    ui_.answers.push_back(Answer::Yes);
+    PostMessageW(window, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+  });
+}
+
 }  // namespace
 }  // namespace folvane

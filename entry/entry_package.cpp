@@ -460,6 +460,17 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   }
 }
 
+bool EntryPackage::OpenLeftCopy(const std::string& name, const std::function<void(const std::string&)>& open) {
+  if (!FindStored(name)) {
+    ui_.Notice(Cp936(entry_texts::kNotStored));
+    return false;
+  }
+  bool recorded = std::find(openedFiles_.begin(), openedFiles_.end(), name) != openedFiles_.end();
+  if (!recorded && !RecordOpened(name)) return false;
+  open(CopyPath(name));
+  return true;
+}
+
 // The file is `size` bytes long; stored bytes that are missing or beyond it are not part
 // of it. The copy carries the stored last-write time. Nothing is reported here: the
 // callers tell the user in their own words.

@@ -87,6 +87,11 @@ class EntryPackage {
   // time, records the name as opened and hands the copy's path to `open`. A name opened
   // before is handed over again as it is, without a new copy.
   void ExtractAndOpen(const std::string& name, const std::function<void(const std::string& path)>& open);
+  // Records the stored file as opened and hands over the copy that is already in
+  // Tmp\<entry name>\, as it is: an earlier run left it there with an edit that has not
+  // been taken back, and a fresh copy would overwrite it. "保存文件更改" then asks about it.
+  // False when the name is not stored, or is no file name of its own.
+  bool OpenLeftCopy(const std::string& name, const std::function<void(const std::string& path)>& open);
 
   // The type of the first stored file of this name; none for a name that is only queued
   // or not there.

@@ -23,5 +23,8 @@ inline constexpr const char* kCloseOpenedFilesFirst = "请先关闭打开的文�
 inline constexpr const char* kRemoveFilesQuestion = "您确认要删除选中的文件么？";
 inline constexpr const char* kCancelFurtherExports = "要取消之后所有文件的导出么？";
 inline constexpr const char* kChangedOutside = "文件 %s 在外部被修改，是否更新？";
+// At start, for a copy that the last run left changed in Tmp: the entry, then the file.
+inline constexpr const char* kLeftoverCopyQuestion =
+    "上次退出时条目“%s”中的文件“%s”已被修改但尚未保存，是否保存到条目中？";
 
 }  // namespace folvane::entry_texts
