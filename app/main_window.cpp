@@ -269,9 +269,9 @@ void CFolvaneDlg::OpenAddressBook() {
   addressBook_ = outer;
 }
 
-// Minimising this window hides the dialogs it owns with it; they come back when it is
-// shown again. What comes to the front is the dialog's own last active pop-up, such as
-// a contact or a message open over it.
+// Windows hides the dialogs that a window owns when it is minimised (Wine leaves them
+// shown); they come back when the window is shown again. What comes to the front is the
+// dialog's own last active pop-up, such as a contact or a message open over it.
 void CFolvaneDlg::BringForward(const Dialog& dialog) {
   if (!IsWindowVisible(dialog.Handle())) ShowMainWindow();
   SetForegroundWindow(GetLastActivePopup(dialog.Handle()));
