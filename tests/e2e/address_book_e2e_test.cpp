@@ -300,7 +300,8 @@ TEST(AddressBook, AFailedSaveKeepsTheBookOpenWithItsContacts) {
   ASSERT_TRUE(PressAndWaitGone(error, IDOK));
   HWND question = WaitForMessageBox(session.Id(), Wide("通讯录未能保存。是否放弃本次的更改并关闭？"));
   ASSERT_NE(question, nullptr) << ShownMessageBoxes(session.Id());
-  EXPECT_EQ(LOWORD(SendMessageW(question, DM_GETDEFID, 0, 0)), IDNO);
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   ASSERT_TRUE(PressAndWaitGone(question, IDNO));
   ASSERT_TRUE(session.Settle());
   EXPECT_TRUE(IsWindowVisible(book.Handle()));
