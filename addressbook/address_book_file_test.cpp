@@ -373,7 +373,9 @@ TEST_F(AddressBookFileTest, AFailedSaveKeepsTheStoredFileAndTellsOnce) {
       (files_.*fail).clear();
       EXPECT_EQ(Save(contacts, kept), AddressBookSave::Written);
       EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, StampOfSerial(kSerial)));
-      if (kept) EXPECT_EQ(files_.files.at(kFile + ".refused"), stored);
+      if (kept) {
+        EXPECT_EQ(files_.files.at(kFile + ".refused"), stored);
+      }
       EXPECT_EQ(ui_.shown.size(), 1u);
     }
   }
