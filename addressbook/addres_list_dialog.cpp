@@ -132,8 +132,13 @@ void AddresList::DeleteSelected() {
   FillRows();
 }
 
+// A failed save has been reported already; the contacts live only here, so the book
+// stays open for another try unless the user explicitly gives them up.
 void AddresList::OnCancel() {
-  SaveAddressBook(files_, ui_, book_.Contacts(), fileKept_);
+  if (SaveAddressBook(files_, ui_, book_.Contacts(), fileKept_) == AddressBookSave::Failed &&
+      ui_.Ask(Buttons::YesNoDefaultNo, Cp936(addressbook_texts::kCloseWithoutSavingQuestion)) != Answer::Yes) {
+    return;
+  }
   End(IDCANCEL);
 }
 

@@ -256,6 +256,42 @@ TEST_F(AddresListTest, ClosingWithoutAChangeRewritesTheFile) {
   EXPECT_FALSE(files_.Exists(std::string(kAddressBookFile) + ".new"));
 }
 
+// A save that fails keeps the book open with its contacts. No to giving them up keeps
+// it; closing again once the cause is gone saves them, while Yes closes without them.
+TEST_F(AddresListTest, AFailedSaveKeepsTheBookOpenUntilSavedOrGivenUp) {
+  const std::string stored = EncodeAddressBook({NewContact("a")}, MakeOwnerStamp());
+  for (bool giveUp : {false, true}) {
+    SCOPED_TRACE(giveUp ? "given up" : "saved again");
+    files_ = MemoryFiles();
+    ui_.shown.clear();
+    files_.files[kAddressBookFile] = stored;
+    files_.failReplace = {kAddressBookFile};
+    ui_.answers = {Answer::No};
+    if (giveUp) ui_.answers.push_back(Answer::Yes);
+    script_.Then([](HWND dialog) { Click(dialog, IDB_ADD_CONTACT); });
+    script_.Then([](HWND contact) {
+      SetDlgItemTextW(contact, IDE_CONTACT_NAME, L"b");
+      Click(contact, IDB_MODIFY_CONTACT);
+    });
+    script_.Then([&](HWND dialog) {
+      Click(dialog, IDCANCEL);
+      EXPECT_FALSE(Dialog::FromHandle(dialog)->Ended());
+      EXPECT_TRUE(IsWindowVisible(dialog));
+      EXPECT_EQ(RowNames(dialog), (Names{"a", "b"}));
+      if (!giveUp) files_.failReplace.clear();
+      Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(), IDCANCEL);
+    EXPECT_TRUE(script_.Done());
+    EXPECT_TRUE(ui_.answers.empty());
+    ASSERT_EQ(ui_.shown.size(), giveUp ? 4u : 2u);
+    EXPECT_TRUE(ui_.shown[0].fileError);
+    EXPECT_EQ(ui_.shown[1].text, Cp936(addressbook_texts::kCloseWithoutSavingQuestion));
+    EXPECT_EQ(ui_.shown[1].buttons, Buttons::YesNoDefaultNo);
+    EXPECT_EQ(StoredNames(), giveUp ? Names{"a"} : (Names{"a", "b"}));
+  }
+}
+
 // The refusal is shown while the dialog opens; its file survives the closing.
 TEST_F(AddresListTest, ARefusedFileSurvivesTheClosing) {
   OwnerStamp other = StampOfSerial("ANOTHER-MACHINE");

@@ -151,14 +151,15 @@ std::string KeptAddressBookName(int attempt) {
   return attempt == 1 ? name : name + std::to_string(attempt);
 }
 
-bool SaveAddressBook(FileAccess& files, UserInterface& ui, const std::vector<Contact>& contacts, bool fileKept) {
+AddressBookSave SaveAddressBook(FileAccess& files, UserInterface& ui, const std::vector<Contact>& contacts,
+                                bool fileKept) {
   RestoreProgramFolder(files, ui);
-  if (fileKept && contacts.empty()) return false;
+  if (fileKept && contacts.empty()) return AddressBookSave::Untouched;
   FileStatus status = fileKept ? MoveKeptFileAside(files) : FileStatus();
   if (status.ok()) status = WriteFileReplacing(files, kAddressBookFile, EncodeAddressBook(contacts, MakeOwnerStamp()));
-  if (status.ok()) return true;
+  if (status.ok()) return AddressBookSave::Written;
   ui.ShowFileError(std::string(kAddressBookFile) + "\r\n" + files.ErrorMessage(status.error()));
-  return false;
+  return AddressBookSave::Failed;
 }
 
 }  // namespace folvane

@@ -57,11 +57,18 @@ LoadedAddressBook LoadAddressBook(FileAccess& files, UserInterface& ui);
 std::string KeptAddressBookName(int attempt);
 inline constexpr int kKeptNameAttempts = 100;
 
+enum class AddressBookSave {
+  Written,    // the file holds the contacts
+  Untouched,  // a kept file and no contacts: there was nothing to write
+  Failed,     // the file on disk is as it was, and the user has been told why
+};
+
 // Replaces Data/AddresList.dat with the contacts through a new file beside it, after
 // RestoreProgramFolder. When loading kept the file, it is first moved aside under
 // KeptAddressBookName(); with no contacts to write, nothing is written at all and the
 // kept file stays in its place. On failure the file on disk is as it was and the user is
-// told once, with the system's reason. Returns whether the contacts were written.
-bool SaveAddressBook(FileAccess& files, UserInterface& ui, const std::vector<Contact>& contacts, bool fileKept);
+// told once, with the system's reason; a later call may try again.
+AddressBookSave SaveAddressBook(FileAccess& files, UserInterface& ui, const std::vector<Contact>& contacts,
+                                bool fileKept);
 
 }  // namespace folvane

@@ -51,7 +51,9 @@ class AddressBookFileTest : public testing::Test {
   ~AddressBookFileTest() override { SetNativeDiskSerial(""); }
 
   LoadedAddressBook Load() { return LoadAddressBook(files_, ui_); }
-  bool Save(const std::vector<Contact>& contacts, bool kept) { return SaveAddressBook(files_, ui_, contacts, kept); }
+  AddressBookSave Save(const std::vector<Contact>& contacts, bool kept) {
+    return SaveAddressBook(files_, ui_, contacts, kept);
+  }
 
   MemoryFiles files_;
   ScriptedUserInterface ui_;
@@ -78,7 +80,7 @@ TEST(ContactKeys, AreTheTenKeysInTheirOrder) {
 }
 
 TEST_F(AddressBookFileTest, AnEmptyBookIs264BytesAndReadsBackEmpty) {
-  ASSERT_TRUE(Save({}, false));
+  ASSERT_EQ(Save({}, false), AddressBookSave::Written);
   EXPECT_EQ(files_.files.at(kFile), LocalHeader() + "\x00\x00\x00\x00"s);
   EXPECT_EQ(files_.files.at(kFile).size(), 264u);
   EXPECT_FALSE(files_.Exists(kFile + ".new"));
@@ -103,7 +105,7 @@ TEST_F(AddressBookFileTest, WritesEveryContactWithItsTenFieldsInOrder) {
                                "\x04\x00\xD6\xB0\xCE\xF1\x00\x00"s + "\x04\x00\xD6\xB0\xD2\xB5\x00\x00"s;
   EXPECT_EQ(EncodeAddressBook({zhang}, StampOfSerial(kSerial)), expected);
 
-  ASSERT_TRUE(Save({zhang, NewContact("b")}, false));
+  ASSERT_EQ(Save({zhang, NewContact("b")}, false), AddressBookSave::Written);
   LoadedAddressBook loaded = Load();
   ASSERT_EQ(loaded.contacts.size(), 2u);
   EXPECT_EQ(loaded.contacts[0].name, zhang.name);
@@ -128,7 +130,7 @@ TEST_F(AddressBookFileTest, FieldsAreTakenByKeyAndWrittenBackAsTheTen) {
   EXPECT_EQ(Values(loaded.contacts[0]), a);
   EXPECT_EQ(Values(loaded.contacts[1]), b);
 
-  ASSERT_TRUE(Save(loaded.contacts, loaded.fileKept));
+  ASSERT_EQ(Save(loaded.contacts, loaded.fileKept), AddressBookSave::Written);
   Contact expectedA = NewContact("a"), expectedB = NewContact("b");
   expectedA.fields[5].value = "a@b";
   expectedB.fields[0].value = "2";
@@ -247,7 +249,7 @@ TEST_F(AddressBookFileTest, AnAbsentFileIsAnEmptyBookSilentlyAndTheSaveCreatesIt
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, "Hit");
   EXPECT_EQ(files_.workingDirectory, "");
-  ASSERT_TRUE(Save({NewContact("x")}, loaded.fileKept));
+  ASSERT_EQ(Save({NewContact("x")}, loaded.fileKept), AddressBookSave::Written);
   EXPECT_TRUE(files_.Exists(kFile));
 }
 
@@ -283,14 +285,14 @@ TEST_F(AddressBookFileTest, ARefusedFileIsReportedOnceAndNeverOverwritten) {
     EXPECT_EQ(loaded.contacts.size(), c.contacts);
 
     // Closing with nothing to keep writes nothing: the file stays in its place.
-    EXPECT_FALSE(Save({}, loaded.fileKept));
+    EXPECT_EQ(Save({}, loaded.fileKept), AddressBookSave::Untouched);
     EXPECT_EQ(files_.files.at(kFile), c.bytes);
     EXPECT_EQ(files_.files.size(), 1u);
 
     // Closing with contacts puts the file aside first.
     std::vector<Contact> contacts = loaded.contacts;
     contacts.push_back(NewContact("new"));
-    EXPECT_TRUE(Save(contacts, loaded.fileKept));
+    EXPECT_EQ(Save(contacts, loaded.fileKept), AddressBookSave::Written);
     EXPECT_EQ(files_.files.at(kFile + ".refused"), c.bytes);
     EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, StampOfSerial(kSerial)));
     EXPECT_EQ(ui_.shown.size(), 1u);
@@ -302,7 +304,7 @@ TEST_F(AddressBookFileTest, AKeptFileTakesTheFirstFreeName) {
   files_.files[kFile] = refused;
   files_.files[kFile + ".refused"] = "older";
   files_.files[kFile + ".refused2"] = "older still";
-  ASSERT_TRUE(Save({NewContact("a")}, true));
+  ASSERT_EQ(Save({NewContact("a")}, true), AddressBookSave::Written);
   EXPECT_EQ(files_.files.at(kFile + ".refused"), "older");
   EXPECT_EQ(files_.files.at(kFile + ".refused2"), "older still");
   EXPECT_EQ(files_.files.at(kFile + ".refused3"), refused);
@@ -312,7 +314,7 @@ TEST_F(AddressBookFileTest, AKeptFileTakesTheFirstFreeName) {
 TEST_F(AddressBookFileTest, AKeptFileThatCannotBePutAsideIsNotReplaced) {
   files_.files[kFile] = "XXXX";
   for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) files_.files[KeptAddressBookName(attempt)] = "x";
-  EXPECT_FALSE(Save({NewContact("a")}, true));
+  EXPECT_EQ(Save({NewContact("a")}, true), AddressBookSave::Failed);
   EXPECT_EQ(files_.files.at(kFile), "XXXX");
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_TRUE(ui_.shown[0].fileError);
@@ -327,7 +329,7 @@ TEST_F(AddressBookFileTest, AFileThatCannotBeReadIsKept) {
   EXPECT_TRUE(loaded.fileKept);
   EXPECT_TRUE(loaded.contacts.empty());
   EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_FALSE(Save({}, loaded.fileKept));
+  EXPECT_EQ(Save({}, loaded.fileKept), AddressBookSave::Untouched);
   EXPECT_EQ(files_.files.at(kFile), stored);
 
   files_.failOpen.clear();
@@ -348,20 +350,34 @@ TEST_F(AddressBookFileTest, AFileLargerThanAnyWeWriteIsNotRead) {
 }
 
 // A failed save leaves the stored file as it was, no ".new" behind, and tells the user
-// once with the system's reason.
+// once with the system's reason. Once the cause is gone, the same contacts save, also
+// when a kept file was put aside before the write failed.
 TEST_F(AddressBookFileTest, AFailedSaveKeepsTheStoredFileAndTellsOnce) {
   const std::string stored = EncodeAddressBook({NewContact("kept")}, StampOfSerial(kSerial));
-  for (auto fail : {&MemoryFiles::failCreate, &MemoryFiles::failWrite, &MemoryFiles::failReplace}) {
-    files_ = MemoryFiles();
-    ui_.shown.clear();
-    files_.files[kFile] = stored;
-    (files_.*fail).push_back(fail == &MemoryFiles::failReplace ? kFile : kFile + ".new");
-    EXPECT_FALSE(Save({NewContact("a"), NewContact("b")}, false));
-    EXPECT_EQ(files_.files.at(kFile), stored);
-    EXPECT_FALSE(files_.Exists(kFile + ".new"));
-    ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_TRUE(ui_.shown[0].fileError);
-    EXPECT_EQ(ui_.shown[0].text, kFile + "\r\nerror 5");
+  const std::vector<Contact> contacts{NewContact("a"), NewContact("b")};
+  for (bool kept : {false, true}) {
+    for (auto fail : {&MemoryFiles::failCreate, &MemoryFiles::failWrite, &MemoryFiles::failReplace}) {
+      SCOPED_TRACE(kept ? "kept file" : "own file");
+      files_ = MemoryFiles();
+      ui_.shown.clear();
+      files_.files[kFile] = stored;
+      (files_.*fail).push_back(fail == &MemoryFiles::failReplace ? kFile : kFile + ".new");
+      EXPECT_EQ(Save(contacts, kept), AddressBookSave::Failed);
+      // A kept file was put aside before the write; it stays there.
+      EXPECT_EQ(files_.files.at(kept ? kFile + ".refused" : kFile), stored);
+      EXPECT_FALSE(files_.Exists(kFile + ".new"));
+      ASSERT_EQ(ui_.shown.size(), 1u);
+      EXPECT_TRUE(ui_.shown[0].fileError);
+      EXPECT_EQ(ui_.shown[0].text, kFile + "\r\nerror 5");
+
+      (files_.*fail).clear();
+      EXPECT_EQ(Save(contacts, kept), AddressBookSave::Written);
+      EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, StampOfSerial(kSerial)));
+      if (kept) {
+        EXPECT_EQ(files_.files.at(kFile + ".refused"), stored);
+      }
+      EXPECT_EQ(ui_.shown.size(), 1u);
+    }
   }
 }
 

@@ -8,6 +8,7 @@ inline constexpr const char* kUnavailable = "通讯录不可用，数据可能�
 inline constexpr const char* kForeignOwner = "通讯录文件用户权限错误！";
 inline constexpr const char* kEmptyName = "姓名不能为空！";
 inline constexpr const char* kDeleteQuestion = "确定删除当前选中联系人么？";
+inline constexpr const char* kCloseWithoutSavingQuestion = "通讯录未能保存。是否放弃本次的更改并关闭？";
 
 // The ten keys of every contact, in the order of display and of writing.
 inline constexpr const char* kMobile = "手机";

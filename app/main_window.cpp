@@ -259,15 +259,19 @@ void CFolvaneDlg::ShowInstructions() {
   if (information.Run(Handle()) == IDCANCEL) End(IDCANCEL);
 }
 
-// The notebook works on the window's own events; the one open notebook is enough, also
-// when it is asked for again from the notification area meanwhile. Closing it saves
-// the notebook whether or not anything changed.
+// The notebook works on the window's own events: asked for again while it is open, the
+// one open notebook comes forward. Closing it saves the notebook whether or not anything
+// changed. One that has ended but whose loop still unwinds under a popup has done its
+// work, so a new one may open.
 void CFolvaneDlg::OpenNotebook() {
-  if (notebookOpen_) return;
-  notebookOpen_ = true;
+  if (notebook_ && !notebook_->Ended()) {
+    BringForward(*notebook_);
+    return;
+  }
   NoteEventList notebook(events_, ui_, SystemClock());
+  NoteEventList* outer = std::exchange(notebook_, &notebook);
   notebook.Run(Handle());
-  notebookOpen_ = false;
+  notebook_ = outer;
   eventsStore_.SaveEvents(events_);
   NotebookClosed();
 }
@@ -279,9 +283,25 @@ void CFolvaneDlg::RunPasswordDialog() {
 }
 
 // The address book runs with this window as its owner; its result means nothing here.
+// It loads the file when it opens and writes it when it closes, so the one open book
+// comes forward when it is asked for again.
 void CFolvaneDlg::OpenAddressBook() {
+  if (addressBook_ && !addressBook_->Ended()) {
+    BringForward(*addressBook_);
+    return;
+  }
   AddresList addressBook(files_, ui_);
+  AddresList* outer = std::exchange(addressBook_, &addressBook);
   addressBook.Run(Handle());
+  addressBook_ = outer;
+}
+
+// Windows hides the dialogs that a window owns when it is minimised (Wine leaves them
+// shown); they come back when the window is shown again. What comes to the front is the
+// dialog's own last active pop-up, such as a contact or a message open over it.
+void CFolvaneDlg::BringForward(const Dialog& dialog) {
+  if (!IsWindowVisible(dialog.Handle())) ShowMainWindow();
+  SetForegroundWindow(GetLastActivePopup(dialog.Handle()));
 }
 
 void CFolvaneDlg::OnSize(UINT type, int width, int height) {

@@ -19,6 +19,9 @@
 
 namespace folvane {
 
+class AddresList;
+class NoteEventList;
+
 // The title by which a second start finds the running program.
 inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
 
@@ -72,6 +75,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void OpenAddressBook();
   void ShowAtStart();
   void OpenNotebook();
+  // The open dialog that was asked for again comes to the front.
+  void BringForward(const Dialog& dialog);
 
   // The preview frame (main_window_preview.cpp): the picture of a row of the file list.
   void SetUpPreviewFrame();
@@ -137,7 +142,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   EventList events_;
   EventsStore eventsStore_;
   bool eventsLoaded_ = false;
-  bool notebookOpen_ = false;
+  // The address book and the notebook while they run, one of each: a second copy of
+  // either would work on what the first one holds and overwrite it when it closes.
+  AddresList* addressBook_ = nullptr;
+  NoteEventList* notebook_ = nullptr;
   // The decoded picture of the preview, and its sampling into the frame at the frame's
   // size of that time.
   std::optional<Picture> previewImage_;

@@ -1,5 +1,10 @@
 #include "framework/dialog.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 
@@ -14,11 +19,33 @@ namespace {
 
 constexpr wchar_t kDialogProperty[] = L"Folvane.Dialog";
 
+// Modal loops nest, but their dialogs need not end in the same order: a reminder popup
+// opened by the main window's timer inside the address book's loop is modal to the main
+// window too, and the address book may be closed first. So the owner is not enabled by
+// whichever dialog ends, but when the last dialog modal to it has ended.
+struct OwnerHold {
+  HWND owner;
+  int dialogs;
+  bool enabledBefore;
+};
+std::vector<OwnerHold> ownerHolds;
+
+// The dialogs whose runs have not ended, oldest first: where the activation goes when
+// an active dialog ends while its owner is still held by another.
+std::vector<Dialog*> runningDialogs;
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+bool CanTakeActivation(HWND window) { return window && IsWindowVisible(window) && IsWindowEnabled(window); }
+
 }  // namespace
 
 Dialog::Dialog(int templateId) : templateId_(templateId) {}
 
 Dialog::~Dialog() {
+  Leave();
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
 }
 
@@ -29,9 +56,12 @@ INT_PTR Dialog::Run(HWND owner) {
                                     reinterpret_cast<LPARAM>(this));
   if (!created) return -1;
 
-  bool disabledOwner = owner && IsWindowEnabled(owner);
-  if (disabledOwner) EnableWindow(owner, FALSE);
-  if (!ended_) ShowWindow(window_, SW_SHOW);
+  if (!ended_) {
+    running_ = true;
+    runningDialogs.push_back(this);
+    HoldOwner(owner);
+    ShowWindow(window_, SW_SHOW);
+  }
 
   MSG message;
   while (!ended_) {
@@ -48,9 +78,7 @@ INT_PTR Dialog::Run(HWND owner) {
     }
   }
 
-  // The owner is enabled before the dialog goes, so that activation returns to it.
-  if (disabledOwner) EnableWindow(owner, TRUE);
-  if (owner && GetActiveWindow() == window_) SetActiveWindow(owner);
+  Leave();
   DestroyWindow(window_);
   window_ = nullptr;
   return result_;
@@ -61,6 +89,51 @@ void Dialog::End(INT_PTR code) {
   ended_ = true;
   // Wake the loop when the call came from a sent message rather than a dispatched one.
   if (window_) PostMessageW(window_, WM_NULL, 0, 0);
+  Leave();
+}
+
+// The owner is given back before the dialog hides, so that the activation can go to it
+// rather than to whatever window the system would pick; while another dialog still
+// holds the owner, the activation goes to the newest dialog that can take it.
+void Dialog::Leave() {
+  if (!running_) return;
+  running_ = false;
+  std::erase(runningDialogs, this);
+  bool wasActive = GetActiveWindow() == window_;
+  EnableWindow(window_, FALSE);
+  HWND owner = heldOwner_;
+  ReleaseOwner();
+  if (wasActive) {
+    HWND next = owner && IsWindowEnabled(owner) ? owner : nullptr;
+    for (auto dialog = runningDialogs.rbegin(); !next && dialog != runningDialogs.rend(); ++dialog) {
+      if (CanTakeActivation((*dialog)->window_)) next = (*dialog)->window_;
+    }
+    if (next) SetActiveWindow(next);
+  }
+  ShowWindow(window_, SW_HIDE);
+}
+
+void Dialog::HoldOwner(HWND owner) {
+  if (!owner) return;
+  auto hold = std::find_if(ownerHolds.begin(), ownerHolds.end(), [&](const OwnerHold& h) { return h.owner == owner; });
+  if (hold == ownerHolds.end()) {
+    bool enabled = IsWindowEnabled(owner) != FALSE;
+    ownerHolds.push_back({owner, 0, enabled});
+    hold = std::prev(ownerHolds.end());
+    if (enabled) EnableWindow(owner, FALSE);
+  }
+  ++hold->dialogs;
+  heldOwner_ = owner;
+}
+
+void Dialog::ReleaseOwner() {
+  HWND owner = std::exchange(heldOwner_, nullptr);
+  if (!owner) return;
+  auto hold = std::find_if(ownerHolds.begin(), ownerHolds.end(), [&](const OwnerHold& h) { return h.owner == owner; });
+  if (hold == ownerHolds.end() || --hold->dialogs > 0) return;
+  bool enable = hold->enabledBefore;
+  ownerHolds.erase(hold);
+  if (enable && IsWindow(owner)) EnableWindow(owner, TRUE);
 }
 
 std::string Dialog::ItemText(int id, std::size_t capacity) const {
@@ -84,9 +157,13 @@ bool Dialog::PreTranslateMessage(MSG& message) { return IsDialogMessageW(window_
 
 // Offers the message to the dialog of the window it is bound for, then to the dialogs
 // that own that one, so that a main window sees what its own dialogs leave unhandled.
+// Input that was queued for a dialog before it ended is dropped: an ended dialog takes
+// no more input, though its window lives on until its loop unwinds.
 bool Dialog::PreTranslateForWindows(MSG& message) {
   if (!message.hwnd) return false;
-  for (HWND window = GetAncestor(message.hwnd, GA_ROOT); window; window = GetWindow(window, GW_OWNER)) {
+  HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  if (Dialog* target = FromHandle(root); target && target->ended_ && IsInputMessage(message.message)) return true;
+  for (HWND window = root; window; window = GetWindow(window, GW_OWNER)) {
     Dialog* dialog = FromHandle(window);
     if (dialog && dialog->PreTranslateMessage(message)) return true;
   }

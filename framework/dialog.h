@@ -21,12 +21,15 @@ class Dialog {
 
   // Creates the dialog, disables the owner, shows the dialog and runs its message loop
   // until End() is called. Returns the end code, or -1 when the template cannot be
-  // loaded. A dialog ended during OnInit is never shown.
+  // loaded. A dialog ended during OnInit is never shown. The owner stays disabled for
+  // as long as any running dialog of the framework is modal to it.
   INT_PTR Run(HWND owner);
 
-  // Ends the modal run with the given code once the message being handled returns.
+  // Ends the modal run with the given code. The dialog is hidden and disabled at once
+  // and gives its owner back, but its loop unwinds only when the loops nested inside it
+  // (a popup opened meanwhile) have ended.
   void End(INT_PTR code);
-  // True once End() was called, while the message that called it is still being handled.
+  // True once End() was called, also while the loop is still unwinding.
   bool Ended() const { return ended_; }
 
   HWND Handle() const { return window_; }
@@ -62,10 +65,16 @@ class Dialog {
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   static bool PreTranslateForWindows(MSG& message);
+  // What End does at once: hide, give the owner and the activation back.
+  void Leave();
+  void HoldOwner(HWND owner);
+  void ReleaseOwner();
 
   int templateId_;
   HWND window_ = nullptr;
   bool ended_ = false;
+  bool running_ = false;
+  HWND heldOwner_ = nullptr;
   INT_PTR result_ = 0;
 };
 

@@ -15,6 +15,7 @@ UINT StyleOf(Buttons buttons) {
     case Buttons::YesNo: return MB_YESNO | MB_ICONQUESTION;
     case Buttons::YesNoCancel: return MB_YESNOCANCEL | MB_ICONQUESTION;
     case Buttons::RetryCancel: return MB_RETRYCANCEL;
+    case Buttons::YesNoDefaultNo: return MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
   }
   return MB_OK;
 }

@@ -7,7 +7,8 @@
 // exact texts.
 namespace folvane {
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo is the Yes/No question whose Yes loses data: Enter answers No.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 class UserInterface {

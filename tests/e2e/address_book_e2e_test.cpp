@@ -129,6 +129,23 @@ bool PressAndWaitGone(HWND dialog, int button) {
   return WaitUntil([&] { return !IsWindow(dialog); });
 }
 
+// Every address book window of the process, shown or hidden.
+std::vector<HWND> AddressBookWindows(DWORD processId) {
+  std::vector<HWND> books;
+  for (HWND window : WindowsOf(processId)) {
+    if (ClassOf(window) == L"#32770" && TextOf(window) == Wide("通讯录")) books.push_back(window);
+  }
+  return books;
+}
+
+// Adds a contact of this name through the book's "添加联系人" and "保存".
+bool AddContact(const AddressBookWindow& book, const std::wstring& name) {
+  HWND contact = book.OpenContact(IDB_ADD_CONTACT);
+  if (!contact) return false;
+  SetItemText(contact, IDE_CONTACT_NAME, name);
+  return PressAndWaitGone(contact, IDB_MODIFY_CONTACT);
+}
+
 // Added through the dialogs, found by its initials, edited in place, saved on closing and
 // found again after a new start.
 TEST(AddressBook, AddFindEditSaveAndFindAgainAfterARestart) {
@@ -223,6 +240,82 @@ TEST(AddressBook, DeleteWhileFilteredRemovesTheSelectedRowsContact) {
   for (const StoredContact& contact : ReadAddressBook(AddressBookFile(folder)))
     names.push_back(FromCp936(contact.name));
   EXPECT_EQ(names, (std::vector<std::wstring>{Wide("张三"), L"Zhang", Wide("李")}));
+}
+
+// Asked for again from the notification area's menu, the open address book comes to the
+// front: a second copy would have loaded the file without the contact added in the
+// first, and written it when it closed.
+TEST(AddressBook, AskedForAgainTheOpenBookComesForward) {
+  ScratchProgramFolder folder(L"address-book-once");
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  AddressBookWindow book(session);
+  ASSERT_NE(book.Handle(), nullptr);
+  const std::vector<HWND> one{book.Handle()};
+
+  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                   nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  SetForegroundWindow(elsewhere);
+  ASSERT_TRUE(Becomes([] { return GetForegroundWindow(); }, elsewhere));
+  PostMessageW(session.Main(), WM_COMMAND, IDM_VIEW_ADDRESS_BOOK, 0);
+  EXPECT_TRUE(Becomes([] { return GetForegroundWindow(); }, book.Handle()));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(AddressBookWindows(session.Id()), one);
+  DestroyWindow(elsewhere);
+
+  const std::wstring zhangSan = Wide("张三");
+  ASSERT_TRUE(AddContact(book, zhangSan));
+  EXPECT_EQ(book.Rows(), std::vector<std::wstring>{zhangSan});
+  EXPECT_EQ(AddressBookWindows(session.Id()), one);
+  ASSERT_TRUE(book.Close());
+  EXPECT_TRUE(AddressBookWindows(session.Id()).empty());
+
+  std::vector<StoredContact> stored = ReadAddressBook(AddressBookFile(folder));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(FromCp936(stored[0].name), zhangSan);
+}
+
+// Another program holds the file without sharing, so the save fails: after the system's
+// reason and No to giving the changes up, the book is still open with every contact.
+// Once the file is free, closing saves them.
+TEST(AddressBook, AFailedSaveKeepsTheBookOpenWithItsContacts) {
+  ScratchProgramFolder folder(L"address-book-held");
+  const std::wstring liSi = Wide("李四"), zhangSan = Wide("张三");
+  WriteBytes(AddressBookFile(folder), AddressBookBytes(LocalStamp(), {{Cp936(liSi), {}}}));
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  AddressBookWindow book(session);
+  ASSERT_NE(book.Handle(), nullptr);
+  ASSERT_EQ(book.Rows(), std::vector<std::wstring>{liSi});
+
+  HANDLE held = CreateFileW(AddressBookFile(folder).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(AddContact(book, zhangSan));
+  Press(book.Handle(), IDCANCEL);
+  HWND error = WaitForWindow(session.Id(), [](HWND window) {
+    return ClassOf(window) == L"#32770" && MessageBoxText(window).starts_with(L"Data/AddresList.dat\r\n");
+  });
+  ASSERT_NE(error, nullptr) << ShownMessageBoxes(session.Id());
+  ASSERT_TRUE(PressAndWaitGone(error, IDOK));
+  HWND question = WaitForMessageBox(session.Id(), Wide("通讯录未能保存。是否放弃本次的更改并关闭？"));
+  ASSERT_NE(question, nullptr) << ShownMessageBoxes(session.Id());
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(question, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  ASSERT_TRUE(PressAndWaitGone(question, IDNO));
+  ASSERT_TRUE(session.Settle());
+  EXPECT_TRUE(IsWindowVisible(book.Handle()));
+  EXPECT_EQ(book.Rows(), (std::vector<std::wstring>{liSi, zhangSan}));
+  EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  CloseHandle(held);
+  EXPECT_EQ(ReadAddressBook(AddressBookFile(folder)).size(), 1u);
+
+  ASSERT_TRUE(book.Close());
+  std::vector<std::wstring> names;
+  for (const StoredContact& contact : ReadAddressBook(AddressBookFile(folder)))
+    names.push_back(FromCp936(contact.name));
+  EXPECT_EQ(names, (std::vector<std::wstring>{liSi, zhangSan}));
+  EXPECT_FALSE(std::filesystem::exists(folder.Data() / L"AddresList.dat.new"));
 }
 
 // A file from another machine is refused as the dialog opens, and closing the empty
