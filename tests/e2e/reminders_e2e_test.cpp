@@ -41,6 +41,22 @@ DecodedEvents ReadEvents(const ScratchProgramFolder& folder) {
   return DecodeEventsFile(ReadBytes(folder.Data() / L"Events.dat"), MakeOwnerStamp(), clock);
 }
 
+// Makes an event of this name through the notebook and closes it: the closing saves the
+// notebook, and its scan reminds of the new event at once. The popup, or null.
+HWND MakeEventInNotebook(DWORD processId, HWND main, const std::wstring& name) {
+  Press(main, IDB_NOTEBOOK);
+  HWND notebook = WaitForDialogTitled(processId, L"记事本");
+  if (!notebook) return nullptr;
+  Press(notebook, IDB_NEW_EVENT);
+  HWND editor = WaitForDialogTitled(processId, L"记事提醒");
+  if (!editor) return nullptr;
+  SetItemText(editor, IDE_EVENT_NAME, name);
+  Press(editor, IDOK);
+  if (!WaitUntil([&] { return !IsWindow(editor); })) return nullptr;
+  Press(notebook, IDCANCEL);
+  return WaitForDialogTitled(processId, name, 5s);
+}
+
 // Two due events come one after the other, in the notebook's order, above every other
 // window; "不再提醒" on the second is stored when the scan ends, and the notebook is
 // written again when the program ends.
@@ -117,18 +133,7 @@ TEST(Reminders, ANewEventIsSavedWhenTheNotebookClosesAndRemindedAtOnce) {
   RunningProgram program(folder.Program(), L"", folder.Path());
   HWND main = AcceptAgreementForMainWindow(program);
   ASSERT_NE(main, nullptr);
-  Press(main, IDB_NOTEBOOK);
-  HWND notebook = WaitForDialogTitled(program.Id(), L"记事本");
-  ASSERT_NE(notebook, nullptr);
-  Press(notebook, IDB_NEW_EVENT);
-  HWND editor = WaitForDialogTitled(program.Id(), L"记事提醒");
-  ASSERT_NE(editor, nullptr);
-  SetItemText(editor, IDE_EVENT_NAME, L"dentist");
-  Press(editor, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }));
-  Press(notebook, IDCANCEL);
-
-  HWND popup = WaitForDialogTitled(program.Id(), L"dentist", 5s);
+  HWND popup = MakeEventInNotebook(program.Id(), main, L"dentist");
   ASSERT_NE(popup, nullptr);
   DecodedEvents saved = ReadEvents(folder);
   ASSERT_EQ(saved.events.size(), 1u);
@@ -178,17 +183,7 @@ TEST(Reminders, EventsMadeAfterAForeignNotebookGoToANewOneBesideIt) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(ReadBytes(folder.Data() / L"Events.dat"), foreign);
 
-  Press(main, IDB_NOTEBOOK);
-  HWND notebook = WaitForDialogTitled(program.Id(), L"记事本");
-  ASSERT_NE(notebook, nullptr);
-  Press(notebook, IDB_NEW_EVENT);
-  HWND editor = WaitForDialogTitled(program.Id(), L"记事提醒");
-  ASSERT_NE(editor, nullptr);
-  SetItemText(editor, IDE_EVENT_NAME, L"ours");
-  Press(editor, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }));
-  Press(notebook, IDCANCEL);
-  HWND popup = WaitForDialogTitled(program.Id(), L"ours", 5s);
+  HWND popup = MakeEventInNotebook(program.Id(), main, L"ours");
   ASSERT_NE(popup, nullptr);
   Press(popup, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(popup); }));
