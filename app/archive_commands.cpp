@@ -254,6 +254,7 @@ void ArchiveCommands::OpenStoredFile(const std::string& name) {
 }
 
 void ArchiveCommands::CheckExternalChanges() {
+  currentEntry_->ForgetUnchangedCopies();
   if (!currentEntry_->HasChanges()) return;
   for (int j = 0; j < currentEntry_->OpenedCount(); ++j) {
     std::string question = Format(Cp936(entry_texts::kChangedOutside).c_str(), currentEntry_->OpenedName(j).c_str());

@@ -87,7 +87,6 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void DrawNoPreview(HDC frame, int width, int height);
   bool PaintMinimised();
 
-  // Commands whose subsystems are not built yet: they do nothing until then.
   // The notification icon and background mode (main_window_tray.cpp).
   void AddTrayIcon();
   void OnTrayCallback(UINT identifier, UINT code);

@@ -1,6 +1,7 @@
 #include "app/tray_icon.h"
 
 #include <cwchar>
+#include <utility>
 
 #include "app/app_texts.h"
 #include "system/codepage.h"
@@ -34,6 +35,8 @@ NOTIFYICONDATAW MakeRecord(HWND owner, UINT flags, HICON icon) {
 
 }  // namespace
 
+TrayIcon::TrayIcon(NotifyShell notify) : notify_(std::move(notify)) {}
+
 void TrayIcon::Fill(HWND owner, HICON icon) {
   base_ = MakeRecord(owner, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO, icon);
   CopyField(base_.szInfo, Cp936(app_texts::kBalloonText), kBalloonTextBytes);
@@ -45,11 +48,11 @@ void TrayIcon::Fill(HWND owner, HICON icon) {
   dark_ = MakeRecord(owner, NIF_MESSAGE | NIF_ICON | NIF_TIP, nullptr);
 }
 
-bool TrayIcon::Add() { return Shell_NotifyIconW(NIM_ADD, &base_); }
+bool TrayIcon::Add() { return notify_(NIM_ADD, &base_); }
 
-bool TrayIcon::Remove() { return Shell_NotifyIconW(NIM_DELETE, &base_); }
+bool TrayIcon::Remove() { return notify_(NIM_DELETE, &base_); }
 
-bool TrayIcon::Modify(TrayRecord record) { return Shell_NotifyIconW(NIM_MODIFY, &RecordFor(record)); }
+bool TrayIcon::Modify(TrayRecord record) { return notify_(NIM_MODIFY, &RecordFor(record)); }
 
 void TrayIcon::SetTooltip(const std::string& cp936) {
   CopyField(lit_.szTip, cp936, kTooltipBytes);

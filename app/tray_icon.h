@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 
 #include "notebook/reminders.h"
@@ -25,6 +26,10 @@ class TrayIcon {
   static constexpr std::size_t kBalloonTextBytes = 255;
   static constexpr std::size_t kBalloonTitleBytes = 63;
 
+  // Hands a record to the notification area; a test puts a recorder in the shell's place.
+  using NotifyShell = std::function<BOOL(DWORD message, NOTIFYICONDATAW* record)>;
+  explicit TrayIcon(NotifyShell notify = Shell_NotifyIconW);
+
   // Fills the three records for the owner window, with the icon shown when lit.
   void Fill(HWND owner, HICON icon);
   bool Add();
@@ -40,6 +45,7 @@ class TrayIcon {
  private:
   NOTIFYICONDATAW& RecordFor(TrayRecord record);
 
+  NotifyShell notify_;
   NOTIFYICONDATAW base_{};
   NOTIFYICONDATAW lit_{};
   NOTIFYICONDATAW dark_{};

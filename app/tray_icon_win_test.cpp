@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
@@ -12,43 +14,79 @@ namespace {
 
 class TrayIconRecords : public testing::Test {
  protected:
+  struct Sent {
+    DWORD message;
+    NOTIFYICONDATAW record;
+  };
+
   void SetUp() override {
     owner_ = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     icon_ = LoadIconW(nullptr, MAKEINTRESOURCEW(32516));
     tray_.Fill(owner_, icon_);
+    recorded_.Fill(owner_, icon_);
   }
   void TearDown() override { DestroyWindow(owner_); }
 
   HWND owner_ = nullptr;
   HICON icon_ = nullptr;
   TrayIcon tray_;
+  // Stands in for the shell and keeps a copy of every record handed to it.
+  std::vector<Sent> sent_;
+  TrayIcon recorded_{[this](DWORD message, NOTIFYICONDATAW* record) {
+    sent_.push_back(Sent{message, *record});
+    return TRUE;
+  }};
 };
 
-TEST_F(TrayIconRecords, NameTheOwnerIdentifierAndCallbackWithTheirOwnFields) {
-  struct Case {
-    TrayRecord record;
+// What the shell receives: the fixed identity of the program's icon in every record, the
+// balloon only when the icon is added, the tooltip of the due events only in a blink.
+TEST_F(TrayIconRecords, TheShellReceivesTheIconsFixedFields) {
+  ASSERT_TRUE(recorded_.Add());
+  ASSERT_TRUE(recorded_.Modify(TrayRecord::Dark));
+  ASSERT_TRUE(recorded_.Modify(TrayRecord::Lit));
+  recorded_.SetTooltip("\r\n" + Cp936("牙医"));
+  ASSERT_TRUE(recorded_.Modify(TrayRecord::Lit));
+  recorded_.ClearBalloon();
+  ASSERT_TRUE(recorded_.Add());
+  ASSERT_TRUE(recorded_.Remove());
+
+  constexpr UINT kBlinkFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  constexpr UINT kBaseFlags = kBlinkFlags | NIF_INFO;
+  struct Expected {
+    DWORD message;
     UINT flags;
-    bool shown;
+    bool iconShown;
+    const wchar_t* tip;
+    const wchar_t* balloon;
   };
-  for (const Case& c : {Case{TrayRecord::Base, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO, true},
-                        Case{TrayRecord::Lit, NIF_MESSAGE | NIF_ICON | NIF_TIP, true},
-                        Case{TrayRecord::Dark, NIF_MESSAGE | NIF_ICON | NIF_TIP, false}}) {
-    SCOPED_TRACE(static_cast<int>(c.record));
-    const NOTIFYICONDATAW& record = tray_.Record(c.record);
+  const Expected expected[] = {
+      {NIM_ADD, kBaseFlags, true, L"Vantrelle", L"右键单击图标可进行操作.\r\n当前无消息"},
+      {NIM_MODIFY, kBlinkFlags, false, L"Vantrelle", L""},
+      {NIM_MODIFY, kBlinkFlags, true, L"Vantrelle", L""},
+      {NIM_MODIFY, kBlinkFlags, true, L"\r\n牙医", L""},
+      {NIM_ADD, kBaseFlags, true, L"Vantrelle", L""},
+      {NIM_DELETE, kBaseFlags, true, L"Vantrelle", L""},
+  };
+  ASSERT_EQ(sent_.size(), std::size(expected));
+  for (std::size_t i = 0; i < sent_.size(); ++i) {
+    SCOPED_TRACE(i);
+    const NOTIFYICONDATAW& record = sent_[i].record;
+    const Expected& e = expected[i];
+    EXPECT_EQ(sent_[i].message, e.message);
     EXPECT_EQ(record.cbSize, sizeof(NOTIFYICONDATAW));
     EXPECT_EQ(record.hWnd, owner_);
     EXPECT_EQ(record.uID, 132u);
-    EXPECT_EQ(record.uCallbackMessage, 1124u);
-    EXPECT_EQ(record.uFlags, c.flags);
-    EXPECT_EQ(record.hIcon, c.shown ? icon_ : nullptr);
-    EXPECT_STREQ(record.szTip, L"Vantrelle");
+    EXPECT_EQ(record.uCallbackMessage, WM_USER + 100u);
+    EXPECT_EQ(record.uFlags, e.flags);
+    EXPECT_EQ(record.hIcon, e.iconShown ? icon_ : nullptr);
+    EXPECT_EQ(std::wstring(record.szTip), e.tip);
+    EXPECT_EQ(std::wstring(record.szInfo), e.balloon);
+    if (e.flags & NIF_INFO) {
+      EXPECT_EQ(std::wstring(record.szInfoTitle), L"Vantrelle");
+      EXPECT_EQ(record.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
+      EXPECT_EQ(record.uTimeout, 1000u);
+    }
   }
-  const NOTIFYICONDATAW& base = tray_.Record(TrayRecord::Base);
-  EXPECT_EQ(Narrow(base.szInfo), Cp936("右键单击图标可进行操作.\r\n当前无消息"));
-  EXPECT_STREQ(base.szInfoTitle, L"Vantrelle");
-  EXPECT_EQ(base.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
-  EXPECT_EQ(base.uTimeout, 1000u);
-  EXPECT_STREQ(tray_.Record(TrayRecord::Lit).szInfo, L"");
 }
 
 // The tooltip field holds 127 bytes of code page 936: a double-byte character that would

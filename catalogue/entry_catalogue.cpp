@@ -22,10 +22,6 @@ std::string FoldAsciiCase(std::string_view text) {
   return folded;
 }
 
-bool EntryNameMatches(std::string_view name, std::string_view foldedPattern) {
-  return FoldedNameMatches(FoldAsciiCase(name), foldedPattern);
-}
-
 bool FoldedNameMatches(std::string_view foldedName, std::string_view foldedPattern) {
   return foldedName.find(foldedPattern) != std::string_view::npos;
 }

@@ -20,10 +20,9 @@ std::string_view EntryNameOf(std::string_view fileName);
 // of double-byte characters included.
 std::string FoldAsciiCase(std::string_view text);
 
-// True when the folded pattern occurs in the folded name as a run of bytes. The search
-// is over bytes, so a pattern may also match across two double-byte characters.
-bool EntryNameMatches(std::string_view name, std::string_view foldedPattern);
-// The same for a name folded already, as a listing keeps its names.
+// True when the folded pattern occurs in the name, folded already as a listing keeps its
+// names, as a run of bytes. The search is over bytes, so a pattern may also match across
+// two double-byte characters.
 bool FoldedNameMatches(std::string_view foldedName, std::string_view foldedPattern);
 
 }  // namespace folvane

@@ -27,20 +27,20 @@ TEST(IsEntryFile, AcceptsFilesEndingInDpgInAnyCase) {
   EXPECT_EQ(EntryNameOf(".dpg"), "");
 }
 
-TEST(EntryNameMatches, FoldsAsciiAndMatchesRunsOfBytes) {
+TEST(FoldedNameMatches, FoldsAsciiAndMatchesRunsOfBytes) {
   const std::string ab = FoldAsciiCase("AB");
   EXPECT_EQ(ab, "ab");
-  EXPECT_TRUE(EntryNameMatches("xaby", ab));
-  EXPECT_TRUE(EntryNameMatches("XAB1", ab));
-  EXPECT_FALSE(EntryNameMatches("a-b", ab));
-  EXPECT_TRUE(EntryNameMatches("anything", ""));
+  EXPECT_TRUE(FoldedNameMatches(FoldAsciiCase("xaby"), ab));
+  EXPECT_TRUE(FoldedNameMatches(FoldAsciiCase("XAB1"), ab));
+  EXPECT_FALSE(FoldedNameMatches(FoldAsciiCase("a-b"), ab));
+  EXPECT_TRUE(FoldedNameMatches(FoldAsciiCase("anything"), ""));
 
   const std::string archive = Cp936("档案");
-  EXPECT_TRUE(EntryNameMatches(Cp936("我的档案2024"), archive));
-  EXPECT_FALSE(EntryNameMatches(Cp936("档期"), archive));
+  EXPECT_TRUE(FoldedNameMatches(FoldAsciiCase(Cp936("我的档案2024")), archive));
+  EXPECT_FALSE(FoldedNameMatches(FoldAsciiCase(Cp936("档期")), archive));
 
   // 档 is B5 B5 and 案 is B0 B8; the byte run B5 B0 spans the two characters.
-  EXPECT_TRUE(EntryNameMatches(Cp936("档案"), std::string("\xB5\xB0")));
+  EXPECT_TRUE(FoldedNameMatches(FoldAsciiCase(Cp936("档案")), std::string("\xB5\xB0")));
 
   // Folding works on bytes: the second byte of 亚 (D1 C7) is no letter, but the second
   // byte of some characters is, and it is folded like any other byte.

@@ -76,7 +76,10 @@ EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterfa
 EntryPackage::~EntryPackage() { CloseEntry(); }
 
 void EntryPackage::CloseEntry() {
-  if (Writable() && HasChanges()) SaveContainer();
+  if (Writable()) {
+    ForgetUnchangedCopies();
+    if (HasChanges()) SaveContainer();
+  }
   stored_.clear();
   queued_.clear();
   openedFiles_.clear();
@@ -272,7 +275,7 @@ bool EntryPackage::RecordOpened(const std::string& name) {
   return true;
 }
 
-bool EntryPackage::CopyUnchanged(const std::string& name) {
+bool EntryPackage::CopyUnchanged(const std::string& name) const {
   if (!CopyStaysInItsFolder(name)) return false;
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   FileTime storedTime = stored != stored_.end() ? stored->writeTime : 0;
@@ -282,15 +285,14 @@ bool EntryPackage::CopyUnchanged(const std::string& name) {
   return copyTime.ok() && copyTime.value() == storedTime;
 }
 
-bool EntryPackage::HasChanges() {
-  for (std::size_t i = 0; i < openedFiles_.size();) {
-    if (CopyUnchanged(openedFiles_[i])) {
-      openedFiles_.erase(openedFiles_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
-  return !queued_.empty() || !openedFiles_.empty() || modified_;
+bool EntryPackage::HasChanges() const {
+  if (!queued_.empty() || modified_) return true;
+  return std::any_of(openedFiles_.begin(), openedFiles_.end(),
+                     [this](const std::string& name) { return !CopyUnchanged(name); });
+}
+
+void EntryPackage::ForgetUnchangedCopies() {
+  std::erase_if(openedFiles_, [this](const std::string& name) { return CopyUnchanged(name); });
 }
 
 // A changed copy replaces its stored record only once the copy is written: until then

@@ -63,7 +63,7 @@ class EntryPackage {
   // CloseEntry.
   ~EntryPackage();
 
-  // Saves when HasChanges(), then drops every record. Afterwards the entry is empty.
+  // Forgets the unchanged copies, saves when HasChanges(), then drops every record. Afterwards the entry is empty.
   void CloseEntry();
   // Forgets queued files, opened copies and removals, so that closing leaves the
   // container as it is.
@@ -73,8 +73,12 @@ class EntryPackage {
   // an entry whose container was refused, which takes no files).
   bool AddFile(const std::string& path);
   void RemoveFile(const std::string& name, bool alsoOpened);
-  // Forgets the names of opened copies whose last-write time is still the stored one.
-  bool HasChanges();
+  // Queued files, removals, or an opened copy whose last-write time is no longer the
+  // stored one (a copy that cannot be read counts as changed).
+  bool HasChanges() const;
+  // Forgets the names of opened copies whose last-write time is still the stored one:
+  // what remains is what a save takes back.
+  void ForgetUnchangedCopies();
   // A copy with the zero stamp, which any machine opens.
   void ExportContainer(std::string targetPath);
   // The stored bytes, with the stored last-write time.
@@ -132,7 +136,7 @@ class EntryPackage {
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
   void ReadOrCreate(WhenMissing whenMissing);
   Queued QueueFile(const std::string& path);
-  bool CopyUnchanged(const std::string& name);
+  bool CopyUnchanged(const std::string& name) const;
   void TakeBackOpenedFiles();
   void SaveContainer();
   bool NeedsOldContainer() const;

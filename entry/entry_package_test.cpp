@@ -339,6 +339,9 @@ TEST_F(EntryPackageTest, UnchangedCopiesAreForgottenAndChangedOnesTakenBack) {
     ASSERT_TRUE(entry->RecordOpened("c.txt"));
     entry->DiscardOpened(2);  // the user declined to take c.txt back
     EXPECT_TRUE(entry->HasChanges());
+    EXPECT_EQ(entry->OpenedCount(), 3) << "asking forgets nothing";
+    entry->ForgetUnchangedCopies();
+    EXPECT_TRUE(entry->HasChanges());
     EXPECT_EQ(entry->OpenedCount(), 2);
     EXPECT_EQ(entry->OpenedName(0), "a.txt");
     EXPECT_EQ(entry->OpenedName(1), "");

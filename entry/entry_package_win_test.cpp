@@ -111,8 +111,11 @@ TEST_F(EntryPackageWin, ACopyThatAnotherProgramWritesCountsAsChanged) {
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(editor, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(entry->HasChanges());
+  entry->ForgetUnchangedCopies();
+  EXPECT_EQ(entry->OpenedCount(), 1);
   CloseHandle(editor);
   EXPECT_FALSE(entry->HasChanges());  // closed again with the stored time: unchanged
+  entry->ForgetUnchangedCopies();
   EXPECT_EQ(entry->OpenedCount(), 0);
 }
 

@@ -65,8 +65,6 @@ std::string ListView::CellText(int row, int column, std::size_t capacity) const 
   return std::string(Cp936Prefix(Narrow(buffer), capacity - 1));
 }
 
-bool ListView::DeleteRow(int row) { return SendMessageW(window_, LVM_DELETEITEM, row, 0) != 0; }
-
 bool ListView::Clear() { return SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0) != 0; }
 
 bool ListView::SetRowCount(int count) { return SendMessageW(window_, LVM_SETITEMCOUNT, count, 0) != 0; }
@@ -106,15 +104,6 @@ bool ListView::RowRect(int row, RECT& rect) const {
   rect = RECT{};
   rect.left = LVIR_BOUNDS;
   return SendMessageW(window_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect)) != 0;
-}
-
-bool ListView::CellAt(POINT point, int& row, int& column) const {
-  LVHITTESTINFO hit{};
-  hit.pt = point;
-  if (SendMessageW(window_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) return false;
-  row = hit.iItem;
-  column = hit.iSubItem;
-  return true;
 }
 
 // Column 0's sub-item rectangle spans the whole row, so its right edge is taken from

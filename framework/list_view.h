@@ -31,7 +31,6 @@ class ListView {
   // The cell's text as the control gives it back into a buffer of `capacity` wide
   // characters, then cut to at most capacity - 1 bytes of code page 936.
   std::string CellText(int row, int column, std::size_t capacity) const;
-  bool DeleteRow(int row);
   bool Clear();
   // For a list that keeps no texts of its own (LVS_OWNERDATA) and asks its owner for
   // them with LVN_GETDISPINFO: how many rows it shows, and a row to ask for again.
@@ -47,8 +46,6 @@ class ListView {
   int TopRow() const;
   // The row's whole rectangle, in the control's client coordinates.
   bool RowRect(int row, RECT& rect) const;
-  // The row and column under a point in client coordinates; false over no cell.
-  bool CellAt(POINT point, int& row, int& column) const;
   bool CellRect(int row, int column, RECT& rect) const;
 
  private:

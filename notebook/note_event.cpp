@@ -65,12 +65,11 @@ bool IsDue(const NoteEvent& event, const LocalTime& now) {
   }
 }
 
-bool IntervalElapsed(NoteEvent& event, Clock& clock) {
-  std::uint32_t ticks = clock.TickCount();
-  if (event.lastReminder && static_cast<std::uint32_t>(ticks - *event.lastReminder) <= event.interval) return false;
-  event.lastReminder = ticks;
-  return true;
+bool IntervalOver(const NoteEvent& event, std::uint32_t ticks) {
+  return !event.lastReminder || static_cast<std::uint32_t>(ticks - *event.lastReminder) > event.interval;
 }
+
+void MarkReminded(NoteEvent& event, std::uint32_t ticks) { event.lastReminder = ticks; }
 
 EventTime EventTimeOf(const LocalTime& time) {
   return EventTime{static_cast<std::uint16_t>(time.year), static_cast<std::uint16_t>(time.month),

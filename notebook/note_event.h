@@ -59,11 +59,12 @@ void AssignEvent(NoteEvent& event, std::string name, std::string content, const 
 // False when remind is off; otherwise the rule of the event's repeat mode at `now`.
 bool IsDue(const NoteEvent& event, const LocalTime& now);
 
-// True, and the tick count kept as the last reminder, when the event was never reminded
-// or more than the interval has passed since its last reminder; the tick count wraps
-// after 2^32 ms and the difference is taken modulo 2^32. Otherwise false, and nothing
-// changes.
-bool IntervalElapsed(NoteEvent& event, Clock& clock);
+// True when the event was never reminded or more than the interval has passed between
+// its last reminder and the tick count `ticks`; the tick count wraps after 2^32 ms and
+// the difference is taken modulo 2^32.
+bool IntervalOver(const NoteEvent& event, std::uint32_t ticks);
+// Keeps the tick count `ticks` as the event's last reminder: its interval starts again.
+void MarkReminded(NoteEvent& event, std::uint32_t ticks);
 
 // The event's time as the user sets it: the current minute.
 EventTime EventTimeOf(const LocalTime& time);

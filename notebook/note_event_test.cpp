@@ -95,36 +95,42 @@ TEST(NoteEvent, IsDueFollowsTheRepeatModes) {
   }
 }
 
-TEST(NoteEvent, IntervalElapsedOnlyAfterMoreThanTheInterval) {
-  FakeClock clock;
+TEST(NoteEvent, TheIntervalIsOverOnlyAfterMoreThanTheInterval) {
   NoteEvent event;
   event.interval = 60000;
 
-  // Never reminded: elapsed at once, whatever the tick count; tick 0 is then a real
+  // Never reminded: over at once, whatever the tick count; tick 0 is then a real
   // reminder time like any other.
   EXPECT_FALSE(event.lastReminder);
-  EXPECT_TRUE(IntervalElapsed(event, clock));
+  EXPECT_TRUE(IntervalOver(event, 0));
+  EXPECT_TRUE(IntervalOver(event, 60000));
+  EXPECT_FALSE(event.lastReminder) << "asking marks nothing";
+  MarkReminded(event, 0);
   EXPECT_EQ(event.lastReminder, 0u);
-  clock.ticks = 60000;
-  EXPECT_FALSE(IntervalElapsed(event, clock));
+  EXPECT_FALSE(IntervalOver(event, 60000));
 
-  event.lastReminder = 1000;
+  struct Case {
+    const char* what;
+    std::uint32_t lastReminder;
+    std::uint32_t ticks;
+    bool over;
+  };
+  const Case cases[] = {
+      {"exactly the interval", 1000, 61000, false},
+      {"1 ms more than the interval", 1000, 61001, true},
+      {"just reminded", 61001, 61001, false},
+      // The tick count wraps after 2^32 ms: 30000 ms before the wrap to 30000 after it.
+      {"the interval across the wrap", 0xFFFFFFFFu - 29999, 30000, false},
+      {"1 ms more across the wrap", 0xFFFFFFFFu - 29999, 30001, true},
+  };
+  for (const Case& c : cases) {
+    event.lastReminder = c.lastReminder;
+    EXPECT_EQ(IntervalOver(event, c.ticks), c.over) << c.what;
+    EXPECT_EQ(event.lastReminder, c.lastReminder) << c.what << ": asking marks nothing";
+  }
 
-  clock.ticks = 61000;  // exactly the interval
-  EXPECT_FALSE(IntervalElapsed(event, clock));
-  EXPECT_EQ(event.lastReminder, 1000u);
-  clock.ticks = 61001;
-  EXPECT_TRUE(IntervalElapsed(event, clock));
+  MarkReminded(event, 61001);
   EXPECT_EQ(event.lastReminder, 61001u);
-  EXPECT_FALSE(IntervalElapsed(event, clock));
-
-  // The tick count wraps after 2^32 ms: 30000 ms before the wrap to 30001 after it.
-  event.lastReminder = 0xFFFFFFFFu - 29999;
-  clock.ticks = 30000;
-  EXPECT_FALSE(IntervalElapsed(event, clock));
-  clock.ticks = 30001;
-  EXPECT_TRUE(IntervalElapsed(event, clock));
-  EXPECT_EQ(event.lastReminder, 30001u);
 }
 
 TEST(NoteEvent, AssignEventSetsTheStoredFieldsRemindAndTheId) {

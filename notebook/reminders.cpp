@@ -44,8 +44,14 @@ void Reminders::ReminderScan(int code) {
   for (std::size_t i = 0; i < events_.Count(); ++i) {
     NoteEvent& event = events_.At(i);
     if (!IsDue(event, now)) continue;
-    // Called also for a left click, so that the click restarts an elapsed interval.
-    if (!IntervalElapsed(event, clock_) && code != kLeftButtonUp) continue;
+    // A left click admits the event whatever its interval, but restarts the interval
+    // only when it is over, as a scan would have.
+    std::uint32_t ticks = clock_.TickCount();
+    if (IntervalOver(event, ticks)) {
+      MarkReminded(event, ticks);
+    } else if (code != kLeftButtonUp) {
+      continue;
+    }
     Admit(event);
   }
 
@@ -90,7 +96,8 @@ bool Reminders::ShowQueuedPopups() {
       continue;
     }
     // A popup that stayed open longer than the interval counts the next reminder from now.
-    IntervalElapsed(*event, clock_);
+    std::uint32_t ticks = clock_.TickCount();
+    if (IntervalOver(*event, ticks)) MarkReminded(*event, ticks);
   }
   return true;
 }

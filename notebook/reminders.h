@@ -66,7 +66,6 @@ class Reminders {
 
   int PendingReminders() const { return pendingReminders_; }
   bool ReminderBusy() const { return reminderBusy_; }
-  const std::string& Tooltip() const { return tooltip_; }
 
  private:
   void Admit(NoteEvent& event);
