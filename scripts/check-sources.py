@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The rules of the source tree that a compiler does not check.
 
-1. The layers: no file outside app/ includes a header of app/ (app/ sits on top of the
-   subsystems), and nothing the native build compiles, nor any header it reaches through
-   its includes, includes <windows.h>, the framework/ or system/win32/: the model stays
-   portable.
-2. Every C++ source and header matches .clang-format.
+1. The folder map: a file includes headers of its own top-level folder and of the folders
+   that FOLDER_MAP lists for it, nothing else; a test beside its code may also include
+   tests/ (the test support).
+2. The portable model: nothing the native build compiles, nor any header it reaches
+   through its includes, includes <windows.h>, the framework/ or system/win32/.
+3. Every C++ source and header matches .clang-format.
 
 Usage: check-sources.py NATIVE_BUILD_FOLDER (the one with compile_commands.json).
 """
@@ -18,6 +19,33 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 WINDOWS_ONLY = ("framework/", "system/win32/")
+
+EVERYTHING = "every folder"
+# Which top-level folders the files of each top-level folder may include, besides their
+# own. It follows the layers: app/ on top of the subsystems, each subsystem on system/
+# (its model) and framework/ with resources/ (its windows), framework/ and imaging/ on
+# system/, system/ on nothing. Subsystems do not reach into one another. A folder that is
+# not listed here fails the check until it gets its row.
+FOLDER_MAP = {
+    "app": EVERYTHING,
+    "tests": EVERYTHING,
+    "addressbook": {"system", "framework", "resources"},
+    "catalogue": {"system", "framework", "resources"},
+    "entry": {
+        "system",
+        "catalogue",  # to be removed: the file-name rules that entry/ takes from catalogue/ move to system/
+    },
+    "notebook": {"system", "framework", "resources"},
+    "password": {"system", "framework", "resources"},
+    "setup": {"system", "framework", "resources"},
+    "framework": {"system", "resources"},
+    "imaging": {"system"},
+    "system": set(),
+    "resources": set(),
+    "tools": set(),
+}
+# Tests, benchmarks and fuzz targets beside their code, which may also use tests/support/.
+BESIDE_TEST = re.compile(r"_(win_)?test\.cpp$|_benchmark(_win)?\.cpp$|_fuzz(_seeds)?\.cpp$")
 
 
 def tracked_sources():
@@ -36,14 +64,25 @@ def includes_of(path):
         return INCLUDE.findall(source.read())
 
 
-def check_app_on_top(sources):
+def check_folder_map(sources):
     problems = []
     for path in sources:
-        if path.startswith("app/"):
+        folder = path.split("/")[0] if "/" in path else ""
+        allowed = FOLDER_MAP.get(folder)
+        if allowed is None:
+            problems.append(f"{path}: folder {folder or '(top)'}/ has no row in FOLDER_MAP of scripts/check-sources.py")
             continue
+        if allowed is EVERYTHING:
+            continue
+        if BESIDE_TEST.search(path):
+            allowed = allowed | {"tests"}
         for kind, header in includes_of(path):
-            if kind == '"' and header.startswith("app/"):
-                problems.append(f"{path}: includes {header}, but app/ sits on top of the subsystems")
+            target = header.split("/")[0] if "/" in header else folder
+            if kind != '"' or target == folder or target in allowed:
+                continue
+            rule = "".join(f", {name}/" for name in sorted(allowed))
+            problems.append(f"{path}: includes {header}, but {folder}/ may include only {folder}/{rule} "
+                            f"(FOLDER_MAP in scripts/check-sources.py)")
     return problems
 
 
@@ -84,7 +123,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     sources = tracked_sources()
-    problems = check_app_on_top(sources) + check_portable_model(sys.argv[1]) + check_format(sources)
+    problems = check_folder_map(sources) + check_portable_model(sys.argv[1]) + check_format(sources)
     for problem in problems:
         print(problem)
     print(f"source rules: {len(sources)} files checked, {len(problems)} problems")
