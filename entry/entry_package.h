@@ -63,7 +63,8 @@ class EntryPackage {
   // CloseEntry.
   ~EntryPackage();
 
-  // Forgets the unchanged copies, saves when HasChanges(), then drops every record. Afterwards the entry is empty.
+  // Forgets the unchanged copies and saves when HasChanges(), then drops every record.
+  // Afterwards the entry is empty.
   void CloseEntry();
   // Forgets queued files, opened copies and removals, so that closing leaves the
   // container as it is.
