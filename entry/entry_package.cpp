@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "catalogue/entry_name_rules.h"
 #include "entry/entry_texts.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/file_names.h"
 #include "system/file_writer.h"
 #include "system/format.h"
 #include "system/program_folder.h"
@@ -36,9 +37,6 @@ auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFil
 // any of these.
 bool IsOneOwnName(std::string_view name) { return IsPlainFileName(name) && IsOwnFileName(name); }
 
-// An exported entry always carries the container's extension, in any letter case.
-constexpr std::string_view kExportExtension = ".dpg";
-
 // Writes a stored record from the old container. Data that runs past the end of the old
 // file is not there to copy; the record then says how much it holds, so that the new
 // container can still be walked.
@@ -65,7 +63,7 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryN
 }
 
 EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
-    : containerPath_("Data\\" + entryName + ".dpg"),
+    : containerPath_(ContainerPath(entryName)),
       entryName_(std::move(entryName)),
       files_(files),
       ui_(ui),
@@ -113,7 +111,7 @@ bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t
   return opened.ok();
 }
 
-std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
+std::string EntryPackage::CopyPath(const std::string& name) const { return CopyPathOf(entryName_, name); }
 
 // Tmp\<entry name>\<name> is that file in that folder only when both are one name of
 // their own.
@@ -229,7 +227,7 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   source.value().reset();
 
   auto same = std::find_if(stored_.begin(), stored_.end(),
-                           [&](const PackedFile& file) { return SameNameIgnoringAsciiCase(file.name, name); });
+                           [&](const PackedFile& file) { return EqualsFoldingAsciiCase(file.name, name); });
   if (same != stored_.end()) {
     if (ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
       return Queued::No;
@@ -393,11 +391,11 @@ EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& 
 // added here makes another name, which is asked about again.
 void EntryPackage::ExportContainer(std::string targetPath) {
   if (state_ == State::UnknownName) return ui_.Notice(refusal_);
-  std::string_view extension = kExportExtension;
+  // An exported entry always carries the container's extension, in any letter case.
+  std::string_view extension = kEntryExtension;
   bool extended = false;
   if (targetPath.size() <= extension.size() ||
-      !SameNameIgnoringAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()),
-                                 extension)) {
+      !EqualsFoldingAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()), extension)) {
     targetPath += extension;
     extended = true;
   }
@@ -447,8 +445,8 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   }
 
   Restore();
-  files_.CreateFolder("Tmp");
-  files_.CreateFolder("Tmp\\" + entryName_);
+  files_.CreateFolder(kCopiesFolder);
+  files_.CreateFolder(CopiesFolderOf(entryName_));
   // The name stays recorded when the copy cannot be written: the copy an editor still
   // holds is then asked about like any other.
   FileError error;

@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/entry_name_rules.h"
 #include "entry/entry_format.h"
 #include "entry/entry_package.h"
 #include "entry/entry_texts.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/file_names.h"
 #include "system/format.h"
 #include "system/program_folder.h"
 
@@ -54,7 +55,7 @@ std::optional<std::vector<StoredRecord>> ReadRecordsQuietly(FileAccess& files, U
                                                             const std::string& entryName) {
   RestoreProgramFolder(files, ui);
   FileResult<std::unique_ptr<File>> opened =
-      files.OpenForReading("Data\\" + entryName + ".dpg", ReadSharing::ReadersAndWriters);
+      files.OpenForReading(ContainerPath(entryName), ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return std::nullopt;
   ContainerIndex index = ReadContainerIndex(*opened.value(), MakeOwnerStamp());
   if (index.verdict != ContainerVerdict::Readable) return std::nullopt;
@@ -77,11 +78,7 @@ bool Stored(const std::vector<StoredRecord>& records, const Copy& copy) {
 class EntryCopies {
  public:
   EntryCopies(FileAccess& files, UserInterface& ui, std::string entryName, std::set<std::string>& kept)
-      : files_(files),
-        ui_(ui),
-        entryName_(std::move(entryName)),
-        folder_(std::string(kCopiesFolder) + "\\" + entryName_),
-        kept_(kept) {}
+      : files_(files), ui_(ui), entryName_(std::move(entryName)), folder_(CopiesFolderOf(entryName_)), kept_(kept) {}
 
   void Offer() {
     std::vector<std::string> names = SortedNames(files_, folder_, false);
