@@ -3,16 +3,17 @@
 #include <utility>
 
 #include "addressbook/contact_search.h"
+#include "system/codepage.h"
 
 namespace folvane {
 
 AddressBookList::AddressBookList(std::vector<Contact> contacts) : contacts_(std::move(contacts)) { ShowAll(); }
 
 void AddressBookList::Filter(std::string_view searchText) {
-  std::string query = LowerAscii(searchText);
+  std::string query = FoldAsciiCaseByCharacter(searchText);
   rowMap_.clear();
   for (std::size_t i = 0; i < contacts_.size(); ++i) {
-    if (ContactMatches(LowerAscii(contacts_[i].name), query)) rowMap_.push_back(i);
+    if (ContactMatches(FoldAsciiCaseByCharacter(contacts_[i].name), query)) rowMap_.push_back(i);
   }
 }
 

@@ -38,9 +38,9 @@ bool ContactMatches(std::string_view name, std::string_view query) {
   std::size_t at = 0;
   for (char wanted : query) {
     if (at >= name.size()) return false;
-    if (IsSmallLetter(wanted) && Byte(name, at) >= 0x80) {
-      // A lead byte at the very end of a damaged name has no character to stand for.
-      if (at + 1 >= name.size()) return false;
+    // A lead byte alone, at the end of a damaged name or before a byte that ends no
+    // character, stands for no character and matches no letter.
+    if (IsSmallLetter(wanted) && Cp936CharacterLength(name, at) == 2) {
       auto code = static_cast<std::uint16_t>(Byte(name, at) * 256 + Byte(name, at + 1));
       if (PinyinInitial(code) != wanted) return false;
       at += 2;
@@ -50,18 +50,6 @@ bool ContactMatches(std::string_view name, std::string_view query) {
     }
   }
   return true;
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (IsCp936LeadByte(Byte(lower, i))) {
-      ++i;
-    } else if (lower[i] >= 'A' && lower[i] <= 'Z') {
-      lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
-    }
-  }
-  return lower;
 }
 
 }  // namespace folvane

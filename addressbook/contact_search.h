@@ -14,11 +14,7 @@ namespace folvane {
 // first-level characters, which are sorted by pinyin; there are none for i, u and v.
 char PinyinInitial(std::uint16_t code);
 
-// Both texts already lower-cased with LowerAscii.
+// Both texts already lower-cased with FoldAsciiCaseByCharacter (system/codepage.h).
 bool ContactMatches(std::string_view name, std::string_view query);
-
-// ASCII capitals A to Z as small letters. The second byte of a double-byte character
-// stays as it is: it may lie in the range of the capitals and is no letter.
-std::string LowerAscii(std::string_view text);
 
 }  // namespace folvane

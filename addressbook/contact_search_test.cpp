@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "system/codepage.h"
+
 namespace folvane {
 namespace {
 
@@ -77,18 +79,13 @@ TEST(ContactMatches, PrefixesAndInitials) {
       {"\xB0\xA1\xD7\xF9", "az", true},  // the first a, the last z
       {"\xA1\xA1", "a", false},          // a full-width space, below every range
       {"\x81\x40", "a", false},          // outside GB2312
+      // 0x41 and 0x61 end two different characters: folding leaves both alone.
+      {"\x81\x61", "\x81\x41", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ContactMatches(LowerAscii(c.name), LowerAscii(c.query)), c.matches)
+    EXPECT_EQ(ContactMatches(FoldAsciiCaseByCharacter(c.name), FoldAsciiCaseByCharacter(c.query)), c.matches)
         << "name " << testing::PrintToString(c.name) << " query " << c.query;
   }
-}
-
-TEST(LowerAscii, LowersCapitalsButNotSecondBytes) {
-  EXPECT_EQ(LowerAscii("AZaz09@[`"), "azaz09@[`");
-  // 0x41 as the second byte of a double-byte character is no capital.
-  EXPECT_EQ(LowerAscii("\x81\x41X"), "\x81\x41x");
-  EXPECT_FALSE(ContactMatches(LowerAscii("\x81\x61"), LowerAscii("\x81\x41")));
 }
 
 }  // namespace

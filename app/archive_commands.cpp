@@ -7,6 +7,7 @@
 #include "entry/entry_texts.h"
 #include "entry/file_row_texts.h"
 #include "entry/leftover_copies.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/format.h"
 #include "system/program_folder.h"
@@ -14,13 +15,13 @@
 namespace folvane {
 
 ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view)
-    : files_(files), ui_(ui), view_(view), dataListing_("Data", files) {}
+    : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files) {}
 
 ArchiveCommands::~ArchiveCommands() {
   if (currentEntry_) currentEntry_->DiscardChanges();
 }
 
-std::string ArchiveCommands::ContainerPath(const std::string& name) const { return "Data/" + name + ".dpg"; }
+std::string ArchiveCommands::ContainerPath(const std::string& name) const { return ContainerPathWithSlash(name); }
 
 // Typing opens the first match at every keystroke: an entry whose name the listing
 // could not spell is reported the first time only. Only a container that is there is
@@ -248,7 +249,7 @@ void ArchiveCommands::ExportEntry() {
 void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (!currentEntry_) return;
   auto open = [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); };
-  auto kept = keptCopies_.find(std::string(kCopiesFolder) + "\\" + currentEntry_->EntryName() + "\\" + name);
+  auto kept = keptCopies_.find(CopyPathOf(currentEntry_->EntryName(), name));
   if (kept == keptCopies_.end()) return currentEntry_->ExtractAndOpen(name, open);
   if (currentEntry_->OpenLeftCopy(name, open)) keptCopies_.erase(kept);
 }

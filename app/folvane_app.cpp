@@ -9,6 +9,7 @@
 #include "framework/application.h"
 #include "framework/message_box.h"
 #include "password/pass_word_dialog.h"
+#include "system/archive_layout.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
@@ -28,7 +29,7 @@ bool CFolvaneApp::InitInstance() {
   MessageBoxInterface ui;
   if (!RunLoginGate(fileSystem, ui)) return false;
 
-  fileSystem.CreateFolder("Data");
+  fileSystem.CreateFolder(kDataFolder);
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);

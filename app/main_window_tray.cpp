@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "notebook/note_info_dialog.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/program_folder.h"
 
@@ -17,9 +18,6 @@ constexpr UINT kLeftDoubleClick = 515;
 constexpr UINT kRightButtonUp = 517;
 static_assert(kLeftButtonUp == WM_LBUTTONUP && kLeftDoubleClick == WM_LBUTTONDBLCLK && kRightButtonUp == WM_RBUTTONUP);
 static_assert(Reminders::kLeftButtonUp == static_cast<int>(kLeftButtonUp));
-
-// The working folder of the opened files.
-constexpr char kTmpFolder[] = "Tmp";
 
 }  // namespace
 
@@ -90,7 +88,7 @@ void CFolvaneDlg::NotebookClosed() {
 void CFolvaneDlg::OnCancel() {
   if (archive_.OpenedFilesGuard()) return;
   if (archive_.CurrentEntry()) archive_.SaveFileChanges();
-  archive_.ClearTmpFolder(kTmpFolder);
+  archive_.ClearTmpFolder(kCopiesFolder);
   switch (ui_.Ask(Buttons::YesNoCancel, Cp936(app_texts::kRunInBackgroundQuestion))) {
     case Answer::Yes:
       ui_.Notice(Cp936(app_texts::kTurnedToBackground));
@@ -106,7 +104,7 @@ void CFolvaneDlg::OnCancel() {
 
 void CFolvaneDlg::ExitCompletely() {
   if (archive_.OpenedFilesGuard()) return;
-  archive_.ClearTmpFolder(kTmpFolder);
+  archive_.ClearTmpFolder(kCopiesFolder);
   ui_.Notice(Cp936(app_texts::kQuittingCompletely));
   End(IDCANCEL);
 }

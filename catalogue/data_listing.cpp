@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/entry_catalogue.h"
+#include "system/codepage.h"
 
 namespace folvane {
 namespace {

@@ -13,14 +13,8 @@ inline constexpr std::size_t kMaxEntryNameBytes = 200;
 // 1 to 200 bytes, none of / \ : * ? " < > |. The test is on bytes, so a double-byte
 // character whose second byte is 0x5C or 0x7C is refused too: the name becomes a
 // file name, and the file system would read that byte as a separator. Last, the name
-// must be a file name of its own (IsOwnFileName).
+// must be a file name of its own (IsOwnFileName, system/file_names.h).
 NameProblem CheckEntryName(std::string_view name);
-
-// Windows drops a final dot or blank from a file name ("abc." and "abc " are "abc", "."
-// and ".." are folders), and takes CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 in
-// any letter case, with any extension, for devices. Such a name never names a file of
-// its own.
-bool IsOwnFileName(std::string_view name);
 
 // The message the user reads for a problem (code page 936).
 std::string NameProblemMessage(NameProblem problem);

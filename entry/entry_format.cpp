@@ -5,6 +5,7 @@
 
 #include "system/byte_codec.h"
 #include "system/codepage.h"
+#include "system/file_names.h"
 #include "system/stamped_header.h"
 
 namespace folvane {
@@ -47,18 +48,6 @@ class WindowReader {
   std::uint64_t windowStart_ = 0;
   std::size_t windowFilled_ = 0;
 };
-
-// Width in bytes of the character at `at`: two for a lead byte followed by a byte that
-// can end a double-byte character, one otherwise.
-std::size_t CharacterWidth(std::string_view text, std::size_t at) {
-  if (!IsCp936LeadByte(static_cast<unsigned char>(text[at])) || at + 1 >= text.size()) return 1;
-  unsigned char trail = static_cast<unsigned char>(text[at + 1]);
-  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -136,34 +125,10 @@ std::string TypeOfName(std::string_view name) {
 
 std::string NameOfPath(std::string_view path) {
   std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); i += CharacterWidth(path, i)) {
-    if (IsSeparator(path[i])) start = i + 1;
+  for (std::size_t i = 0; i < path.size(); i += Cp936CharacterLength(path, i)) {
+    if (IsPathSeparator(path[i])) start = i + 1;
   }
   return std::string(path.substr(start));
-}
-
-// No separator and no colon (a drive, or an alternate data stream), and not only dots
-// and blanks: Windows drops trailing dots and blanks, so "..." or ". ." would name the
-// folder itself or its parent.
-bool IsPlainFileName(std::string_view name) {
-  bool onlyDotsAndBlanks = true;
-  for (std::size_t i = 0; i < name.size(); i += CharacterWidth(name, i)) {
-    char c = name[i];
-    if (IsSeparator(c) || c == ':') return false;
-    if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
-  }
-  return !onlyDotsAndBlanks;
-}
-
-// Character by character: the second byte of a double-byte character is no letter.
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size();) {
-    std::size_t width = CharacterWidth(a, i);
-    if (width == 1 ? FoldAscii(a[i]) != FoldAscii(b[i]) : a.substr(i, 2) != b.substr(i, 2)) return false;
-    i += width;
-  }
-  return true;
 }
 
 }  // namespace folvane

@@ -54,14 +54,9 @@ ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp)
 std::uint64_t AvailableData(const StoredRecord& record, std::uint64_t length);
 
 // File names: the text after the last "." (empty without one); the text after the last
-// separator of a path; and whether a name stays inside the folder it is joined to.
-// Separators are found character by character, since the second byte of a double-byte
-// character may be 0x5C.
+// separator of a path. Separators are found character by character, since the second
+// byte of a double-byte character may be 0x5C.
 std::string TypeOfName(std::string_view name);
 std::string NameOfPath(std::string_view path);
-bool IsPlainFileName(std::string_view name);
-
-// Compares the ASCII letters without regard to case, the rest byte for byte.
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace folvane

@@ -146,44 +146,5 @@ TEST(EntryFormat, NamesTypesAndPaths) {
   for (const PathCase& c : paths) EXPECT_EQ(NameOfPath(c.path), c.name) << c.path;
 }
 
-TEST(EntryFormat, PlainFileNamesStayInTheirFolder) {
-  struct Case {
-    std::string name;
-    bool plain;
-  };
-  const Case cases[] = {
-      {"photo.jpg", true},
-      {"\x95\x5C.txt", true},
-      {"..hidden", true},
-      {"a..b", true},
-      {"", false},
-      {".", false},
-      {"..", false},
-      {"...", false},
-      {". .", false},
-      {"..\\evil.txt", false},
-      {"sub/evil.txt", false},
-      {"C:evil.txt", false},
-      {"C:\\evil.txt", false},
-      {"a.txt:stream", false},
-      {"\\\\server\\x", false},
-      {"\x81/x", false},  // 0x2F cannot end a double-byte character: it is a separator
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
-}
-
-TEST(EntryFormat, NamesMatchWithoutRegardToAsciiCase) {
-  EXPECT_TRUE(SameNameIgnoringAsciiCase("Photo.JPG", "photo.jpg"));
-  EXPECT_TRUE(
-      SameNameIgnoringAsciiCase("\xB1\xED"
-                                "A",
-                                "\xB1\xED"
-                                "a"));
-  EXPECT_FALSE(SameNameIgnoringAsciiCase("photo.jpg", "photo.jpeg"));
-  EXPECT_FALSE(SameNameIgnoringAsciiCase("\xC4\xE3", "\xC5\xE3"));
-  // The second bytes 0x41 and 0x61 are parts of two different characters, not letters.
-  EXPECT_FALSE(SameNameIgnoringAsciiCase("\x81\x41", "\x81\x61"));
-}
-
 }  // namespace
 }  // namespace folvane

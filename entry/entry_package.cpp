@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "catalogue/entry_name_rules.h"
 #include "entry/entry_texts.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/file_names.h"
 #include "system/file_writer.h"
 #include "system/format.h"
 #include "system/program_folder.h"
@@ -30,14 +31,6 @@ auto FieldOf(const std::vector<PackedFile>& stored, const std::vector<PendingFil
   if (index < queued.size()) return field(queued[index]);
   return {};
 }
-
-// One name of its own, to be joined to a folder: no separator, drive, "." or ".." part,
-// final dot or blank, or device. Entries and files made outside the program can carry
-// any of these.
-bool IsOneOwnName(std::string_view name) { return IsPlainFileName(name) && IsOwnFileName(name); }
-
-// An exported entry always carries the container's extension, in any letter case.
-constexpr std::string_view kExportExtension = ".dpg";
 
 // Writes a stored record from the old container. Data that runs past the end of the old
 // file is not there to copy; the record then says how much it holds, so that the new
@@ -65,7 +58,7 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryN
 }
 
 EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
-    : containerPath_("Data\\" + entryName + ".dpg"),
+    : containerPath_(ContainerPath(entryName)),
       entryName_(std::move(entryName)),
       files_(files),
       ui_(ui),
@@ -116,12 +109,12 @@ bool EntryPackage::OpenContainer(std::unique_ptr<File>& container, std::uint64_t
   return opened.ok();
 }
 
-std::string EntryPackage::CopyPath(const std::string& name) const { return "Tmp\\" + entryName_ + "\\" + name; }
+std::string EntryPackage::CopyPath(const std::string& name) const { return CopyPathOf(entryName_, name); }
 
 // Tmp\<entry name>\<name> is that file in that folder only when both are one name of
 // their own.
 bool EntryPackage::CopyStaysInItsFolder(const std::string& name) const {
-  return IsOneOwnName(entryName_) && IsOneOwnName(name);
+  return IsOwnPlainFileName(entryName_) && IsOwnPlainFileName(name);
 }
 
 void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
@@ -232,7 +225,7 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   source.value().reset();
 
   auto same = std::find_if(stored_.begin(), stored_.end(),
-                           [&](const PackedFile& file) { return SameNameIgnoringAsciiCase(file.name, name); });
+                           [&](const PackedFile& file) { return EqualsFoldingAsciiCase(file.name, name); });
   if (same != stored_.end()) {
     if (ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
       return Queued::No;
@@ -395,11 +388,11 @@ EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& 
 // added here makes another name, which is asked about again.
 void EntryPackage::ExportContainer(std::string targetPath) {
   if (state_ == State::UnknownName) return ui_.Notice(refusal_);
-  std::string_view extension = kExportExtension;
+  // An exported entry always carries the container's extension, in any letter case.
+  std::string_view extension = kEntryExtension;
   bool extended = false;
   if (targetPath.size() <= extension.size() ||
-      !SameNameIgnoringAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()),
-                                 extension)) {
+      !EqualsFoldingAsciiCase(std::string_view(targetPath).substr(targetPath.size() - extension.size()), extension)) {
     targetPath += extension;
     extended = true;
   }
@@ -444,13 +437,13 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   if (stored == stored_.end()) return ui_.Notice(Cp936(entry_texts::kNotStored));
   if (std::find(openedFiles_.begin(), openedFiles_.end(), name) != openedFiles_.end()) return open(CopyPath(name));
   if (!RecordOpened(name)) {
-    const std::string& unusable = IsOneOwnName(entryName_) ? name : entryName_;
+    const std::string& unusable = IsOwnPlainFileName(entryName_) ? name : entryName_;
     return ui_.Notice(Format(Cp936(entry_texts::kUnusableName).c_str(), unusable.c_str()));
   }
 
   Restore();
-  files_.CreateFolder("Tmp");
-  files_.CreateFolder("Tmp\\" + entryName_);
+  files_.CreateFolder(kCopiesFolder);
+  files_.CreateFolder(CopiesFolderOf(entryName_));
   // The name stays recorded when the copy cannot be written: the copy an editor still
   // holds is then asked about like any other.
   FileError error;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "entry/entry_format.h"
+#include "system/file_names.h"
 #include "tests/support/byte_file.h"
 
 namespace folvane {

@@ -5,11 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/entry_name_rules.h"
 #include "entry/entry_format.h"
 #include "entry/entry_package.h"
 #include "entry/entry_texts.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/file_names.h"
 #include "system/format.h"
 #include "system/program_folder.h"
 
@@ -22,8 +23,6 @@ struct Copy {
   FileTime writeTime = 0;
   std::uint64_t size = 0;
 };
-
-bool IsOneOwnName(const std::string& name) { return IsPlainFileName(name) && IsOwnFileName(name); }
 
 std::vector<std::string> SortedNames(FileAccess& files, const std::string& folder, bool folders) {
   std::vector<std::string> names;
@@ -54,7 +53,7 @@ std::optional<std::vector<StoredRecord>> ReadRecordsQuietly(FileAccess& files, U
                                                             const std::string& entryName) {
   RestoreProgramFolder(files, ui);
   FileResult<std::unique_ptr<File>> opened =
-      files.OpenForReading("Data\\" + entryName + ".dpg", ReadSharing::ReadersAndWriters);
+      files.OpenForReading(ContainerPath(entryName), ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return std::nullopt;
   ContainerIndex index = ReadContainerIndex(*opened.value(), MakeOwnerStamp());
   if (index.verdict != ContainerVerdict::Readable) return std::nullopt;
@@ -77,20 +76,16 @@ bool Stored(const std::vector<StoredRecord>& records, const Copy& copy) {
 class EntryCopies {
  public:
   EntryCopies(FileAccess& files, UserInterface& ui, std::string entryName, std::set<std::string>& kept)
-      : files_(files),
-        ui_(ui),
-        entryName_(std::move(entryName)),
-        folder_(std::string(kCopiesFolder) + "\\" + entryName_),
-        kept_(kept) {}
+      : files_(files), ui_(ui), entryName_(std::move(entryName)), folder_(CopiesFolderOf(entryName_)), kept_(kept) {}
 
   void Offer() {
     std::vector<std::string> names = SortedNames(files_, folder_, false);
     if (names.empty()) return;
     std::optional<std::vector<StoredRecord>> records;
-    if (IsOneOwnName(entryName_)) records = ReadRecordsQuietly(files_, ui_, entryName_);
+    if (IsOwnPlainFileName(entryName_)) records = ReadRecordsQuietly(files_, ui_, entryName_);
     std::vector<Copy> accepted;
     for (const std::string& name : names) {
-      std::optional<Copy> copy = IsOneOwnName(name) ? ReadCopy(files_, PathOf(name), name) : std::nullopt;
+      std::optional<Copy> copy = IsOwnPlainFileName(name) ? ReadCopy(files_, PathOf(name), name) : std::nullopt;
       if (!records || !copy) {
         kept_.insert(PathOf(name));
         continue;

@@ -11,9 +11,6 @@
 // ended, or the process died. Each of them may hold the user's only edit.
 namespace folvane {
 
-// The folder of the opened copies, relative to the program folder.
-inline constexpr char kCopiesFolder[] = "Tmp";
-
 // Offers back every copy whose last-write time is not that of its stored file, or whose
 // file is no longer stored, one Yes/No question each, and stores the accepted ones in
 // their entry through the entry's own save. Copies that are unchanged, declined or stored

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "system/codepage.h"
+
 namespace folvane {
 
 bool FitsPictureBound(std::uint64_t width, std::uint64_t height) {
@@ -21,15 +23,6 @@ std::optional<Picture> BlankPicture(std::uint64_t width, std::uint64_t height) {
 }
 
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 // "tiff" is deliberately absent: only "tif" previews.
 constexpr std::array<std::pair<std::string_view, PictureType>, 15> kPictureTypes{{
@@ -54,7 +47,7 @@ constexpr std::array<std::pair<std::string_view, PictureType>, 15> kPictureTypes
 
 std::optional<PictureType> PictureTypeOfExtension(std::string_view extension) {
   for (const auto& [name, type] : kPictureTypes) {
-    if (EqualsIgnoringAsciiCase(extension, name)) return type;
+    if (EqualsFoldingAsciiCase(extension, name)) return type;
   }
   return std::nullopt;
 }

@@ -31,10 +31,7 @@ FOLDER_MAP = {
     "tests": EVERYTHING,
     "addressbook": {"system", "framework", "resources"},
     "catalogue": {"system", "framework", "resources"},
-    "entry": {
-        "system",
-        "catalogue",  # to be removed: the file-name rules that entry/ takes from catalogue/ move to system/
-    },
+    "entry": {"system"},
     "notebook": {"system", "framework", "resources"},
     "password": {"system", "framework", "resources"},
     "setup": {"system", "framework", "resources"},

@@ -7,18 +7,10 @@ namespace {
 
 constexpr std::string_view kProgramFolderName = "Folvane";
 
-// The length of the character that starts at `at`: two bytes after a lead byte, when a
-// second byte follows.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  return IsCp936LeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EndsWithBackslash(std::string_view path) {
   bool last = false;
-  for (std::size_t at = 0; at < path.size(); at += CharacterLength(path, at)) {
-    last = CharacterLength(path, at) == 1 && path[at] == '\\';
+  for (std::size_t at = 0; at < path.size(); at += Cp936CharacterLength(path, at)) {
+    last = Cp936CharacterLength(path, at) == 1 && path[at] == '\\';
   }
   return last;
 }
@@ -40,7 +32,7 @@ TargetPath SplitTargetPath(std::string_view target) {
   TargetPath split;
   std::string* part = &split.root;
   for (std::size_t at = 0; at < target.size();) {
-    std::size_t length = CharacterLength(target, at);
+    std::size_t length = Cp936CharacterLength(target, at);
     if (length == 1 && target[at] == '\\') {
       part = &split.folders.emplace_back();
     } else {
@@ -52,21 +44,7 @@ TargetPath SplitTargetPath(std::string_view target) {
 }
 
 bool IsOnWindowsDrive(std::string_view target, std::string_view windowsFolder) {
-  return EqualIgnoringCase(SplitTargetPath(target).root, windowsFolder.substr(0, 2));
-}
-
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t at = 0; at < left.size();) {
-    std::size_t length = CharacterLength(left, at);
-    if (length == 2) {
-      if (left.substr(at, 2) != right.substr(at, 2)) return false;
-    } else if (CharacterLength(right, at) != 1 || AsciiLower(left[at]) != AsciiLower(right[at])) {
-      return false;
-    }
-    at += length;
-  }
-  return true;
+  return EqualsFoldingAsciiCase(SplitTargetPath(target).root, windowsFolder.substr(0, 2));
 }
 
 // The topmost folder is named from the root, so that the root's own current folder
@@ -84,7 +62,7 @@ bool MakeTargetFolders(FileSystem& fileSystem, std::string_view target) {
     if (!fileSystem.SetWorkingDirectory(name)) break;
     if (!EndsWith(fileSystem.WorkingDirectory(), folder)) break;
   }
-  return EqualIgnoringCase(fileSystem.WorkingDirectory(), target);
+  return EqualsFoldingAsciiCase(fileSystem.WorkingDirectory(), target);
 }
 
 }  // namespace folvane

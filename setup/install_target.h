@@ -28,10 +28,6 @@ TargetPath SplitTargetPath(std::string_view target);
 // letter case: the program is never installed next to the system.
 bool IsOnWindowsDrive(std::string_view target, std::string_view windowsFolder);
 
-// Equal texts when ASCII letters are compared without case; the bytes of double-byte
-// characters are compared exactly.
-bool EqualIgnoringCase(std::string_view left, std::string_view right);
-
 // Makes the missing folders of the target from the top down, entering each one, and
 // stops at the first that cannot be made or entered. The folders made before stay.
 // True when the working directory is the target afterwards.

@@ -7,10 +7,8 @@
 namespace folvane {
 namespace {
 
-// Double-byte characters whose second byte is a backslash or an ASCII letter.
+// A double-byte character whose second byte is a backslash.
 constexpr const char* kBackslashTrail = "\x81\x5C";  // 乗
-constexpr const char* kUpperATrail = "\x81\x41";     // 丄
-constexpr const char* kLowerATrail = "\x81\x61";     // 乤
 
 TEST(InstallTarget, PickedFolderGetsTheProgramFolderInside) {
   struct Case {
@@ -62,15 +60,6 @@ TEST(InstallTarget, EveryFolderOnTheWindowsDriveIsRefusedInAnyLetterCase) {
        }) {
     EXPECT_EQ(IsOnWindowsDrive(c.target, c.windowsFolder), c.refused) << c.target << " / " << c.windowsFolder;
   }
-}
-
-TEST(InstallTarget, CaseIsIgnoredForAsciiLettersOnly) {
-  EXPECT_TRUE(EqualIgnoringCase("D:\\Brinmoor", "d:\\BRINMOOR"));
-  EXPECT_TRUE(EqualIgnoringCase(kUpperATrail, kUpperATrail));
-  // Two different characters that differ only in the case their second byte would have.
-  EXPECT_FALSE(EqualIgnoringCase(kUpperATrail, kLowerATrail));
-  EXPECT_FALSE(EqualIgnoringCase("D:\\A", "D:\\AB"));
-  EXPECT_FALSE(EqualIgnoringCase(std::string("A") + kUpperATrail, std::string("a") + "\x41\x81"));
 }
 
 TEST(InstallTarget, MakesTheMissingFoldersTopDownAndEntersTheTarget) {

@@ -18,12 +18,8 @@ std::string& ProgramFolderText() {
 // may be 0x5C, which is no separator.
 std::string FolderOfProgramFile(std::string_view programPath) {
   std::size_t lastSlash = std::string_view::npos;
-  for (std::size_t i = 0; i < programPath.size(); ++i) {
-    if (IsCp936LeadByte(static_cast<unsigned char>(programPath[i]))) {
-      ++i;
-    } else if (programPath[i] == '\\') {
-      lastSlash = i;
-    }
+  for (std::size_t i = 0; i < programPath.size(); i += Cp936CharacterLength(programPath, i)) {
+    if (programPath[i] == '\\') lastSlash = i;
   }
   if (lastSlash == std::string_view::npos) return {};
   return std::string(programPath.substr(0, lastSlash));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/install_target.h"
+#include "system/codepage.h"
 #include "system/file_access.h"
 #include "tests/support/memory_files.h"
 
@@ -76,10 +77,11 @@ class FolderTree final : public FileAccess {
   }
   bool IsFile(const std::string& path) const {
     return std::any_of(files.files.begin(), files.files.end(),
-                       [&](const auto& file) { return EqualIgnoringCase(file.first, path); });
+                       [&](const auto& file) { return EqualsFoldingAsciiCase(file.first, path); });
   }
   static bool Contains(const std::vector<std::string>& names, const std::string& name) {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualIgnoringCase(n, name); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return EqualsFoldingAsciiCase(n, name); });
   }
 };
 
