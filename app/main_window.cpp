@@ -111,14 +111,14 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this), eventsStore_(files, ui, SystemClock()) {
+    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
 // The events are written at every end of the program; the icon goes only after the
 // timers that modify it have stopped.
 CFolvaneDlg::~CFolvaneDlg() {
-  SaveNotebook();
+  notebook_.Save();
   if (Handle()) {
     KillTimer(Handle(), kReminderTimer);
     KillTimer(Handle(), kBlinkTimer);
@@ -132,8 +132,7 @@ bool CFolvaneDlg::OnInit() {
   CreateEntriesList();
   tooltip_.Create(Handle());
   // Before the reminder timers start.
-  eventsStore_.LoadEvents(events_);
-  eventsLoaded_ = true;
+  notebook_.Load();
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), kMainWindowTitle);
@@ -239,8 +238,8 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, Reminders::kScanRequest); break;
-    case kBlinkTimer: reminders_.BlinkStep(); break;
+    case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
+    case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
     default: break;
   }
@@ -263,17 +262,19 @@ void CFolvaneDlg::ShowInstructions() {
 // one open notebook comes forward. Closing it saves the notebook whether or not anything
 // changed. One that has ended but whose loop still unwinds under a popup has done its
 // work, so a new one may open.
+// The scan after closing runs also while a reminder's popup is open: then the scan
+// itself is refused, and the icon keeps its blinking until the next one.
 void CFolvaneDlg::OpenNotebook() {
-  if (notebook_ && !notebook_->Ended()) {
-    BringForward(*notebook_);
+  if (notebookDialog_ && !notebookDialog_->Ended()) {
+    BringForward(*notebookDialog_);
     return;
   }
-  NoteEventList notebook(events_, ui_, SystemClock());
-  NoteEventList* outer = std::exchange(notebook_, &notebook);
-  notebook.Run(Handle());
-  notebook_ = outer;
-  eventsStore_.SaveEvents(events_);
-  NotebookClosed();
+  NoteEventList dialog(notebook_.Events(), ui_, SystemClock());
+  NoteEventList* outer = std::exchange(notebookDialog_, &dialog);
+  dialog.Run(Handle());
+  notebookDialog_ = outer;
+  notebook_.DialogClosed();
+  OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
 }
 
 // The new password counts from the next start: nothing here depends on the outcome.

@@ -11,9 +11,7 @@
 #include "framework/list_view.h"
 #include "framework/tooltip.h"
 #include "imaging/picture.h"
-#include "notebook/event_list.h"
-#include "notebook/events_file.h"
-#include "notebook/reminders.h"
+#include "notebook/notebook.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -44,6 +42,9 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   static constexpr UINT_PTR kReminderTimer = 1;
   static constexpr UINT_PTR kBlinkTimer = 2;
   static constexpr UINT_PTR kStartShowTimer = 10;
+  // The code of the icon's callback message by which the program asks itself for a
+  // reminder scan.
+  static constexpr UINT kTrayScanRequest = 520;
 
   ArchiveCommands& Archive() { return archive_; }
   const TrayIcon& Tray() const { return trayIcon_; }
@@ -91,13 +92,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void AddTrayIcon();
   void OnTrayCallback(UINT identifier, UINT code);
   void ShowTrayMenu(HMENU menu);
-  void NotebookClosed();
   void ShowMainWindow();
   void ExitCompletely();
   void ExitAfterQuestion();
   void OnSessionEnd();
-  // The notebook's save at every end of the program.
-  void SaveNotebook();
   void OnTaskbarCreated();
 
   // ReminderView
@@ -137,14 +135,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   std::wstring entriesTip_;
   std::wstring filesTip_;
   ArchiveCommands archive_;
-  // The notebook: loaded when the window is set up, saved when it goes.
-  EventList events_;
-  EventsStore eventsStore_;
-  bool eventsLoaded_ = false;
   // The address book and the notebook while they run, one of each: a second copy of
   // either would work on what the first one holds and overwrite it when it closes.
   AddresList* addressBook_ = nullptr;
-  NoteEventList* notebook_ = nullptr;
+  NoteEventList* notebookDialog_ = nullptr;
   // The decoded picture of the preview, and its sampling into the frame at the frame's
   // size of that time.
   std::optional<Picture> previewImage_;
@@ -154,7 +148,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   bool trayIconAdded_ = false;
   // Sent to every top-level window when the shell (re)starts: its icons are gone then.
   UINT taskbarCreatedMessage_ = 0;
-  Reminders reminders_{events_, eventsStore_, SystemClock(), *this};
+  // Loaded when the window is set up, saved when it goes.
+  Notebook notebook_{files_, ui_, SystemClock(), *this};
 };
 
 }  // namespace folvane

@@ -17,7 +17,9 @@ constexpr UINT kLeftButtonUp = 514;
 constexpr UINT kLeftDoubleClick = 515;
 constexpr UINT kRightButtonUp = 517;
 static_assert(kLeftButtonUp == WM_LBUTTONUP && kLeftDoubleClick == WM_LBUTTONDBLCLK && kRightButtonUp == WM_RBUTTONUP);
-static_assert(Reminders::kLeftButtonUp == static_cast<int>(kLeftButtonUp));
+// The middle button released on the icon asks for the same scan as the program's own
+// request.
+static_assert(CFolvaneDlg::kTrayScanRequest == WM_MBUTTONUP);
 
 }  // namespace
 
@@ -40,10 +42,7 @@ void CFolvaneDlg::OnTaskbarCreated() {
 // reminder scan runs.
 void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
   if (identifier != TrayIcon::kIdentifier) return;
-  if (code != kLeftButtonUp && code != kLeftDoubleClick && code != kRightButtonUp &&
-      code != static_cast<UINT>(Reminders::kScanRequest)) {
-    return;
-  }
+  if (code != kLeftButtonUp && code != kLeftDoubleClick && code != kRightButtonUp && code != kTrayScanRequest) return;
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
@@ -52,7 +51,8 @@ void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
       case kRightButtonUp: ShowTrayMenu(popup); break;
       // The first click of the double click has run a scan already.
       case kLeftDoubleClick: SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(popup, 0), 0), 0); break;
-      default: reminders_.ReminderScan(static_cast<int>(code)); break;
+      case kLeftButtonUp: notebook_.ReminderScan(ScanTrigger::Click); break;
+      default: notebook_.ReminderScan(ScanTrigger::Request); break;
     }
   }
   DestroyMenu(menu);
@@ -73,14 +73,6 @@ void CFolvaneDlg::ShowTrayMenu(HMENU menu) {
 void CFolvaneDlg::ShowMainWindow() {
   ShowWindow(Handle(), SW_SHOW);
   ShowWindow(Handle(), SW_SHOWNORMAL);
-}
-
-// Also while a reminder's popup is open: then the scan itself is refused, and the icon
-// keeps its blinking until the next one.
-void CFolvaneDlg::NotebookClosed() {
-  trayIcon_.SetTooltip("");
-  trayIcon_.ClearBalloon();
-  OnTrayCallback(TrayIcon::kIdentifier, Reminders::kScanRequest);
 }
 
 // Closing does not end the program unless the user says so: the open entry is written
@@ -115,10 +107,6 @@ void CFolvaneDlg::ExitAfterQuestion() {
   if (ui_.Ask(Buttons::YesNo, Cp936(app_texts::kQuitCompletelyQuestion)) != Answer::No) End(IDCANCEL);
 }
 
-void CFolvaneDlg::SaveNotebook() {
-  if (eventsLoaded_) eventsStore_.SaveEvents(events_);
-}
-
 // Windows may end the process as soon as this returns, and at any point after it, so
 // only the notebook is written, in one step that an end half-way leaves whole. The open
 // entry is not: its changed copies need the user's word, and they stay in Tmp, where the
@@ -127,7 +115,7 @@ void CFolvaneDlg::SaveNotebook() {
 // own end saves the notebook once more, with what it holds then.
 void CFolvaneDlg::OnSessionEnd() {
   files_.SetWorkingDirectory(ProgramFolder());
-  SaveNotebook();
+  notebook_.Save();
 }
 
 void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }

@@ -11,6 +11,7 @@ namespace folvane {
 namespace {
 
 constexpr UINT kBalloonTimeout = 1000;
+static_assert(kTrayTooltipBytes < sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t));
 
 // Code page 936 text cut to its byte limit, into a field that holds that many UTF-16
 // units and a zero: a double-byte character never becomes more than one unit.
@@ -29,7 +30,7 @@ NOTIFYICONDATAW MakeRecord(HWND owner, UINT flags, HICON icon) {
   record.uFlags = flags;
   record.uCallbackMessage = TrayIcon::kCallbackMessage;
   record.hIcon = icon;
-  CopyField(record.szTip, Cp936(app_texts::kTrayTip), TrayIcon::kTooltipBytes);
+  CopyField(record.szTip, Cp936(app_texts::kTrayTip), kTrayTooltipBytes);
   return record;
 }
 
@@ -55,8 +56,8 @@ bool TrayIcon::Remove() { return notify_(NIM_DELETE, &base_); }
 bool TrayIcon::Modify(TrayRecord record) { return notify_(NIM_MODIFY, &RecordFor(record)); }
 
 void TrayIcon::SetTooltip(const std::string& cp936) {
-  CopyField(lit_.szTip, cp936, kTooltipBytes);
-  CopyField(dark_.szTip, cp936, kTooltipBytes);
+  CopyField(lit_.szTip, cp936, kTrayTooltipBytes);
+  CopyField(dark_.szTip, cp936, kTrayTooltipBytes);
 }
 
 void TrayIcon::ClearBalloon() { base_.szInfo[0] = L'\0'; }

@@ -21,8 +21,8 @@ class TrayIcon {
   // The icon's identifier is the number of its menu resource.
   static constexpr UINT kIdentifier = 132;
   static constexpr UINT kCallbackMessage = WM_USER + 100;
-  // Bytes of code page 936 text, without the terminating zero.
-  static constexpr std::size_t kTooltipBytes = 127;
+  // Bytes of code page 936 text, without the terminating zero. The tooltip's limit is
+  // the reminders' kTrayTooltipBytes, which they fill up to.
   static constexpr std::size_t kBalloonTextBytes = 255;
   static constexpr std::size_t kBalloonTitleBytes = 63;
 

@@ -114,7 +114,7 @@ TEST(NoteInfo, AScanShowsItsPopupsOneAfterTheOtherInListOrder) {
     captions.push_back(TextOf(popup));
     Click(popup, IDCANCEL);
   });
-  reminders.ReminderScan(Reminders::kScanRequest);
+  reminders.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"A", L"B"}));
   EXPECT_EQ(view.tooltip, "\r\nA\r\nB");
   EXPECT_TRUE(events.At(0).remind);

@@ -26,13 +26,13 @@ void Reminders::Admit(NoteEvent& event) {
   }
   ++pendingReminders_;
   if (tooltip_.size() >= kTooltipLinesUntil) return;
-  std::size_t room = kTooltipCapacity - tooltip_.size() - kLineBreak.size();
+  std::size_t room = kTrayTooltipBytes - tooltip_.size() - kLineBreak.size();
   tooltip_ += kLineBreak;
   tooltip_ += Cp936Prefix(event.name, std::min(kLongestTooltipName, room));
   view_.SetTrayTooltip(tooltip_);
 }
 
-void Reminders::ReminderScan(int code) {
+void Reminders::ReminderScan(ScanTrigger trigger) {
   LocalTime now = clock_.Now();
   if (reminderBusy_) return;
   tooltip_.clear();
@@ -49,7 +49,7 @@ void Reminders::ReminderScan(int code) {
     std::uint32_t ticks = clock_.TickCount();
     if (IntervalOver(event, ticks)) {
       MarkReminded(event, ticks);
-    } else if (code != kLeftButtonUp) {
+    } else if (trigger != ScanTrigger::Click) {
       continue;
     }
     Admit(event);

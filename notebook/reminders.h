@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -20,6 +21,15 @@ enum class TrayRecord {
   Dark,  // no icon, the same tooltip: the dark half of a blink
 };
 
+// What started a scan: a click on the icon admits every due event whatever its interval;
+// every other request (timer, middle button, the notebook closing) admits only those
+// whose interval is over.
+enum class ScanTrigger { Click, Request };
+
+// The bytes of code page 936 text that the notification icon's tooltip field holds,
+// without its terminating zero.
+inline constexpr std::size_t kTrayTooltipBytes = 127;
+
 enum class ReminderAnswer {
   Again,       // "确定": remind again after the interval
   StopRemind,  // "不再提醒", Esc or the close box: turn the event's reminders off
@@ -37,7 +47,7 @@ class ReminderView {
   // user has closed it, or NotShown at once when it could not be made. Other windows'
   // messages, the timers' ones too, run meanwhile.
   virtual ReminderAnswer ShowNoteInfo(const std::string& name, const std::string& content) = 0;
-  // The tooltip of the Lit and Dark records, at most kTooltipCapacity bytes.
+  // The tooltip of the Lit and Dark records, at most kTrayTooltipBytes bytes.
   virtual void SetTrayTooltip(const std::string& text) = 0;
   // Empties the balloon text of the Base record.
   virtual void ClearTrayBalloon() = 0;
@@ -47,19 +57,11 @@ class ReminderView {
 
 class Reminders {
  public:
-  // The codes of a scan: the left button released on the icon, which admits every due
-  // event whatever its interval, and every other request (timer, middle button, the
-  // notebook closing).
-  static constexpr int kLeftButtonUp = 514;
-  static constexpr int kScanRequest = 520;
-  // The tooltip field's bytes without its terminating zero.
-  static constexpr std::size_t kTooltipCapacity = 127;
-
   Reminders(EventList& events, EventsStore& store, Clock& clock, ReminderView& view);
 
   // Returns when every popup of the scan has been closed. A scan that starts while
   // another one shows its popups does nothing.
-  void ReminderScan(int code);
+  void ReminderScan(ScanTrigger trigger);
   // The blink timer's step: while reminders are pending, the icon alternates between
   // shown and not shown.
   void BlinkStep();

@@ -68,7 +68,7 @@ TEST_F(RemindersTest, NothingDueShowsTheIconWithAnEmptyTooltip) {
   NoteEvent& off = AddDue("off");
   off.remind = false;
 
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "icon lit"}));
   EXPECT_EQ(view_.tooltip, "");
   EXPECT_EQ(reminders_.PendingReminders(), 0);
@@ -84,7 +84,7 @@ TEST_F(RemindersTest, TwoDueEventsComeInListOrderAndAStopIsSaved) {
   view_.onPopup = [](const std::string& name) {
     return name == "B" ? ReminderAnswer::StopRemind : ReminderAnswer::Again;
   };
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
 
   EXPECT_EQ(view_.tooltip, "\r\nA\r\nB");
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "sound", "popup A:text of A", "sound",
@@ -132,15 +132,15 @@ TEST_F(RemindersTest, TheFirstScanAfterLoadingRemindsAndTheIntervalCountsFromIt)
     Reminders reminders(events, store, clock_, view);
 
     clock_.ticks = c.firstScan;
-    reminders.ReminderScan(Reminders::kScanRequest);
+    reminders.ReminderScan(ScanTrigger::Request);
     EXPECT_EQ(reminders.PendingReminders(), 1);
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "popup half hour:"), 1);
 
     clock_.ticks += kHalfHour;
-    reminders.ReminderScan(Reminders::kScanRequest);
+    reminders.ReminderScan(ScanTrigger::Request);
     EXPECT_EQ(reminders.PendingReminders(), 0) << "not again within the interval";
     clock_.ticks += 1;
-    reminders.ReminderScan(Reminders::kScanRequest);
+    reminders.ReminderScan(ScanTrigger::Request);
     EXPECT_EQ(reminders.PendingReminders(), 1);
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "popup half hour:"), 2);
   }
@@ -155,7 +155,7 @@ TEST_F(RemindersTest, APopupThatCouldNotBeShownTurnsNothingOffAndComesAgain) {
   view_.onPopup = [](const std::string& name) {
     return name == "A" ? ReminderAnswer::NotShown : ReminderAnswer::Again;
   };
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_TRUE(events_.At(0).remind);
   EXPECT_EQ(reminders_.PendingReminders(), 2);
   DecodedEvents saved = DecodeEventsFile(files_.files[kEventsFile], StampOfSerial("LOCAL-DISK"), clock_);
@@ -165,29 +165,29 @@ TEST_F(RemindersTest, APopupThatCouldNotBeShownTurnsNothingOffAndComesAgain) {
   clock_.ticks += 10000;
   view_.onPopup = nullptr;
   view_.log.clear();
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "sound", "popup A:text of A", "icon lit"}));
   EXPECT_EQ(reminders_.PendingReminders(), 1);
 
   // Shown now: the interval holds it back again.
   clock_.ticks += 10000;
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(reminders_.PendingReminders(), 0);
 }
 
 TEST_F(RemindersTest, TheIntervalHoldsBackATimerScanButNotALeftClick) {
   AddDue("five minutes", 300000);
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   ASSERT_EQ(reminders_.PendingReminders(), 1);
 
   clock_.ticks += 120000;
   view_.log.clear();
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(reminders_.PendingReminders(), 0);
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "icon lit"}));
 
   view_.log.clear();
-  reminders_.ReminderScan(Reminders::kLeftButtonUp);
+  reminders_.ReminderScan(ScanTrigger::Click);
   EXPECT_EQ(reminders_.PendingReminders(), 1);
   EXPECT_EQ(view_.log.size(), 4u);
   EXPECT_EQ(view_.log[2], "popup five minutes:text of five minutes");
@@ -195,10 +195,10 @@ TEST_F(RemindersTest, TheIntervalHoldsBackATimerScanButNotALeftClick) {
   // The click admitted the event without restarting its interval, which had not
   // passed: it still counts from the first reminder.
   clock_.ticks += 180000;
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(reminders_.PendingReminders(), 0);
   clock_.ticks += 1;
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(reminders_.PendingReminders(), 1);
 }
 
@@ -206,7 +206,7 @@ TEST_F(RemindersTest, TooltipLinesStopAt64BytesAndNeverOverflowTheField) {
   const std::string hundred(100, 'h');
   AddDue(hundred);
   AddDue("second");
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   // The first 63 bytes of the name; the tooltip then holds 65 bytes, and the second
   // event gets its popup but no line.
   EXPECT_EQ(view_.tooltip, "\r\n" + hundred.substr(0, 63));
@@ -229,7 +229,7 @@ TEST_F(RemindersTest, TooltipLinesStopAt64BytesAndNeverOverflowTheField) {
     events_.Clear();
     AddDue(std::string(c.first, 'f'));
     AddDue(c.next);
-    reminders_.ReminderScan(Reminders::kLeftButtonUp);
+    reminders_.ReminderScan(ScanTrigger::Click);
     EXPECT_EQ(view_.tooltip, "\r\n" + std::string(c.first, 'f') + "\r\n" + c.next.substr(0, c.length - c.first - 4));
     EXPECT_EQ(view_.tooltip.size(), c.length);
   }
@@ -241,14 +241,14 @@ TEST_F(RemindersTest, AScanDuringThePopupsDoesNothing) {
   int nested = 0;
   view_.onPopup = [&](const std::string&) {
     std::size_t before = view_.log.size();
-    reminders_.ReminderScan(Reminders::kLeftButtonUp);
+    reminders_.ReminderScan(ScanTrigger::Click);
     EXPECT_TRUE(reminders_.ReminderBusy());
     EXPECT_EQ(view_.log.size(), before);
     EXPECT_EQ(reminders_.PendingReminders(), 2);
     ++nested;
     return ReminderAnswer::Again;
   };
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(nested, 2);
   EXPECT_FALSE(reminders_.ReminderBusy());
   EXPECT_EQ(view_.tooltip, "\r\nA\r\nB");
@@ -266,7 +266,7 @@ TEST_F(RemindersTest, EventsDeletedDuringAPopupAreNeverTouched) {
     }
     return ReminderAnswer::StopRemind;
   };
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   // B's id is gone: the scan ends there, C is not shown, nothing is saved, and the
   // icon keeps blinking.
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "sound", "popup A:text of A", "icon base"}));
@@ -279,7 +279,7 @@ TEST_F(RemindersTest, EventsDeletedDuringAPopupAreNeverTouched) {
   // The next scan starts afresh.
   view_.onPopup = nullptr;
   view_.log.clear();
-  reminders_.ReminderScan(Reminders::kLeftButtonUp);
+  reminders_.ReminderScan(ScanTrigger::Click);
   EXPECT_EQ(view_.log, (std::vector<std::string>{"balloon cleared", "sound", "popup C:text of C", "icon lit"}));
 }
 
@@ -297,7 +297,7 @@ TEST_F(RemindersTest, EqualIdsAreMadeUniqueSoAPopupAnswersForItsOwnEvent) {
   view_.onPopup = [](const std::string& name) {
     return name == "confirmed" ? ReminderAnswer::StopRemind : ReminderAnswer::Again;
   };
-  reminders_.ReminderScan(Reminders::kScanRequest);
+  reminders_.ReminderScan(ScanTrigger::Request);
   EXPECT_EQ(reminders_.PendingReminders(), 2);
   EXPECT_TRUE(events_.At(1).remind);
   EXPECT_FALSE(events_.At(2).remind);

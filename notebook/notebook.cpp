@@ -1,0 +1,25 @@
+#include "notebook/notebook.h"
+
+namespace folvane {
+
+Notebook::Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderView& view)
+    : store_(files, ui, clock), view_(view), reminders_(events_, store_, clock, view) {}
+
+// A file that was refused or damaged still counts as read: the store itself keeps it
+// from being overwritten.
+void Notebook::Load() {
+  store_.LoadEvents(events_);
+  loaded_ = true;
+}
+
+void Notebook::Save() {
+  if (loaded_) store_.SaveEvents(events_);
+}
+
+void Notebook::DialogClosed() {
+  store_.SaveEvents(events_);
+  view_.SetTrayTooltip("");
+  view_.ClearTrayBalloon();
+}
+
+}  // namespace folvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "notebook/event_list.h"
+#include "notebook/events_file.h"
+#include "notebook/reminders.h"
+#include "system/clock.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
+
+// The program's one notebook: its events, the file they live in and the reminders that
+// scan them. The window that owns it shows its dialog and serves the reminders as their
+// view; everything else about the notebook's life is here.
+namespace folvane {
+
+class Notebook {
+ public:
+  Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderView& view);
+
+  // Before the first reminder scan.
+  void Load();
+  // The save at every end of the program. Nothing is written before the file has been
+  // read: an empty notebook would replace the user's events.
+  void Save();
+
+  // The events that the notebook's dialog edits.
+  EventList& Events() { return events_; }
+
+  void ReminderScan(ScanTrigger trigger) { reminders_.ReminderScan(trigger); }
+  void BlinkStep() { reminders_.BlinkStep(); }
+
+  // After the notebook's dialog has closed: its events are saved whether or not anything
+  // changed, and the reminders' tooltip and balloon are emptied for the scan that follows.
+  void DialogClosed();
+
+ private:
+  EventList events_;
+  EventsStore store_;
+  bool loaded_ = false;
+  ReminderView& view_;
+  Reminders reminders_;
+};
+
+}  // namespace folvane

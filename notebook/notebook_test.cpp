@@ -1,0 +1,116 @@
+#include "notebook/notebook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/posix/native_disk_serial.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/scripted_user_interface.h"
+
+namespace folvane {
+namespace {
+
+class RecordingView final : public ReminderView {
+ public:
+  void PlayReminderSound() override {}
+  ReminderAnswer ShowNoteInfo(const std::string& name, const std::string&) override {
+    log.push_back("popup " + name);
+    return answer;
+  }
+  void SetTrayTooltip(const std::string& text) override { log.push_back("tooltip [" + text + "]"); }
+  void ClearTrayBalloon() override { log.push_back("balloon cleared"); }
+  void ModifyTrayIcon(TrayRecord) override {}
+
+  std::vector<std::string> log;
+  ReminderAnswer answer = ReminderAnswer::Again;
+};
+
+class NotebookTest : public testing::Test {
+ protected:
+  NotebookTest() {
+    SetNativeDiskSerial("LOCAL-DISK");
+    clock_.now = LocalTime{2024, 3, 5, 12, 0, 30};
+    clock_.ticks = 1000000;
+  }
+  ~NotebookTest() override { SetNativeDiskSerial(""); }
+
+  // Due now, with remind on.
+  static std::unique_ptr<NoteEvent> DueEvent(const std::string& name, FakeClock& clock) {
+    auto event = std::make_unique<NoteEvent>();
+    AssignEvent(*event, name, "", {2024, 3, 5, 8, 0}, {2024, 3, 5, 18, 0}, kWholePeriod, 60000, 0, clock);
+    return event;
+  }
+
+  // The file as another run of the program left it, with one due event.
+  void StoreOneEvent() {
+    EventList events;
+    events.Append(DueEvent("stored", clock_));
+    files_.files[kEventsFile] = EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events);
+  }
+
+  std::vector<std::unique_ptr<NoteEvent>> StoredEvents() {
+    return DecodeEventsFile(files_.files.at(kEventsFile), StampOfSerial("LOCAL-DISK"), clock_).events;
+  }
+
+  MemoryFiles files_;
+  ScriptedUserInterface ui_;
+  FakeClock clock_;
+  RecordingView view_;
+  Notebook notebook_{files_, ui_, clock_, view_};
+};
+
+// An end of the program before the notebook was read must not replace the user's events
+// with an empty list; once read, a save writes back what was read and what was added.
+TEST_F(NotebookTest, SavesOnlyOnceLoadedAndWritesBackWhatItRead) {
+  StoreOneEvent();
+  const std::string original = files_.files[kEventsFile];
+  notebook_.Save();
+  EXPECT_EQ(files_.files[kEventsFile], original);
+
+  notebook_.Load();
+  ASSERT_EQ(notebook_.Events().Count(), 1u);
+  EXPECT_EQ(notebook_.Events().At(0).name, "stored");
+  notebook_.Save();
+  EXPECT_EQ(files_.files[kEventsFile], original);
+
+  notebook_.Events().Append(DueEvent("added", clock_));
+  notebook_.Save();
+  auto stored = StoredEvents();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1]->name, "added");
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+// The scan works on the loaded events and stores a "不再提醒" in the notebook's file.
+TEST_F(NotebookTest, AScanRemindsTheLoadedEventAndStoresTheAnswer) {
+  StoreOneEvent();
+  notebook_.Load();
+  view_.answer = ReminderAnswer::StopRemind;
+  notebook_.ReminderScan(ScanTrigger::Request);
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup stored"), 1);
+  EXPECT_FALSE(notebook_.Events().At(0).remind);
+  auto stored = StoredEvents();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_FALSE(stored[0]->remind);
+}
+
+// Closing the dialog saves what it changed and leaves the tooltip and balloon empty for
+// the scan that follows.
+TEST_F(NotebookTest, ClosingTheDialogSavesAndEmptiesTheTooltip) {
+  notebook_.Load();
+  notebook_.Events().Append(DueEvent("new", clock_));
+  view_.log.clear();
+  notebook_.DialogClosed();
+  EXPECT_EQ(view_.log, (std::vector<std::string>{"tooltip []", "balloon cleared"}));
+  auto stored = StoredEvents();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]->name, "new");
+}
+
+}  // namespace
+}  // namespace folvane
