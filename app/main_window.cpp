@@ -261,9 +261,9 @@ void CFolvaneDlg::ShowInstructions() {
 // The notebook works on the window's own events: asked for again while it is open, the
 // one open notebook comes forward. Closing it saves the notebook whether or not anything
 // changed. One that has ended but whose loop still unwinds under a popup has done its
-// work, so a new one may open.
-// The scan after closing runs also while a reminder's popup is open: then the scan
-// itself is refused, and the icon keeps its blinking until the next one.
+// work, so a new one may open. The scan after closing is asked for also while a
+// reminder's popup is open: then the scan itself is refused, and the icon keeps its
+// blinking until the next one.
 void CFolvaneDlg::OpenNotebook() {
   if (notebookDialog_ && !notebookDialog_->Ended()) {
     BringForward(*notebookDialog_);

@@ -30,9 +30,10 @@ std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name)
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
 // on the right. It runs modally for the whole life of the program. The archive's state
-// and commands live in ArchiveCommands; the window turns messages into its calls and
-// serves it as its view. It keeps an icon in the notification area for as long as it
-// exists, so that the reminders go on while it is hidden.
+// and commands live in ArchiveCommands, the notebook's in Notebook; the window turns
+// messages into their calls and serves them as their view. It keeps an icon in the
+// notification area for as long as it exists, so that the reminders go on while it is
+// hidden.
 class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
