@@ -9,6 +9,7 @@
 #include "addressbook/addres_list_dialog.h"
 #include "app/information_dialog.h"
 #include "framework/application.h"
+#include "imaging/decode_picture.h"
 #include "notebook/note_event_list_dialog.h"
 #include "password/change_password_dialog.h"
 #include "resources/resource_ids.h"
@@ -111,7 +112,7 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this) {
+    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodePicture) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
@@ -195,18 +196,18 @@ void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
   if (id == IDE_SEARCH) {
-    if (code == EN_CHANGE) archive_.FilterEntries();
+    if (code == EN_CHANGE) OnSearchChanged();
     return true;
   }
   if (code != BN_CLICKED) return false;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
-    case IDB_RENAME_ENTRY: archive_.RenameEntry(); return true;
-    case IDB_DELETE_ENTRY: archive_.DeleteEntry(); return true;
-    case IDB_IMPORT_FILES: archive_.ImportFiles(); return true;
-    case IDB_REMOVE_FILES: archive_.RemoveFiles(); return true;
-    case IDB_EXPORT_FILE: archive_.ExportSelectedFiles(); return true;
-    case IDB_SAVE_CHANGES: archive_.SaveFileChanges(); return true;
+    case IDB_RENAME_ENTRY: archive_.RenameEntry(entries_.Selection()); return true;
+    case IDB_DELETE_ENTRY: archive_.DeleteEntry(entries_.Selection()); return true;
+    case IDB_IMPORT_FILES: archive_.ImportFiles(entries_.Selection()); return true;
+    case IDB_REMOVE_FILES: archive_.RemoveFiles(entries_.Selection(), fileList_.SelectedRows()); return true;
+    case IDB_EXPORT_FILE: archive_.ExportSelectedFiles(fileList_.SelectedRows()); return true;
+    case IDB_SAVE_CHANGES: archive_.SaveFileChanges(entries_.Selection()); return true;
     case IDB_EXPORT_ENTRY: archive_.ExportEntry(); return true;
     case IDB_STATISTICS: archive_.ShowStatistics(); return true;
     case IDB_INSTRUCTIONS: ShowInstructions(); return true;
@@ -226,12 +227,8 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDL_FILES) return false;
   result = 0;
   switch (header.code) {
-    case LVN_ITEMCHANGED: ShowPreview(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
-    case LVN_ITEMACTIVATE: {
-      const auto& activated = reinterpret_cast<const NMITEMACTIVATE&>(header);
-      OpenFileOfRow(activated.iItem);
-      return true;
-    }
+    case LVN_ITEMCHANGED: archive_.PreviewFileRow(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
+    case LVN_ITEMACTIVATE: archive_.OpenFileOfRow(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return true;
     default: return false;
   }
 }
@@ -406,7 +403,9 @@ bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return true;
   // The list's selection has moved on the press already; this is the only way a
   // selection in the entries list opens an entry.
-  if (message.message == WM_LBUTTONUP && message.hwnd == entries_.Handle()) archive_.SelectEntry();
+  if (message.message == WM_LBUTTONUP && message.hwnd == entries_.Handle()) {
+    archive_.SelectEntry(entries_.Selection());
+  }
   return Dialog::PreTranslateMessage(message);
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/archive_commands.h"
 #include "app/tray_icon.h"
+#include "catalogue/archive_commands.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
@@ -22,10 +22,6 @@ class NoteEventList;
 
 // The title by which a second start finds the running program.
 inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
-
-// The stored picture of the entry's file of this name, decoded; none for a name that is
-// not stored, a type without a preview, or bytes that are no picture of that type.
-std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name);
 
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
@@ -64,7 +60,6 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void CreateEntriesList();
   void SetUpFileList();
   void RescaleFileColumns(int previousDpi);
-  void OpenFileOfRow(int row);
   void PlaceWindow();
   // A pixel figure at 96 DPI, in pixels at the window's DPI.
   int Scaled(int pixels) const;
@@ -80,11 +75,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // The open dialog that was asked for again comes to the front.
   void BringForward(const Dialog& dialog);
 
-  // The preview frame (main_window_preview.cpp): the picture of a row of the file list.
+  // The preview frame (main_window_preview.cpp).
   void SetUpPreviewFrame();
-  void ShowPreview(int row);
-  // Replaces the picture and redraws the frame at once.
-  void SetPreview(std::optional<Picture> picture);
   void DrawPreview(const DRAWITEMSTRUCT& item);
   void DrawNoPreview(HDC frame, int width, int height);
   bool PaintMinimised();
@@ -106,20 +98,17 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void ClearTrayBalloon() override;
   void ModifyTrayIcon(TrayRecord record) override;
 
+  // The search box's text changed: by the user, not by ShowSearchText.
+  void OnSearchChanged();
+
   // ArchiveView
-  std::string SearchText() override;
-  void SetSearchText(const std::string& text) override;
-  void ShowEntries(const std::vector<std::string>& names) override;
-  int EntryCount() override;
-  std::string EntryText(int index) override;
-  int SelectedEntry() override;
-  void SelectEntryItem(int index) override;
-  void ClearFiles() override;
-  void AddFileRow(const FileRow& row) override;
-  std::vector<std::string> SelectedFileNames() override;
+  void ShowSearchText(const std::string& text) override;
+  void ShowEntries(const std::vector<std::string>& names, int selected) override;
+  void SelectEntryRow(int row) override;
+  void ShowFiles(const std::vector<FileRow>& rows) override;
   void SetProgressRange(int count) override;
   void SetProgress(int position) override;
-  void ClearPreview() override;
+  void ShowPreview(std::optional<Picture> picture) override;
   std::optional<std::string> AskEntryName(const std::string& caption) override;
   std::vector<std::string> ChooseFilesToImport() override;
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -135,6 +124,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   int dpi_ = 96;
   std::wstring entriesTip_;
   std::wstring filesTip_;
+  // While the presenter puts a text into the search box: the change is its own.
+  bool showingSearchText_ = false;
   ArchiveCommands archive_;
   // The address book and the notebook while they run, one of each: a second copy of
   // either would work on what the first one holds and overwrite it when it closes.

@@ -84,7 +84,7 @@ TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
                         IDB_EXPORT_FILE, IDB_EXPORT_ENTRY}) {
       SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     }
-    dialog.Archive().SelectEntry();
+    dialog.Archive().SelectEntry(static_cast<int>(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCURSEL, 0, 0)));
     dialog.Archive().FillFileList();
 
     ASSERT_EQ(ui_.shown.size(), 10u);
@@ -114,7 +114,7 @@ TEST_F(MainWindowCommands, ClickingAnotherEntryWhileAFileIsOpenPutsTheSelectionB
     ASSERT_TRUE(dialog.Archive().CurrentEntry()->RecordOpened("a.txt"));
     HWND list = GetDlgItem(window, IDL_ENTRIES);
     SendMessageW(list, LB_SETCURSEL, 1, 0);
-    dialog.Archive().SelectEntry();
+    dialog.Archive().SelectEntry(1);
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
     ASSERT_EQ(ui_.shown.size(), 1u);

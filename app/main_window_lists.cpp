@@ -23,7 +23,7 @@ constexpr std::array<std::pair<const char*, int>, 4> kFileColumns{{
 
 constexpr COLORREF kFileListColour = RGB(125, 240, 180);
 constexpr int kTipNameCapacity = 1024;
-// Texts read back from the search box and the file list: at most 299 bytes.
+// The search box's text as the presenter is given it: at most 299 bytes.
 constexpr std::size_t kTextCapacity = 300;
 
 }  // namespace
@@ -42,10 +42,6 @@ void CFolvaneDlg::SetUpFileList() {
   fileList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   int index = 0;
   for (auto [title, width] : kFileColumns) fileList_.AddColumn(index++, Cp936(title), Scaled(width));
-}
-
-void CFolvaneDlg::OpenFileOfRow(int row) {
-  if (archive_.CurrentEntry()) archive_.OpenStoredFile(fileList_.CellText(row, 0, kTextCapacity));
 }
 
 // Column widths follow a change of the window's DPI.
@@ -92,29 +88,26 @@ void CFolvaneDlg::UpdateTipTexts() {
   tooltip_.SetText(files, filesTip_, text);
 }
 
-std::string CFolvaneDlg::SearchText() { return ItemText(IDE_SEARCH, kTextCapacity); }
+void CFolvaneDlg::OnSearchChanged() {
+  if (!showingSearchText_) archive_.FilterEntries(ItemText(IDE_SEARCH, kTextCapacity));
+}
 
-void CFolvaneDlg::SetSearchText(const std::string& text) { SetItemText(IDE_SEARCH, text); }
+void CFolvaneDlg::ShowSearchText(const std::string& text) {
+  showingSearchText_ = true;
+  SetItemText(IDE_SEARCH, text);
+  showingSearchText_ = false;
+}
 
-void CFolvaneDlg::ShowEntries(const std::vector<std::string>& names) { entries_.SetItems(names); }
+void CFolvaneDlg::ShowEntries(const std::vector<std::string>& names, int selected) {
+  entries_.SetItems(names);
+  if (selected >= 0) entries_.Select(selected);
+}
 
-int CFolvaneDlg::EntryCount() { return entries_.Count(); }
+void CFolvaneDlg::SelectEntryRow(int row) { entries_.Select(row); }
 
-std::string CFolvaneDlg::EntryText(int index) { return entries_.Text(index); }
-
-int CFolvaneDlg::SelectedEntry() { return entries_.Selection(); }
-
-void CFolvaneDlg::SelectEntryItem(int index) { entries_.Select(index); }
-
-void CFolvaneDlg::ClearFiles() { fileList_.Clear(); }
-
-void CFolvaneDlg::AddFileRow(const FileRow& row) { fileList_.AppendRow({row.name, row.type, row.time, row.size}); }
-
-// File names as the list gives them back: at most 299 bytes.
-std::vector<std::string> CFolvaneDlg::SelectedFileNames() {
-  std::vector<std::string> names;
-  for (int row : fileList_.SelectedRows()) names.push_back(fileList_.CellText(row, 0, kTextCapacity));
-  return names;
+void CFolvaneDlg::ShowFiles(const std::vector<FileRow>& rows) {
+  fileList_.Clear();
+  for (const FileRow& row : rows) fileList_.AppendRow({row.name, row.type, row.time, row.size});
 }
 
 void CFolvaneDlg::SetProgressRange(int count) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/app_texts.h"
-#include "imaging/decode_picture.h"
 #include "imaging/frame_copy_win32.h"
 #include "imaging/picture_sampling.h"
 #include "resources/resource_ids.h"
@@ -17,9 +16,6 @@
 namespace folvane {
 namespace {
 
-// File names read back from the list: at most 299 bytes.
-constexpr std::size_t kNameCapacity = 300;
-
 constexpr COLORREF kNoPreviewText = RGB(255, 0, 0);
 constexpr COLORREF kNoPreviewBackground = RGB(0, 0, 0);
 // The text's font at 96 DPI, in pixels.
@@ -27,15 +23,6 @@ constexpr int kNoPreviewFontHeight = 24;
 constexpr int kNoPreviewFontWidth = 12;
 
 }  // namespace
-
-std::optional<Picture> LoadPreview(EntryPackage& entry, const std::string& name) {
-  std::optional<std::string> type = entry.StoredFileType(name);
-  // A type without a preview is not read at all: the file may be hundreds of megabytes.
-  if (!type || !PictureTypeOfExtension(*type)) return std::nullopt;
-  std::optional<std::vector<std::uint8_t>> bytes = entry.ReadStoredFile(name);
-  if (!bytes) return std::nullopt;
-  return DecodePicture(*type, *bytes);
-}
 
 // The frame keeps its place and size from the template and the layout; it is drawn by
 // the window, so that what it shows is never painted over by the control's own frame.
@@ -46,18 +33,7 @@ void CFolvaneDlg::SetUpPreviewFrame() {
   SetWindowLongPtrW(frame, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_OWNERDRAW);
 }
 
-// Every change of a row, selection, focus or deselection alike, shows that row; so when a
-// click moves the selection from one row to another, the new row's picture stays.
-void CFolvaneDlg::ShowPreview(int row) {
-  EntryPackage* entry = archive_.CurrentEntry();
-  if (!entry) return;
-  if (row < 0) return SetPreview(std::nullopt);
-  SetPreview(LoadPreview(*entry, fileList_.CellText(row, 0, kNameCapacity)));
-}
-
-void CFolvaneDlg::ClearPreview() { SetPreview(std::nullopt); }
-
-void CFolvaneDlg::SetPreview(std::optional<Picture> picture) {
+void CFolvaneDlg::ShowPreview(std::optional<Picture> picture) {
   previewImage_ = std::move(picture);
   previewFrame_.clear();
   HWND frame = Item(IDF_PREVIEW);

@@ -154,7 +154,7 @@ TEST_F(MainWindowPreview, SelectingAnEntryAndRemovingFilesClearThePreview) {
 
     SelectRow(list, RowOf(list, "photo.png"));
     ExpectPattern(Capture(frame));
-    dialog.Archive().SelectEntry();
+    dialog.Archive().SelectEntry(static_cast<int>(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCURSEL, 0, 0)));
     ExpectNoPreview(Capture(frame));
 
     // Removing, answered No, keeps the files and still clears the preview.

@@ -79,7 +79,7 @@ void CFolvaneDlg::ShowMainWindow() {
 // and Tmp emptied before the question, whatever the answer.
 void CFolvaneDlg::OnCancel() {
   if (archive_.OpenedFilesGuard()) return;
-  if (archive_.CurrentEntry()) archive_.SaveFileChanges();
+  archive_.SaveOpenEntry(entries_.Selection());
   archive_.ClearTmpFolder(kCopiesFolder);
   switch (ui_.Ask(Buttons::YesNoCancel, Cp936(app_texts::kRunInBackgroundQuestion))) {
     case Answer::Yes:

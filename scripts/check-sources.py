@@ -24,13 +24,14 @@ EVERYTHING = "every folder"
 # Which top-level folders the files of each top-level folder may include, besides their
 # own. It follows the layers: app/ on top of the subsystems, each subsystem on system/
 # (its model) and framework/ with resources/ (its windows), framework/ and imaging/ on
-# system/, system/ on nothing. Subsystems do not reach into one another. A folder that is
-# not listed here fails the check until it gets its row.
+# system/, system/ on nothing. Subsystems do not reach into one another, except that the
+# archive's presenter in catalogue/ shows the entries of entry/ and the pictures of
+# imaging/. A folder that is not listed here fails the check until it gets its row.
 FOLDER_MAP = {
     "app": EVERYTHING,
     "tests": EVERYTHING,
     "addressbook": {"system", "framework", "resources"},
-    "catalogue": {"system", "framework", "resources"},
+    "catalogue": {"system", "entry", "imaging", "framework", "resources"},
     "entry": {"system"},
     "notebook": {"system", "framework", "resources"},
     "password": {"system", "framework", "resources"},

@@ -1,4 +1,4 @@
-#include "app/archive_commands.h"
+#include "catalogue/archive_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
-
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "catalogue/catalogue_texts.h"
 #include "entry/entry_texts.h"
@@ -27,41 +28,37 @@
 namespace folvane {
 namespace {
 
-// The window's part, as the model sees it. Setting the search text runs the filter
-// again, as the edit's change notification does in the real window.
-class FakeView final : public ArchiveView {
+// The window's part: it records what the presenter shows and answers its dialogs from
+// scripts. It never calls the presenter back.
+class RecordingView final : public ArchiveView {
  public:
-  ArchiveCommands* model = nullptr;
-  std::string search;
+  std::vector<std::string> searchTexts;
   std::vector<std::string> entries;
   int selected = -1;
   std::vector<FileRow> rows;
-  std::vector<std::string> selectedFiles;
+  std::vector<std::optional<Picture>> previews;
+  int entryLists = 0;  // how often the entries list was replaced
+  int fileLists = 0;
   std::deque<std::optional<std::string>> names;      // answers of the name dialog
   std::deque<std::optional<std::string>> savePaths;  // answers of the save dialog
   std::vector<std::string> offeredSaveNames;
   std::vector<std::string> saveExtensions;
   std::vector<std::string> opened;
 
-  std::string SearchText() override { return search; }
-  void SetSearchText(const std::string& text) override {
-    search = text;
-    model->FilterEntries();
-  }
-  void ShowEntries(const std::vector<std::string>& shown) override {
+  void ShowSearchText(const std::string& text) override { searchTexts.push_back(text); }
+  void ShowEntries(const std::vector<std::string>& shown, int row) override {
     entries = shown;
-    selected = -1;
+    selected = row;
+    ++entryLists;
   }
-  int EntryCount() override { return static_cast<int>(entries.size()); }
-  std::string EntryText(int index) override { return entries.at(static_cast<std::size_t>(index)); }
-  int SelectedEntry() override { return selected; }
-  void SelectEntryItem(int index) override { selected = index; }
-  void ClearFiles() override { rows.clear(); }
-  void AddFileRow(const FileRow& row) override { rows.push_back(row); }
-  std::vector<std::string> SelectedFileNames() override { return selectedFiles; }
+  void SelectEntryRow(int row) override { selected = row; }
+  void ShowFiles(const std::vector<FileRow>& shown) override {
+    rows = shown;
+    ++fileLists;
+  }
   void SetProgressRange(int) override {}
   void SetProgress(int) override {}
-  void ClearPreview() override {}
+  void ShowPreview(std::optional<Picture> picture) override { previews.push_back(std::move(picture)); }
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -97,10 +94,8 @@ class ArchiveCommandsTest : public testing::Test {
   }
 
   std::unique_ptr<ArchiveCommands> Archive() { return Archive(files_); }
-  std::unique_ptr<ArchiveCommands> Archive(FileAccess& files) {
-    auto model = std::make_unique<ArchiveCommands>(files, ui_, view_);
-    view_.model = model.get();
-    return model;
+  std::unique_ptr<ArchiveCommands> Archive(FileAccess& files, PictureDecoder decode = {}) {
+    return std::make_unique<ArchiveCommands>(files, ui_, view_, std::move(decode));
   }
 
   static std::string Read(const std::string& path) {
@@ -113,7 +108,7 @@ class ArchiveCommandsTest : public testing::Test {
   NativeProgramFolder folder_{"window"};
   SlashFileAccess files_;
   ScriptedUserInterface ui_;
-  FakeView view_;
+  RecordingView view_;
 };
 
 TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
@@ -122,27 +117,76 @@ TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
   MakeEntry("work", {});
   auto model = Archive();
 
-  view_.search = "TRIP";
-  model->FilterEntries();
-  ASSERT_EQ(view_.EntryCount(), 2);
+  model->FilterEntries("TRIP");
+  ASSERT_EQ(static_cast<int>(view_.entries.size()), 2);
   EXPECT_EQ(view_.selected, 0);
+  // One keystroke replaces each list once.
+  EXPECT_EQ(view_.entryLists, 1);
+  EXPECT_EQ(view_.fileLists, 1);
   ASSERT_NE(model->CurrentEntry(), nullptr);
   EXPECT_EQ(model->CurrentEntry()->EntryName(), view_.entries[0]);
   EXPECT_EQ(view_.rows.size(), static_cast<std::size_t>(model->CurrentEntry()->FileCount()));
 
   // Nothing matches: the entry is closed and the file list emptied.
-  view_.search = "zzz";
-  model->FilterEntries();
-  EXPECT_EQ(view_.EntryCount(), 0);
+  model->FilterEntries("zzz");
+  EXPECT_EQ(static_cast<int>(view_.entries.size()), 0);
   EXPECT_EQ(model->CurrentEntry(), nullptr);
   EXPECT_TRUE(view_.rows.empty());
 
   // Too long: refused with its message, and nothing changes.
-  view_.search = std::string(201, 'w');
-  model->FilterEntries();
+  model->FilterEntries(std::string(201, 'w'));
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kSearchTooLong));
-  EXPECT_EQ(view_.EntryCount(), 0);
+  EXPECT_EQ(static_cast<int>(view_.entries.size()), 0);
+  EXPECT_EQ(view_.entryLists, 2);
+}
+
+// The preview decodes the stored bytes of the row's file by its type; a file of a type
+// without a preview is not read, and choosing an entry clears the picture.
+TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
+  MakeEntry("album", {{"a.png", "png bytes"}, {"b.txt", "text"}, {"c.gif", "gif bytes"}});
+  std::vector<std::pair<std::string, std::string>> decoded;
+  auto model = Archive(files_, [&](std::string_view type, std::span<const std::uint8_t> bytes) {
+    decoded.emplace_back(std::string(type), std::string(bytes.begin(), bytes.end()));
+    if (type == "gif") return std::optional<Picture>();  // bytes that are no picture
+    return BlankPicture(2, 3);
+  });
+  model->FilterEntries("album");
+  ASSERT_EQ(view_.rows.size(), 3u);
+  auto rowOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i < view_.rows.size(); ++i) {
+      if (view_.rows[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+  };
+
+  const struct {
+    const char* name;
+    bool shown;
+  } cases[] = {{"a.png", true}, {"b.txt", false}, {"c.gif", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_.previews.clear();
+    model->PreviewFileRow(rowOf(c.name));
+    ASSERT_EQ(view_.previews.size(), 1u);
+    EXPECT_EQ(view_.previews[0].has_value(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(view_.previews[0]->height, 3u);
+    }
+  }
+  EXPECT_EQ(decoded, (std::vector<std::pair<std::string, std::string>>{{"png", "png bytes"}, {"gif", "gif bytes"}}));
+
+  for (int row : {-1, 7}) {
+    view_.previews.clear();
+    model->PreviewFileRow(row);
+    ASSERT_EQ(view_.previews.size(), 1u);
+    EXPECT_FALSE(view_.previews[0]);
+  }
+  model->PreviewFileRow(rowOf("a.png"));
+  view_.previews.clear();
+  model->SelectEntry(0);
+  ASSERT_EQ(view_.previews.size(), 1u);
+  EXPECT_FALSE(view_.previews[0]);
 }
 
 // The listing is kept between keystrokes, but each keystroke shows Data as it is then
@@ -151,10 +195,7 @@ TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
 TEST_F(ArchiveCommandsTest, EveryKeystrokeShowsDataAndTheFirstMatchAsTheyAreNow) {
   MakeEntry("trip", {{"a.txt", "aaa"}});
   auto model = Archive();
-  auto type = [&](const std::string& text) {
-    view_.search = text;
-    model->FilterEntries();
-  };
+  auto type = [&](const std::string& text) { model->FilterEntries(text); };
   auto fileNames = [&] {
     std::vector<std::string> names;
     for (const FileRow& row : view_.rows) names.push_back(row.name);
@@ -224,18 +265,8 @@ TEST_F(ArchiveCommandsTest, AContainerRemovedFromOutsideIsNotMadeAgainAndLeavesT
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"its row clicked",
-       [&](ArchiveCommands& model, int row) {
-         view_.selected = row;
-         model.SelectEntry();
-       },
-       {"journey"}},
-      {"its name typed",
-       [&](ArchiveCommands& model, int) {
-         view_.search = "trip";
-         model.FilterEntries();
-       },
-       {}},
+      {"its row clicked", [&](ArchiveCommands& model, int row) { model.SelectEntry(row); }, {"journey"}},
+      {"its name typed", [&](ArchiveCommands& model, int) { model.FilterEntries("trip"); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,13 +274,11 @@ TEST_F(ArchiveCommandsTest, AContainerRemovedFromOutsideIsNotMadeAgainAndLeavesT
     MakeEntry("journey", {{"b.txt", "b"}});
     UnwatchedFiles files(files_);
     auto model = Archive(files);
-    view_.search = "";
-    model->FilterEntries();
+    model->FilterEntries("");
     ASSERT_EQ(view_.entries.size(), 2u);
     const int row = view_.entries[0] == "trip" ? 0 : 1;
     // The other entry is open, so that the removed one is reached only through the list.
-    view_.selected = 1 - row;
-    model->SelectEntry();
+    model->SelectEntry(1 - row);
     ASSERT_EQ(model->CurrentEntry()->EntryName(), "journey");
     ASSERT_EQ(std::remove("Data/trip.dpg"), 0);
 
@@ -269,8 +298,7 @@ TEST_F(ArchiveCommandsTest, AContainerRemovedFromOutsideIsNotMadeAgainAndLeavesT
 TEST_F(ArchiveCommandsTest, NewEntryIsCreatedSearchedForAndOpened) {
   MakeEntry("Report", {{"a.txt", "aaa"}});
   auto model = Archive();
-  view_.search = "";
-  model->FilterEntries();
+  model->FilterEntries("");
 
   // Taken, byte for byte: refused.
   view_.names = {std::string("Report")};
@@ -284,7 +312,7 @@ TEST_F(ArchiveCommandsTest, NewEntryIsCreatedSearchedForAndOpened) {
   EXPECT_EQ(Read("Data/report 2.dpg").size(), 260u);
   // The search text became the new name; the list shows what holds it, and the new
   // entry is selected and open with no files.
-  EXPECT_EQ(view_.search, "report 2");
+  EXPECT_EQ(view_.searchTexts, std::vector<std::string>{"report 2"});
   EXPECT_EQ(view_.entries, std::vector<std::string>{"report 2"});
   ASSERT_NE(model->CurrentEntry(), nullptr);
   EXPECT_EQ(model->CurrentEntry()->EntryName(), "report 2");
@@ -295,16 +323,16 @@ TEST_F(ArchiveCommandsTest, DeletingTheCurrentEntryOpensTheNextMatch) {
   MakeEntry("alpha", {{"a.txt", "aaa"}});
   MakeEntry("beta", {{"b.txt", "bbb"}});
   auto model = Archive();
-  model->FilterEntries();
+  model->FilterEntries("");
   const std::string first = view_.entries.at(0);
   const std::string second = view_.entries.at(1);
 
   ui_.answers = {Answer::No};
-  model->DeleteEntry();
+  model->DeleteEntry(0);
   EXPECT_TRUE(files_.Exists("Data/" + first + ".dpg"));
 
   ui_.answers = {Answer::Yes};
-  model->DeleteEntry();
+  model->DeleteEntry(0);
   EXPECT_EQ(ui_.shown.back().text, Cp936("确定要删除" + Utf8FromCp936(first) + "么？"));
   EXPECT_FALSE(files_.Exists("Data/" + first + ".dpg"));
   EXPECT_EQ(view_.entries, std::vector<std::string>{second});
@@ -314,7 +342,7 @@ TEST_F(ArchiveCommandsTest, DeletingTheCurrentEntryOpensTheNextMatch) {
 TEST_F(ArchiveCommandsTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTheContainer) {
   MakeEntry("notes", {{"a.txt", "stored"}});
   auto model = Archive();
-  model->FilterEntries();
+  model->FilterEntries("");
   const std::string before = Read("Data/notes.dpg");
 
   model->OpenStoredFile("a.txt");
@@ -323,7 +351,7 @@ TEST_F(ArchiveCommandsTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTh
   EXPECT_TRUE(model->OpenedFilesGuard());
   ui_.shown.clear();
 
-  model->SaveFileChanges();
+  model->SaveFileChanges(0);
   EXPECT_TRUE(ui_.shown.empty());
   EXPECT_FALSE(model->OpenedFilesGuard());
   EXPECT_EQ(Read("Data/notes.dpg"), before);
@@ -337,12 +365,11 @@ TEST_F(ArchiveCommandsTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTh
 TEST_F(ArchiveCommandsTest, CancellingOneExportAndGoingOnExportsTheOthers) {
   MakeEntry("docs", {{"one.txt", "1"}, {"two.txt", "22"}, {"three.txt", "333"}});
   auto model = Archive();
-  model->FilterEntries();
-  view_.selectedFiles = {"one.txt", "two.txt", "three.txt"};
+  model->FilterEntries("");
   view_.savePaths = {folder_.Path() + "/out-one.txt", std::nullopt, folder_.Path() + "/out-three.txt"};
   ui_.answers = {Answer::No};  // do not cancel the exports that follow
 
-  model->ExportSelectedFiles();
+  model->ExportSelectedFiles({0, 1, 2});
 
   EXPECT_EQ(view_.offeredSaveNames, (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
   EXPECT_EQ(view_.saveExtensions, std::vector<std::string>(3, ""));  // the name is used as typed
@@ -357,7 +384,7 @@ TEST_F(ArchiveCommandsTest, CancellingOneExportAndGoingOnExportsTheOthers) {
 TEST_F(ArchiveCommandsTest, ExportingAnEntryOntoItsOwnContainerIsRefused) {
   MakeEntry("docs", {{"one.txt", "1"}});
   auto model = Archive();
-  model->FilterEntries();
+  model->FilterEntries("");
   const std::string before = Read("Data/docs.dpg");
   view_.savePaths = {folder_.Path() + "/Data/docs.dpg"};
 
@@ -381,7 +408,7 @@ TEST_F(ArchiveCommandsTest, ANewEntryThatCannotBeCreatedShowsOneBox) {
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, Cp936("创建失败，请确认磁盘空间足够，或更换名称后再试！") + "\r\n" +
                                    files_.ErrorMessage(FileError{ENOENT}));
-  EXPECT_EQ(view_.search, "");
+  EXPECT_TRUE(view_.searchTexts.empty());
   EXPECT_EQ(model->CurrentEntry(), nullptr);
 }
 
@@ -394,8 +421,7 @@ TEST_F(ArchiveCommandsTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOn
   auto model = Archive();
 
   for (const char* typed : {"caf?", "f?", "?"}) {
-    view_.search = typed;
-    model->FilterEntries();
+    model->FilterEntries(typed);
     EXPECT_EQ(view_.entries.at(0), "caf?") << typed;
     EXPECT_TRUE(view_.rows.empty()) << typed;
   }
@@ -425,14 +451,12 @@ TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
   FaultyFileAccess faulty(files_);
   faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
   ArchiveCommands model(faulty, ui_, view_);
-  view_.model = &model;
   ui_.answers = {Answer::Yes};
   model.OfferLeftoverCopies();
   ASSERT_EQ(faulty.Calls(), 1);
   ASSERT_EQ(Read("Tmp/notes/a.txt"), "edited");
 
-  view_.search = "notes";
-  model.FilterEntries();
+  model.FilterEntries("notes");
   model.ClearTmpFolder("Tmp");
   EXPECT_EQ(Read("Tmp/notes/a.txt"), "edited");
 
@@ -443,7 +467,7 @@ TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
 
   ui_.shown.clear();
   ui_.answers = {Answer::Yes};
-  model.SaveFileChanges();
+  model.SaveFileChanges(0);
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kChangedOutside).c_str(), "a.txt"));
   ASSERT_EQ(model.CurrentEntry()->FileCount(), 1);

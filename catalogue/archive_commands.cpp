@@ -1,4 +1,6 @@
-#include "app/archive_commands.h"
+#include "catalogue/archive_commands.h"
+
+#include <utility>
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/entry_catalogue.h"
@@ -14,8 +16,8 @@
 
 namespace folvane {
 
-ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view)
-    : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files) {}
+ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PictureDecoder decode)
+    : files_(files), ui_(ui), view_(view), decode_(std::move(decode)), dataListing_(kDataFolder, files) {}
 
 ArchiveCommands::~ArchiveCommands() {
   if (currentEntry_) currentEntry_->DiscardChanges();
@@ -44,41 +46,57 @@ bool ArchiveCommands::OpenedFilesGuard() {
   return true;
 }
 
-void ArchiveCommands::FillEntriesAtStart() { view_.ShowEntries(dataListing_.EntryNames()); }
+void ArchiveCommands::FillEntriesAtStart() {
+  shownEntries_ = dataListing_.EntryNames();
+  selectedRow_ = -1;
+  view_.ShowEntries(shownEntries_, selectedRow_);
+}
 
-void ArchiveCommands::ShowMatches() { view_.ShowEntries(dataListing_.EntriesMatching(shownPattern_)); }
+int ArchiveCommands::RowOfEntry(const std::string& name) const {
+  for (std::size_t i = 0; i < shownEntries_.size(); ++i) {
+    if (shownEntries_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 // The list named a container that another program has removed since the last listing,
 // before the watch on Data told: Data is listed again and the list shows what it holds
 // now, with nothing selected.
 void ArchiveCommands::ListAfresh() {
   dataListing_.Refresh();
-  ShowMatches();
+  shownEntries_ = dataListing_.EntriesMatching(shownPattern_);
+  selectedRow_ = -1;
+  view_.ShowEntries(shownEntries_, selectedRow_);
 }
 
 // Runs on every change of the search text: the matching entries of Data as it is now
-// are shown and the first of them is opened. The folder is listed again only when it
-// may have changed since the last listing.
-void ArchiveCommands::FilterEntries() {
+// are shown with the first selected, and that one is opened. The folder is listed again
+// only when it may have changed since the last listing.
+void ArchiveCommands::FilterEntries(const std::string& text) {
+  searchText_ = text;
   if (OpenedFilesGuard()) return;
-  std::string text = view_.SearchText();
   if (text.size() > kMaxEntryNameBytes) {
     ui_.Notice(Cp936(catalogue_texts::kSearchTooLong));
     return;
   }
   shownPattern_ = FoldAsciiCase(text);
   dataListing_.RefreshIfChanged();
-  ShowMatches();
+  shownEntries_ = dataListing_.EntriesMatching(shownPattern_);
+  selectedRow_ = shownEntries_.empty() ? -1 : 0;
+  view_.ShowEntries(shownEntries_, selectedRow_);
   // A first match that has gone meanwhile drops out of a fresh listing, and the new
   // first match is opened; once, as a listing that keeps naming a missing container
   // must not keep the keystroke busy.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (view_.EntryCount() == 0) {
+    if (shownEntries_.empty()) {
       CloseCurrentEntry();
       break;
     }
-    view_.SelectEntryItem(0);
-    std::string first = view_.EntryText(0);
+    if (selectedRow_ != 0) {
+      selectedRow_ = 0;
+      view_.SelectEntryRow(0);
+    }
+    std::string first = shownEntries_[0];
     CloseCurrentEntry();
     if (OpenCurrentEntry(first)) break;
     ListAfresh();
@@ -88,37 +106,46 @@ void ArchiveCommands::FilterEntries() {
 
 void ArchiveCommands::FillFileList() {
   if (OpenedFilesGuard()) return;
-  view_.ClearFiles();
-  if (!currentEntry_) return;
-  for (int i = 0; i < currentEntry_->FileCount(); ++i) {
-    std::optional<FileTime> time = currentEntry_->FileWriteTime(i);
-    view_.AddFileRow({currentEntry_->FileName(i), currentEntry_->FileType(i), FileTimeText(time.value_or(0)),
+  std::vector<FileRow> rows;
+  shownFiles_.clear();
+  if (currentEntry_) {
+    for (int i = 0; i < currentEntry_->FileCount(); ++i) {
+      std::optional<FileTime> time = currentEntry_->FileWriteTime(i);
+      rows.push_back({currentEntry_->FileName(i), currentEntry_->FileType(i), FileTimeText(time.value_or(0)),
                       FileSizeText(currentEntry_->FileSize(i))});
+      shownFiles_.push_back(rows.back().name);
+    }
   }
+  view_.ShowFiles(rows);
+}
+
+// A row beyond the list names nothing: an empty name, which no entry has.
+std::string ArchiveCommands::EntryNameOfRow(int row) const {
+  if (row < 0 || row >= static_cast<int>(shownEntries_.size())) return {};
+  return shownEntries_[static_cast<std::size_t>(row)];
 }
 
 // While files are open the old entry stays: its row is selected again.
-void ArchiveCommands::SelectEntry() {
+void ArchiveCommands::SelectEntry(int row) {
+  selectedRow_ = row;
   if (currentEntry_) {
     if (currentEntry_->OpenedCount() > 0) {
       ui_.Notice(Cp936(entry_texts::kCloseOpenedFilesFirst));
-      for (int i = 0; i < view_.EntryCount(); ++i) {
-        if (view_.EntryText(i) == currentEntry_->EntryName()) {
-          view_.SelectEntryItem(i);
-          break;
-        }
+      int own = RowOfEntry(currentEntry_->EntryName());
+      if (own >= 0) {
+        selectedRow_ = own;
+        view_.SelectEntryRow(own);
       }
       return;
     }
     CheckExternalChanges();
     CloseCurrentEntry();
   }
-  int selected = view_.SelectedEntry();
-  if (selected >= 0) {
-    if (!OpenCurrentEntry(view_.EntryText(selected))) ListAfresh();
+  if (selectedRow_ >= 0) {
+    if (!OpenCurrentEntry(EntryNameOfRow(selectedRow_))) ListAfresh();
     FillFileList();
   }
-  view_.ClearPreview();
+  view_.ShowPreview(std::nullopt);
 }
 
 void ArchiveCommands::NewEntry() {
@@ -139,24 +166,21 @@ void ArchiveCommands::NewEntry() {
     ui_.Notice(Cp936(entry_texts::kCreationFailed) + "\r\n" + files_.ErrorMessage(readable.error()));
     return;
   }
+  // The search text becomes the name, so the list shows the entries holding the name.
   dataListing_.Refresh();
-  FilterEntries();
-  // The new text runs the filter again, so the list shows the entries holding the name.
-  view_.SetSearchText(*name);
-  for (int i = 0; i < view_.EntryCount(); ++i) {
-    if (view_.EntryText(i) == *name) {
-      view_.SelectEntryItem(i);
-      SelectEntry();
-      break;
-    }
-  }
+  view_.ShowSearchText(*name);
+  FilterEntries(*name);
+  int row = RowOfEntry(*name);
+  if (row < 0) return;
+  selectedRow_ = row;
+  view_.SelectEntryRow(row);
+  SelectEntry(row);
 }
 
-void ArchiveCommands::DeleteEntry() {
+void ArchiveCommands::DeleteEntry(int row) {
   if (OpenedFilesGuard()) return;
-  int selected = view_.SelectedEntry();
-  if (selected < 0 || selected >= view_.EntryCount()) return;
-  std::string name = view_.EntryText(selected);
+  std::string name = EntryNameOfRow(row);
+  if (name.empty()) return;
   if (ui_.Ask(Buttons::YesNo, Format(Cp936(catalogue_texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes)
     return;
   if (!files_.Delete(ContainerPath(name)).ok()) {
@@ -164,14 +188,13 @@ void ArchiveCommands::DeleteEntry() {
     return;
   }
   dataListing_.Refresh();
-  FilterEntries();
+  FilterEntries(searchText_);
 }
 
-void ArchiveCommands::RenameEntry() {
+void ArchiveCommands::RenameEntry(int row) {
   if (OpenedFilesGuard()) return;
-  int selected = view_.SelectedEntry();
-  if (selected < 0 || selected >= view_.EntryCount()) return;
-  std::string oldName = view_.EntryText(selected);
+  std::string oldName = EntryNameOfRow(row);
+  if (oldName.empty()) return;
   std::optional<std::string> newName = view_.AskEntryName(Cp936(catalogue_texts::kRenameCaption));
   if (!newName) return;
   if (dataListing_.HasEntry(*newName)) {
@@ -184,12 +207,12 @@ void ArchiveCommands::RenameEntry() {
     return;
   }
   dataListing_.Refresh();
-  FilterEntries();
+  FilterEntries(searchText_);
 }
 
-void ArchiveCommands::ImportFiles() {
+void ArchiveCommands::ImportFiles(int row) {
   if (!currentEntry_ || OpenedFilesGuard()) return;
-  SaveFileChanges();
+  SaveFileChanges(row);
   // Without a selected row the entry is not opened again, and there is nothing to
   // import into.
   if (!currentEntry_) return;
@@ -204,22 +227,29 @@ void ArchiveCommands::ImportFiles() {
     view_.SetProgress(static_cast<int>(k));
   }
   // Closing the entry writes the queued files; reopening shows what was written.
-  SelectEntry();
+  SelectEntry(selectedRow_);
   view_.SetProgress(0);
 }
 
-void ArchiveCommands::RemoveFiles() {
-  if (!currentEntry_ || OpenedFilesGuard()) return;
-  if (ui_.Ask(Buttons::YesNo, Cp936(entry_texts::kRemoveFilesQuestion)) == Answer::Yes) {
-    for (const std::string& name : view_.SelectedFileNames()) currentEntry_->RemoveFile(name, true);
-    SelectEntry();
-  }
-  view_.ClearPreview();
+// A row beyond the list names nothing: an empty name, which no stored file has.
+std::string ArchiveCommands::FileNameOfRow(int fileRow) const {
+  if (fileRow < 0 || fileRow >= static_cast<int>(shownFiles_.size())) return {};
+  return shownFiles_[static_cast<std::size_t>(fileRow)];
 }
 
-void ArchiveCommands::ExportSelectedFiles() {
+void ArchiveCommands::RemoveFiles(int row, const std::vector<int>& fileRows) {
   if (!currentEntry_ || OpenedFilesGuard()) return;
-  for (const std::string& name : view_.SelectedFileNames()) {
+  if (ui_.Ask(Buttons::YesNo, Cp936(entry_texts::kRemoveFilesQuestion)) == Answer::Yes) {
+    for (int fileRow : fileRows) currentEntry_->RemoveFile(FileNameOfRow(fileRow), true);
+    SelectEntry(row);
+  }
+  view_.ShowPreview(std::nullopt);
+}
+
+void ArchiveCommands::ExportSelectedFiles(const std::vector<int>& fileRows) {
+  if (!currentEntry_ || OpenedFilesGuard()) return;
+  for (int fileRow : fileRows) {
+    std::string name = FileNameOfRow(fileRow);
     std::optional<std::string> target = view_.ChooseSavePath(name, "");
     files_.SetWorkingDirectory(ProgramFolder());
     if (target) {
@@ -244,6 +274,10 @@ void ArchiveCommands::ExportEntry() {
   currentEntry_->ExportContainer(*target);
 }
 
+void ArchiveCommands::OpenFileOfRow(int fileRow) {
+  if (currentEntry_) OpenStoredFile(FileNameOfRow(fileRow));
+}
+
 // A copy that the start kept is handed over as it is and so comes under the guard:
 // "保存文件更改" then asks about it like about any other changed copy.
 void ArchiveCommands::OpenStoredFile(const std::string& name) {
@@ -252,6 +286,23 @@ void ArchiveCommands::OpenStoredFile(const std::string& name) {
   auto kept = keptCopies_.find(CopyPathOf(currentEntry_->EntryName(), name));
   if (kept == keptCopies_.end()) return currentEntry_->ExtractAndOpen(name, open);
   if (currentEntry_->OpenLeftCopy(name, open)) keptCopies_.erase(kept);
+}
+
+// A type without a preview is not read at all: the file may be hundreds of megabytes.
+std::optional<Picture> ArchiveCommands::LoadPreview(const std::string& name) {
+  std::optional<std::string> type = currentEntry_->StoredFileType(name);
+  if (!type || !PictureTypeOfExtension(*type) || !decode_) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> bytes = currentEntry_->ReadStoredFile(name);
+  if (!bytes) return std::nullopt;
+  return decode_(*type, *bytes);
+}
+
+// Every change of a row, selection, focus or deselection alike, shows that row; so when a
+// click moves the selection from one row to another, the new row's picture stays.
+void ArchiveCommands::PreviewFileRow(int fileRow) {
+  if (!currentEntry_) return;
+  if (fileRow < 0) return view_.ShowPreview(std::nullopt);
+  view_.ShowPreview(LoadPreview(FileNameOfRow(fileRow)));
 }
 
 void ArchiveCommands::CheckExternalChanges() {
@@ -265,16 +316,20 @@ void ArchiveCommands::CheckExternalChanges() {
 
 // The way out of the guarded state: the entry is written and opened again, with no
 // opened files.
-void ArchiveCommands::SaveFileChanges() {
+void ArchiveCommands::SaveFileChanges(int row) {
+  selectedRow_ = row;
   if (currentEntry_) {
     CheckExternalChanges();
     CloseCurrentEntry();
   }
-  int selected = view_.SelectedEntry();
-  if (selected < 0) return;
-  std::string name = view_.EntryText(selected);
+  if (selectedRow_ < 0) return;
+  std::string name = EntryNameOfRow(selectedRow_);
   if (!name.empty() && !OpenCurrentEntry(name)) ListAfresh();
   FillFileList();
+}
+
+void ArchiveCommands::SaveOpenEntry(int row) {
+  if (currentEntry_) SaveFileChanges(row);
 }
 
 // Every entry of the last listing that is still there is opened on its own; the current

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/archive_commands.h"
+#include "catalogue/archive_commands.h"
 #include "entry/entry_format.h"
 #include "system/owner_stamp.h"
 #include "system/posix/native_disk_serial.h"
@@ -24,24 +24,16 @@ namespace {
 
 class NullView final : public ArchiveView {
  public:
-  std::string search;
   std::vector<std::string> entries;
-  int selected = -1;
   std::size_t rows = 0;
 
-  std::string SearchText() override { return search; }
-  void SetSearchText(const std::string& text) override { search = text; }
-  void ShowEntries(const std::vector<std::string>& names) override { entries = names; }
-  int EntryCount() override { return static_cast<int>(entries.size()); }
-  std::string EntryText(int index) override { return entries[static_cast<std::size_t>(index)]; }
-  int SelectedEntry() override { return selected; }
-  void SelectEntryItem(int index) override { selected = index; }
-  void ClearFiles() override { rows = 0; }
-  void AddFileRow(const FileRow&) override { ++rows; }
-  std::vector<std::string> SelectedFileNames() override { return {}; }
+  void ShowSearchText(const std::string&) override {}
+  void ShowEntries(const std::vector<std::string>& names, int) override { entries = names; }
+  void SelectEntryRow(int) override {}
+  void ShowFiles(const std::vector<FileRow>& shown) override { rows = shown.size(); }
   void SetProgressRange(int) override {}
   void SetProgress(int) override {}
-  void ClearPreview() override {}
+  void ShowPreview(std::optional<Picture>) override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return std::nullopt; }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
   std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override { return std::nullopt; }
@@ -87,11 +79,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     ArchiveCommands model(files, ui, view);
     for (auto _ : state) {
       state.PauseTiming();
-      view.search = before;
-      model.FilterEntries();
-      view.search = typed;
+      model.FilterEntries(before);
       state.ResumeTiming();
-      model.FilterEntries();
+      model.FilterEntries(typed);
       benchmark::DoNotOptimize(view.rows);
     }
     state.counters["shown"] = static_cast<double>(view.entries.size());

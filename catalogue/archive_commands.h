@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/data_listing.h"
+#include "entry/entry_package.h"
+#include "imaging/picture.h"
+#include "system/file_access.h"
+#include "system/user_interface.h"
+
+namespace folvane {
+
+// One row of the file list.
+struct FileRow {
+  std::string name;
+  std::string type;
+  std::string time;
+  std::string size;
+};
+
+// Decodes a stored picture by its type (the stored file's extension); none for bytes that
+// are no picture of that type. The program passes the platform's decoder.
+using PictureDecoder = std::function<std::optional<Picture>(std::string_view type, std::span<const std::uint8_t>)>;
+
+// What the archive's presenter shows in the main window, and the dialogs it runs there.
+// The presenter only tells: nothing here is read back, and nothing here calls the
+// presenter again. Texts are code page 936.
+class ArchiveView {
+ public:
+  virtual ~ArchiveView() = default;
+
+  // Puts the text into the search box; the presenter runs the filter itself.
+  virtual void ShowSearchText(const std::string& text) = 0;
+  // Replaces the entries list's items by these names, in this order, with the given row
+  // selected (-1 for none).
+  virtual void ShowEntries(const std::vector<std::string>& names, int selected) = 0;
+  virtual void SelectEntryRow(int row) = 0;
+  // Replaces the file list's rows.
+  virtual void ShowFiles(const std::vector<FileRow>& rows) = 0;
+  virtual void SetProgressRange(int count) = 0;
+  virtual void SetProgress(int position) = 0;
+  // Replaces the preview's picture (none: "无预览") and redraws the frame at once.
+  virtual void ShowPreview(std::optional<Picture> picture) = 0;
+
+  // The name dialog; none when cancelled.
+  virtual std::optional<std::string> AskEntryName(const std::string& caption) = 0;
+  // The open-file dialog for several existing files; empty when cancelled.
+  virtual std::vector<std::string> ChooseFilesToImport() = 0;
+  // The save-file dialog, asking before it overwrites; none when cancelled. A default
+  // extension (without its dot, or empty for none) is added to a name typed without one.
+  virtual std::optional<std::string> ChooseSavePath(const std::string& initialName,
+                                                    const std::string& defaultExtension) = 0;
+  // Hands a file to the application associated with its type, without waiting.
+  virtual void OpenWithAssociatedApplication(const std::string& path) = 0;
+};
+
+// The archive as the main window shows it: the listing of Data, the names the entries
+// list shows, the current entry and the rows of its file list; and the commands on
+// them: search, entry management, the file list, the preview, the open-edit-save cycle
+// and the statistics. The window hands each command what the user gave (the search
+// text, the selected entry row, the file rows) and shows what the presenter tells it.
+class ArchiveCommands {
+ public:
+  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PictureDecoder decode = {});
+  // The current entry is not saved on the way out: what the user has not taken back
+  // with "save file changes" stays in Tmp.
+  ~ArchiveCommands();
+  ArchiveCommands(const ArchiveCommands&) = delete;
+  ArchiveCommands& operator=(const ArchiveCommands&) = delete;
+
+  void FillEntriesAtStart();
+  // The search box's text changed.
+  void FilterEntries(const std::string& text);
+  // A click released over the entries list, whose selection is now this row (-1: none).
+  void SelectEntry(int row);
+  void FillFileList();
+
+  // The commands on an entry take the entries list's selected row (-1: none).
+  void NewEntry();
+  void DeleteEntry(int row);
+  void RenameEntry(int row);
+
+  void ImportFiles(int row);
+  // The file list's selected rows.
+  void RemoveFiles(int row, const std::vector<int>& fileRows);
+  void ExportSelectedFiles(const std::vector<int>& fileRows);
+  void ExportEntry();
+
+  void OpenFileOfRow(int fileRow);
+  void OpenStoredFile(const std::string& name);
+  // The preview shows the stored picture of this row of the file list (-1: none).
+  void PreviewFileRow(int fileRow);
+  void SaveFileChanges(int row);
+  // What closing the window saves: the open entry, if any, as "save file changes" does.
+  void SaveOpenEntry(int row);
+  void ShowStatistics();
+
+  // Refuses a command, with its message, while stored files of the current entry are
+  // extracted and open. True when refused.
+  bool OpenedFilesGuard();
+  // Asks about every opened copy that changed; a copy the user declines is not taken
+  // back when the entry closes.
+  void CheckExternalChanges();
+  // Deletes the folder with everything in it, read-only files too; what another
+  // program holds stays, without a message, and so do the copies that the start left
+  // in Tmp without the user's word on them.
+  void ClearTmpFolder(const std::string& folder);
+  // At start, before anything is written into Tmp: offers back the copies that the last
+  // run left there changed, and keeps those it could not offer or store.
+  void OfferLeftoverCopies();
+
+  // For the tests: the open entry, or null.
+  EntryPackage* CurrentEntry() const { return currentEntry_.get(); }
+
+ private:
+  bool OpenCurrentEntry(const std::string& name);
+  void CloseCurrentEntry();
+  void ListAfresh();
+  int RowOfEntry(const std::string& name) const;
+  std::string EntryNameOfRow(int row) const;
+  std::string FileNameOfRow(int fileRow) const;
+  std::optional<Picture> LoadPreview(const std::string& name);
+  std::string ContainerPath(const std::string& name) const;
+
+  FileAccess& files_;
+  UserInterface& ui_;
+  ArchiveView& view_;
+  PictureDecoder decode_;
+  CFileList dataListing_;
+  std::unique_ptr<EntryPackage> currentEntry_;
+  // The folded search text of the entries the list shows, the names it shows and the
+  // row selected in it as last given or shown.
+  std::string shownPattern_;
+  // The search text as last given, also when it was refused.
+  std::string searchText_;
+  std::vector<std::string> shownEntries_;
+  int selectedRow_ = -1;
+  // The names of the file list's rows.
+  std::vector<std::string> shownFiles_;
+  std::set<std::string> unknownNamesReported_;
+  // Copies in Tmp that the start did not offer or could not store (Tmp\<entry>\<file>):
+  // nothing deletes or overwrites them until the user has been asked about them.
+  std::set<std::string> keptCopies_;
+};
+
+}  // namespace folvane
