@@ -119,7 +119,8 @@ bool ListView::CellRect(int row, int column, RECT& rect) const {
 
 // The sub-item hit test finds the row across every column, where the plain one finds
 // it only on its label unless the whole row is selectable. A row scrolled up under the
-// header lies above the top row and is not the one under the point.
+// header lies above the top row: it is not the one under the point, whatever the hit
+// test answers there.
 int ListView::RowFromPoint(POINT point) const {
   LVHITTESTINFO hit{};
   hit.pt = point;
