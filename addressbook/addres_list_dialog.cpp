@@ -46,7 +46,7 @@ void AddresList::SetUpList() {
   rows_.Clear();
   rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   font_ = CreatePointFont(Widen(Cp936(addressbook_texts::kListFace)).c_str(), kFontPoints);
-  SendMessageW(rows_.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SetItemFont(IDL_CONTACTS, font_);
   rows_.SetColours(kBackground, kBackground);
   rows_.SetTextColour(kTextColour);
 }

@@ -49,10 +49,10 @@ Contact Address::TakeWorkingCopy() { return std::move(working_); }
 bool Address::OnInit() {
   font_ = CreatePointFont(Widen(Cp936(addressbook_texts::kListFace)).c_str(), kFontPoints);
   SetItemText(IDE_CONTACT_NAME, working_.name);
-  SendDlgItemMessageW(Handle(), IDE_CONTACT_NAME, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SetItemFont(IDE_CONTACT_NAME, font_);
   valueEditor_ = Item(IDE_FIELD_VALUE);
   ShowWindow(valueEditor_, SW_HIDE);
-  SendMessageW(valueEditor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SetItemFont(IDE_FIELD_VALUE, font_);
   SetUpFieldList();
   SetParent(valueEditor_, fields_.Handle());
   SetEditing(editing_);
@@ -64,7 +64,7 @@ bool Address::OnInit() {
 // with; the list is watched only so that the editor follows its row when it scrolls.
 void Address::SetUpFieldList() {
   fields_ = ListView(Item(IDL_CONTACT_FIELDS));
-  SendMessageW(fields_.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SetItemFont(IDL_CONTACT_FIELDS, font_);
   fields_.SetColours(kBackground, kBackground);
   fields_.SetTextColour(kTextColour);
   fields_.AddColumn(0, Cp936(addressbook_texts::kItemColumn), kKeyColumnWidth);
@@ -85,7 +85,7 @@ LRESULT CALLBACK Address::FieldListProcedure(HWND list, UINT message, WPARAM wPa
 
 void Address::SetEditing(bool editing) {
   editing_ = editing;
-  SendDlgItemMessageW(Handle(), IDE_CONTACT_NAME, EM_SETREADONLY, editing ? FALSE : TRUE, 0);
+  SendItem(IDE_CONTACT_NAME, EM_SETREADONLY, editing ? FALSE : TRUE);
   SetItemText(IDB_MODIFY_CONTACT, Cp936(editing ? addressbook_texts::kSave : addressbook_texts::kModify));
   if (!editing) ShowWindow(valueEditor_, SW_HIDE);
 }

@@ -187,7 +187,7 @@ int CFolvaneDlg::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kDesignD
 void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
   int previous = dpi_;
   dpi_ = dpi;
-  if (entries_.Handle()) SendMessageW(entries_.Handle(), LB_SETITEMHEIGHT, 0, Scaled(COwnerListBox::kItemHeight));
+  if (entries_.Handle()) entries_.List().SetItemHeight(Scaled(COwnerListBox::kItemHeight));
   RescaleFileColumns(previous);
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -396,7 +396,9 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
 
 bool CFolvaneDlg::PreTranslateMessage(MSG& message) {
   if (tooltip_.Handle()) {
-    UpdateTipTexts();
+    // The item under the pointer is looked up when the mouse moves or clicks: those are
+    // the messages on which the tooltip shows or hides its tip.
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) UpdateTipTexts();
     tooltip_.Relay(message);
   }
   // Enter never closes the window or presses a button.

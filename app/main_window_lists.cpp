@@ -5,6 +5,7 @@
 
 #include "catalogue/new_info_dialog.h"
 #include "framework/file_dialogs.h"
+#include "framework/progress_bar.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
@@ -51,41 +52,36 @@ void CFolvaneDlg::RescaleFileColumns(int previousDpi) {
   }
 }
 
+namespace {
+// Whether the pointer lies within the window's rectangle, and where, from its top-left
+// corner.
+bool PointerWithin(HWND window, POINT cursor, POINT& at) {
+  if (!window) return false;
+  RECT rect = ScreenRect(window);
+  if (!PtInRect(&rect, cursor)) return false;
+  at = POINT{cursor.x - rect.left, cursor.y - rect.top};
+  return true;
+}
+
+}  // namespace
+
 // The tip over each list is the text under the pointer: the entry's name, or the file
-// name of the row. Positions are taken relative to the list's window rectangle; when
-// several items hold the pointer the last one wins.
+// name of the row, or no text over no item. The tip of a list changes only while the
+// pointer lies within the list, and positions are taken relative to the list's window
+// rectangle rather than its client area.
 void CFolvaneDlg::UpdateTipTexts() {
   POINT cursor;
   GetCursorPos(&cursor);
-  if (HWND entriesList = entries_.Handle()) {
-    RECT list = ScreenRect(entriesList);
-    if (PtInRect(&list, cursor)) {
-      POINT at{cursor.x - list.left, cursor.y - list.top};
-      std::wstring text;
-      int count = entries_.Count();
-      for (int i = static_cast<int>(SendMessageW(entriesList, LB_GETTOPINDEX, 0, 0)); i < count; ++i) {
-        RECT item{};
-        SendMessageW(entriesList, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item));
-        if (item.top > list.bottom - list.top) break;
-        if (PtInRect(&item, at)) text = Widen(entries_.Text(i));
-      }
-      tooltip_.SetText(entriesList, entriesTip_, text);
-    }
+  POINT at;
+  if (PointerWithin(entries_.Handle(), cursor, at)) {
+    int item = entries_.List().ItemFromPoint(at);
+    tooltip_.SetText(entries_.Handle(), entriesTip_, item < 0 ? std::wstring() : Widen(entries_.Text(item)));
   }
-  HWND files = fileList_.Handle();
-  if (!files) return;
-  RECT list = ScreenRect(files);
-  if (!PtInRect(&list, cursor)) return;
-  POINT at{cursor.x - list.left, cursor.y - list.top};
-  std::wstring text;
-  int count = fileList_.RowCount();
-  for (int i = fileList_.TopRow(); i < count; ++i) {
-    RECT row{};
-    fileList_.RowRect(i, row);
-    if (row.top > list.bottom - list.top) break;
-    if (PtInRect(&row, at)) text = Widen(fileList_.CellText(i, 0, kTipNameCapacity));
+  if (PointerWithin(fileList_.Handle(), cursor, at)) {
+    int row = fileList_.RowFromPoint(at);
+    tooltip_.SetText(fileList_.Handle(), filesTip_,
+                     row < 0 ? std::wstring() : Widen(fileList_.CellText(row, 0, kTipNameCapacity)));
   }
-  tooltip_.SetText(files, filesTip_, text);
 }
 
 void CFolvaneDlg::OnSearchChanged() {
@@ -110,13 +106,9 @@ void CFolvaneDlg::ShowFiles(const std::vector<FileRow>& rows) {
   for (const FileRow& row : rows) fileList_.AppendRow({row.name, row.type, row.time, row.size});
 }
 
-void CFolvaneDlg::SetProgressRange(int count) {
-  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETRANGE32, 0, count);
-}
+void CFolvaneDlg::SetProgressRange(int count) { ProgressBar(Item(IDP_IMPORT_PROGRESS)).SetRange(0, count); }
 
-void CFolvaneDlg::SetProgress(int position) {
-  SendDlgItemMessageW(Handle(), IDP_IMPORT_PROGRESS, PBM_SETPOS, position, 0);
-}
+void CFolvaneDlg::SetProgress(int position) { ProgressBar(Item(IDP_IMPORT_PROGRESS)).SetPosition(position); }
 
 std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption) {
   NewInfo dialog(caption, ui_);

@@ -36,11 +36,12 @@ HFONT CreateItemFont(HDC context, int rowHeight) {
 }  // namespace
 
 bool COwnerListBox::Create(HWND parent, int id, const RECT& rect) {
-  window_ = CreateWindowExW(0, L"LISTBOX", nullptr,
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
-                            rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  return window_ != nullptr;
+  HWND window = CreateWindowExW(0, L"LISTBOX", nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  list_ = ListBox(window);
+  return window != nullptr;
 }
 
 void COwnerListBox::Measure(MEASUREITEMSTRUCT& item, int rowHeight) {
@@ -56,10 +57,7 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
   }
   if (item.itemID == static_cast<UINT>(-1)) return;
 
-  int length = static_cast<int>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0));
-  std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
-  SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+  std::wstring text = Widen(ListBox(item.hwndItem).Text(static_cast<int>(item.itemID)));
 
   SetTextColor(item.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   SetBkMode(item.hDC, TRANSPARENT);
@@ -73,40 +71,24 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
   DeleteObject(font);
 }
 
-// The list is filled with drawing switched off: otherwise each added item updates the
-// scroll bar at once, which makes thousands of entries take seconds. Typing on often
-// keeps the same texts: the items then stay, and the list only goes back to what a
-// refill leaves, scrolled to the top with none selected.
+// Typing on often keeps the same texts: the items then stay, and the list only goes
+// back to what a refill leaves, scrolled to the top with none selected.
 void COwnerListBox::SetItems(const std::vector<std::string>& texts) {
   if (texts == texts_) {
-    SendMessageW(window_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SendMessageW(window_, LB_SETTOPINDEX, 0, 0);
+    list_.Select(-1);
+    list_.SetTopIndex(0);
     return;
   }
-  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(window_, LB_RESETCONTENT, 0, 0);
-  SendMessageW(window_, LB_INITSTORAGE, texts.size(), texts.size() * 32);
-  for (const std::string& text : texts) {
-    SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
-  }
-  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(window_, nullptr, TRUE);
+  list_.SetItems(texts);
   texts_ = texts;
 }
 
-int COwnerListBox::Count() const { return static_cast<int>(SendMessageW(window_, LB_GETCOUNT, 0, 0)); }
+int COwnerListBox::Count() const { return list_.Count(); }
 
-std::string COwnerListBox::Text(int index) const {
-  int length = static_cast<int>(SendMessageW(window_, LB_GETTEXTLEN, index, 0));
-  if (length < 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  SendMessageW(window_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
-  return Narrow(text);
-}
+std::string COwnerListBox::Text(int index) const { return list_.Text(index); }
 
-int COwnerListBox::Selection() const { return static_cast<int>(SendMessageW(window_, LB_GETCURSEL, 0, 0)); }
+int COwnerListBox::Selection() const { return list_.Selection(); }
 
-void COwnerListBox::Select(int index) { SendMessageW(window_, LB_SETCURSEL, index, 0); }
+void COwnerListBox::Select(int index) { list_.Select(index); }
 
 }  // namespace folvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/list_box.h"
+
 namespace folvane {
 
 // The entries list: an owner-drawn list box of fixed 20-pixel rows in alternating grey
@@ -19,7 +21,9 @@ class COwnerListBox {
 
   // Creates the list as a child of parent with the given id.
   bool Create(HWND parent, int id, const RECT& rect);
-  HWND Handle() const { return window_; }
+  HWND Handle() const { return list_.Handle(); }
+  // The control itself, for what the entries list adds nothing to.
+  ListBox List() const { return list_; }
 
   static void Measure(MEASUREITEMSTRUCT& item, int rowHeight);
   static void Draw(const DRAWITEMSTRUCT& item);
@@ -32,7 +36,7 @@ class COwnerListBox {
   void Select(int index);
 
  private:
-  HWND window_ = nullptr;
+  ListBox list_;
   std::vector<std::string> texts_;  // what the list holds, as last set
 };
 

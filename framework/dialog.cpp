@@ -149,6 +149,18 @@ bool Dialog::SetItemText(int id, const std::string& text) {
   return SetDlgItemTextW(window_, id, Widen(text).c_str()) != FALSE;
 }
 
+LRESULT Dialog::SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
+  return SendDlgItemMessageW(window_, id, message, wParam, lParam);
+}
+
+void Dialog::SetItemFont(int id, HFONT font) { SendItem(id, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+bool Dialog::IsItemChecked(int id) const { return IsDlgButtonChecked(window_, id) == BST_CHECKED; }
+
+bool Dialog::CheckItem(int id, bool checked) {
+  return CheckDlgButton(window_, id, checked ? BST_CHECKED : BST_UNCHECKED) != FALSE;
+}
+
 Dialog* Dialog::FromHandle(HWND window) {
   return window ? static_cast<Dialog*>(GetPropW(window, kDialogProperty)) : nullptr;
 }

@@ -39,6 +39,14 @@ class Dialog {
   // copies it into a byte buffer of that size.
   std::string ItemText(int id, std::size_t capacity) const;
   bool SetItemText(int id, const std::string& text);
+  // Sends the message to the control and gives back its answer; 0 when there is no such
+  // control.
+  LRESULT SendItem(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // The control draws its text with the font and redraws at once; the caller keeps the
+  // font alive for as long as the control uses it.
+  void SetItemFont(int id, HFONT font);
+  bool IsItemChecked(int id) const;
+  bool CheckItem(int id, bool checked);
 
   // The framework's dialog of a window, or null.
   static Dialog* FromHandle(HWND window);

@@ -117,4 +117,17 @@ bool ListView::CellRect(int row, int column, RECT& rect) const {
   return true;
 }
 
+// The sub-item hit test finds the row across every column, where the plain one finds
+// it only on its label unless the whole row is selectable. A row scrolled up under the
+// header lies above the top row: it is not the one under the point, whatever the hit
+// test answers there.
+int ListView::RowFromPoint(POINT point) const {
+  LVHITTESTINFO hit{};
+  hit.pt = point;
+  SendMessageW(window_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  RECT rect;
+  if (hit.iItem < TopRow() || !RowRect(hit.iItem, rect) || !PtInRect(&rect, point)) return -1;
+  return hit.iItem;
+}
+
 }  // namespace folvane

@@ -47,6 +47,9 @@ class ListView {
   // The row's whole rectangle, in the control's client coordinates.
   bool RowRect(int row, RECT& rect) const;
   bool CellRect(int row, int column, RECT& rect) const;
+  // The row from the top row on whose rectangle holds the point (client coordinates),
+  // across every column; -1 over no row.
+  int RowFromPoint(POINT point) const;
 
  private:
   HWND window_ = nullptr;

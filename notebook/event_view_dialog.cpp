@@ -38,7 +38,7 @@ bool EventView::OnInit() {
   LoadDateTime(event_.start, {IDL_START_YEAR, IDL_START_MONTH, IDL_START_DAY}, IDL_START_HOUR, IDL_START_MINUTE);
   LoadDateTime(event_.end, {IDL_END_YEAR, IDL_END_MONTH, IDL_END_DAY}, IDL_END_HOUR, IDL_END_MINUTE);
 
-  CheckDlgButton(Handle(), IDB_REMIND, event_.remind ? BST_CHECKED : BST_UNCHECKED);
+  CheckItem(IDB_REMIND, event_.remind);
   return true;
 }
 
@@ -88,7 +88,7 @@ void EventView::EnforceLength(int id, std::size_t longest) {
   if (text.size() <= longest) return;
   std::string cut(Cp936Prefix(text, longest));
   SetItemText(id, cut);
-  SendDlgItemMessageW(Handle(), id, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+  SendItem(id, EM_SETSEL, static_cast<WPARAM>(-1), -1);
   ui_.Notice(Cp936(notebook_texts::kTooManyCharacters));
 }
 
@@ -111,7 +111,7 @@ void EventView::OnOK() {
   }
   AssignEvent(event_, std::move(input.name), std::move(input.content), StartOf(input), EndOf(input), kWholePeriod,
               IntervalOfChoice(input.intervalChoice), 0, clock_);
-  event_.remind = IsDlgButtonChecked(Handle(), IDB_REMIND) == BST_CHECKED;
+  event_.remind = IsItemChecked(IDB_REMIND);
   End(IDOK);
 }
 

@@ -76,8 +76,7 @@ ChangePassword::~ChangePassword() {
 
 bool ChangePassword::OnInit() {
   noteFont_ = CreateNoteFont(kNoteFace, kNotePoints);
-  if (noteFont_)
-    SendDlgItemMessageW(Handle(), IDN_PASSWORD_NOTE, WM_SETFONT, reinterpret_cast<WPARAM>(noteFont_), TRUE);
+  if (noteFont_) SetItemFont(IDN_PASSWORD_NOTE, noteFont_);
   return true;
 }
 
