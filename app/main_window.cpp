@@ -95,6 +95,12 @@ void MoveAndShow(HWND control, int x, int y, int width, int height) {
   ShowWindow(control, SW_SHOW);
 }
 
+// The preview's decoder, on the preview's own thread.
+std::optional<Picture> DecodeForFrame(std::string_view type, std::span<const std::uint8_t> bytes, int, int,
+                                      const std::atomic<bool>&) {
+  return DecodePicture(type, bytes);
+}
+
 // The text after the program's own name on the command line.
 std::wstring CommandLineArguments() {
   const wchar_t* text = GetCommandLineW();
@@ -112,7 +118,7 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodePicture) {
+    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodeForFrame) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
@@ -227,7 +233,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDL_FILES) return false;
   result = 0;
   switch (header.code) {
-    case LVN_ITEMCHANGED: archive_.PreviewFileRow(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
+    case LVN_ITEMCHANGED: AskForPreview(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
     case LVN_ITEMACTIVATE: archive_.OpenFileOfRow(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return true;
     default: return false;
   }
@@ -364,6 +370,14 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       return false;
     case kRelayoutMessage:
       LayOutAgain();
+      result = 0;
+      return true;
+    case kPreviewRowMessage:
+      PreviewWantedRow();
+      result = 0;
+      return true;
+    case kPreviewReadyMessage:
+      archive_.ShowLoadedPreview();
       result = 0;
       return true;
     case WM_DRAWITEM: {

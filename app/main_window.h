@@ -42,6 +42,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
+  // Posted to itself: the file list has told of its changed rows, and the preview's
+  // picture has been decoded.
+  static constexpr UINT kPreviewRowMessage = WM_APP + 2;
+  static constexpr UINT kPreviewReadyMessage = WM_APP + 3;
 
   ArchiveCommands& Archive() { return archive_; }
   const TrayIcon& Tray() const { return trayIcon_; }
@@ -77,6 +81,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
 
   // The preview frame (main_window_preview.cpp).
   void SetUpPreviewFrame();
+  void AskForPreview(int row);
+  void PreviewWantedRow();
   void DrawPreview(const DRAWITEMSTRUCT& item);
   void DrawNoPreview(HDC frame, int width, int height);
   bool PaintMinimised();
@@ -108,7 +114,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void ShowFiles(const std::vector<FileRow>& rows) override;
   void SetProgressRange(int count) override;
   void SetProgress(int position) override;
-  void ShowPreview(std::optional<Picture> picture) override;
+  void ShowPreview(std::optional<Picture> frame) override;
+  void PreviewReady() override;
   std::optional<std::string> AskEntryName(const std::string& caption) override;
   std::vector<std::string> ChooseFilesToImport() override;
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -131,11 +138,15 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // either would work on what the first one holds and overwrite it when it closes.
   AddresList* addressBook_ = nullptr;
   NoteEventList* notebookDialog_ = nullptr;
-  // The decoded picture of the preview, and its sampling into the frame at the frame's
-  // size of that time.
+  // The preview's picture, sampled into the frame at the frame's size when it was asked
+  // for, and its sampling again at another size of the frame.
   std::optional<Picture> previewImage_;
   std::vector<std::uint32_t> previewFrame_;
   SIZE previewFrameSize_{};
+  // The file list's row whose picture is wanted, and whether the message that asks for
+  // it is on its way.
+  int wantedPreviewRow_ = -1;
+  bool previewRowPosted_ = false;
   TrayIcon trayIcon_;
   bool trayIconAdded_ = false;
   // Sent to every top-level window when the shell (re)starts: its icons are gone then.

@@ -33,20 +33,43 @@ void CFolvaneDlg::SetUpPreviewFrame() {
   SetWindowLongPtrW(frame, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_OWNERDRAW);
 }
 
-void CFolvaneDlg::ShowPreview(std::optional<Picture> picture) {
-  previewImage_ = std::move(picture);
-  previewFrame_.clear();
-  HWND frame = Item(IDF_PREVIEW);
-  if (!frame) return;
-  InvalidateRect(frame, nullptr, FALSE);
-  UpdateWindow(frame);
+// The list tells of every row whose state changed, several for one click or a range;
+// the preview asks for the last of them once the list has told them all, so that only the
+// row where the selection ends is decoded.
+void CFolvaneDlg::AskForPreview(int row) {
+  wantedPreviewRow_ = row;
+  if (std::exchange(previewRowPosted_, true)) return;
+  PostMessageW(Handle(), kPreviewRowMessage, 0, 0);
 }
 
-// The picture is sampled into the frame once per picture and frame size; a repaint only
-// copies that buffer, whatever the size of the picture.
+void CFolvaneDlg::PreviewWantedRow() {
+  previewRowPosted_ = false;
+  RECT frame{};
+  if (HWND control = Item(IDF_PREVIEW)) GetClientRect(control, &frame);
+  archive_.PreviewFileRow(wantedPreviewRow_, frame.right, frame.bottom);
+}
+
+// On the decoding thread: only the message goes from here.
+void CFolvaneDlg::PreviewReady() { PostMessageW(Handle(), kPreviewReadyMessage, 0, 0); }
+
+void CFolvaneDlg::ShowPreview(std::optional<Picture> frame) {
+  previewImage_ = std::move(frame);
+  previewFrame_.clear();
+  HWND control = Item(IDF_PREVIEW);
+  if (!control) return;
+  InvalidateRect(control, nullptr, FALSE);
+  UpdateWindow(control);
+}
+
+// The picture comes sampled into the frame; a frame whose size has changed since (a new
+// DPI) samples it again, once per size. A repaint only copies a buffer.
 void CFolvaneDlg::DrawPreview(const DRAWITEMSTRUCT& item) {
   const int width = item.rcItem.right - item.rcItem.left;
   const int height = item.rcItem.bottom - item.rcItem.top;
+  if (previewImage_ && static_cast<int>(previewImage_->width) == width &&
+      static_cast<int>(previewImage_->height) == height) {
+    return CopyFrameToDevice(item.hDC, previewImage_->pixels, width, height);
+  }
   if (previewImage_) {
     if (previewFrame_.empty() || previewFrameSize_.cx != width || previewFrameSize_.cy != height) {
       previewFrame_ = SampleIntoFrame(*previewImage_, width, height);

@@ -42,6 +42,45 @@ void ExpectPattern(const Screenshot& frame) {
   EXPECT_EQ(frame.At(w - 1, h - 1), kWhite);
 }
 
+bool ShowsPattern(const Screenshot& frame) {
+  const int w = frame.width;
+  const int h = frame.height;
+  return w > 8 && frame.At(0, 0) == kRed && frame.At(w - 1, 0) == kGreen && frame.At(0, h - 1) == kBlue &&
+         frame.At(w - 1, h - 1) == kWhite;
+}
+
+bool ShowsNoPreview(const Screenshot& frame) {
+  return frame.width > 8 && frame.At(0, 0) == kBlack && frame.At(frame.width - 1, frame.height - 1) == kBlack &&
+         frame.RedPixels() > 20;
+}
+
+// The window handles what it has posted to itself, and the preview's thread decodes,
+// until the frame shows what is expected; false when it never does.
+bool SettlesOn(HWND frame, bool (*shows)(const Screenshot&)) {
+  for (int i = 0; i < 1000; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (shows(CaptureClient(frame, PixelSource::WindowDc))) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return false;
+}
+
+// Handles what the window has posted to itself for about the given time.
+void PumpFor(int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
 // Black, with the red text in the middle and nothing of it at the edges.
 void ExpectNoPreview(const Screenshot& frame) {
   ASSERT_GT(frame.width, 8);
@@ -134,8 +173,10 @@ TEST_F(MainWindowPreview, ARowShowsItsPictureOverTheWholeFrameOrNoPreview) {
       ASSERT_GE(row, 0);
       SelectRow(list, row);
       if (c.picture) {
+        EXPECT_TRUE(SettlesOn(frame, ShowsPattern));
         ExpectPattern(Capture(frame));
       } else {
+        EXPECT_TRUE(SettlesOn(frame, ShowsNoPreview));
         ExpectNoPreview(Capture(frame));
       }
     }
@@ -153,13 +194,13 @@ TEST_F(MainWindowPreview, SelectingAnEntryAndRemovingFilesClearThePreview) {
     HWND frame = GetDlgItem(window, IDF_PREVIEW);
 
     SelectRow(list, RowOf(list, "photo.png"));
-    ExpectPattern(Capture(frame));
+    ASSERT_TRUE(SettlesOn(frame, ShowsPattern));
     dialog.Archive().SelectEntry(static_cast<int>(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCURSEL, 0, 0)));
     ExpectNoPreview(Capture(frame));
 
     // Removing, answered No, keeps the files and still clears the preview.
     SelectRow(list, RowOf(list, "PHOTO.TGA"));
-    ExpectPattern(Capture(frame));
+    ASSERT_TRUE(SettlesOn(frame, ShowsPattern));
     ui_.answers.push_back(Answer::No);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_REMOVE_FILES, BN_CLICKED), 0);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 6);
@@ -167,6 +208,7 @@ TEST_F(MainWindowPreview, SelectingAnEntryAndRemovingFilesClearThePreview) {
 
     // The picture is held by the window: it stays while the search reopens the entry.
     SelectRow(list, RowOf(list, "scan.tif"));
+    ASSERT_TRUE(SettlesOn(frame, ShowsPattern));
     SetDlgItemTextW(window, IDE_SEARCH, L"pict");
     ExpectPattern(Capture(frame));
   });
@@ -180,6 +222,7 @@ TEST_F(MainWindowPreview, APictureFillsTheFrameAfterItsSizeChanges) {
     HWND list = GetDlgItem(window, IDL_FILES);
     HWND frame = GetDlgItem(window, IDF_PREVIEW);
     SelectRow(list, RowOf(list, "photo.png"));
+    ASSERT_TRUE(SettlesOn(frame, ShowsPattern));
     RECT before;
     GetClientRect(frame, &before);
     SetWindowPos(frame, nullptr, 0, 0, before.right - 30, before.bottom - 13, SWP_NOMOVE | SWP_NOZORDER);
@@ -189,6 +232,69 @@ TEST_F(MainWindowPreview, APictureFillsTheFrameAfterItsSizeChanges) {
     EXPECT_EQ(resized.height, before.bottom - 13);
     ExpectPattern(resized);
   });
+}
+
+// Two clicks in quick succession, whatever the first one's decode is doing meanwhile:
+// the frame ends with the second row's picture, or its "无预览".
+TEST_F(MainWindowPreview, TheLastOfQuickClicksWins) {
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    SetDlgItemTextW(window, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(window, IDL_FILES);
+    HWND frame = GetDlgItem(window, IDF_PREVIEW);
+    for (const char* second : {"notes.txt", "broken.png"}) {
+      SCOPED_TRACE(second);
+      SelectRow(list, RowOf(list, "photo.png"));
+      // The first row's decode starts before the second click.
+      SendMessageW(window, CFolvaneDlg::kPreviewRowMessage, 0, 0);
+      SelectRow(list, RowOf(list, second));
+      PumpFor(500);
+      ExpectNoPreview(Capture(frame));
+    }
+    SelectRow(list, RowOf(list, "notes.txt"));
+    SelectRow(list, RowOf(list, "photo.png"));
+    EXPECT_TRUE(SettlesOn(frame, ShowsPattern));
+    PumpFor(500);
+    ExpectPattern(Capture(frame));
+  });
+}
+
+// The window ends while a large picture is being decoded: the program waits for the
+// decode or stops it, and nothing is left running on what has gone.
+TEST_F(MainWindowPreview, EndingTheWindowDuringADecodeEndsCleanly) {
+  const std::filesystem::path big = scratch_.WidePath() + L"\\sources\\big.bmp";
+  {
+    constexpr std::uint32_t kSide = 3000;
+    constexpr std::uint32_t kRow = kSide * 3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + kRow * kSide;
+    info.biSize = sizeof info;
+    info.biWidth = kSide;
+    info.biHeight = kSide;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::ofstream out(big, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    std::vector<char> row(kRow, '\x40');
+    for (std::uint32_t y = 0; y < kSide; ++y) out.write(row.data(), row.size());
+  }
+  ScriptedUserInterface quiet;
+  ASSERT_TRUE(EntryPackage::OpenEntry("pictures", SystemFileAccess(), quiet)->AddFile(Narrow(big.wstring())));
+
+  DialogScript script;
+  script.Then([](HWND agreement) { Click(agreement, IDOK); });
+  CFolvaneDlg window(SystemFileAccess(), ui_);
+  script.Then([&](HWND handle) {
+    SetDlgItemTextW(handle, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(handle, IDL_FILES);
+    SelectRow(list, RowOf(list, "big.bmp"));
+    SendMessageW(handle, CFolvaneDlg::kPreviewRowMessage, 0, 0);
+    Dialog::FromHandle(handle)->End(IDCANCEL);
+  });
+  EXPECT_EQ(window.Run(nullptr), IDCANCEL);
 }
 
 }  // namespace

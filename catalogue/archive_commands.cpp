@@ -16,8 +16,10 @@
 
 namespace folvane {
 
-ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PictureDecoder decode)
-    : files_(files), ui_(ui), view_(view), decode_(std::move(decode)), dataListing_(kDataFolder, files) {}
+ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, FrameDecoder decode)
+    : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files) {
+  if (decode) previewLoader_ = std::make_unique<PreviewLoader>(std::move(decode), [this] { view_.PreviewReady(); });
+}
 
 ArchiveCommands::~ArchiveCommands() {
   if (currentEntry_) currentEntry_->DiscardChanges();
@@ -145,7 +147,7 @@ void ArchiveCommands::SelectEntry(int row) {
     if (!OpenCurrentEntry(EntryNameOfRow(selectedRow_))) ListAfresh();
     FillFileList();
   }
-  view_.ShowPreview(std::nullopt);
+  ClearPreview();
 }
 
 void ArchiveCommands::NewEntry() {
@@ -243,7 +245,7 @@ void ArchiveCommands::RemoveFiles(int row, const std::vector<int>& fileRows) {
     for (int fileRow : fileRows) currentEntry_->RemoveFile(FileNameOfRow(fileRow), true);
     SelectEntry(row);
   }
-  view_.ShowPreview(std::nullopt);
+  ClearPreview();
 }
 
 void ArchiveCommands::ExportSelectedFiles(const std::vector<int>& fileRows) {
@@ -288,21 +290,29 @@ void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (currentEntry_->OpenLeftCopy(name, open)) keptCopies_.erase(kept);
 }
 
+// Every change of a row, selection, focus or deselection alike, asks for that row; so
+// when a click moves the selection from one row to another, the new row's picture comes.
 // A type without a preview is not read at all: the file may be hundreds of megabytes.
-std::optional<Picture> ArchiveCommands::LoadPreview(const std::string& name) {
-  std::optional<std::string> type = currentEntry_->StoredFileType(name);
-  if (!type || !PictureTypeOfExtension(*type) || !decode_) return std::nullopt;
+// The decoder gets a copy of the stored bytes, so the entry may close meanwhile.
+void ArchiveCommands::PreviewFileRow(int fileRow, int frameWidth, int frameHeight) {
+  if (!currentEntry_) return;
+  const std::string name = FileNameOfRow(fileRow);
+  std::optional<std::string> type = fileRow < 0 ? std::nullopt : currentEntry_->StoredFileType(name);
+  if (!type || !PictureTypeOfExtension(*type) || !previewLoader_) return ClearPreview();
   std::optional<std::vector<std::uint8_t>> bytes = currentEntry_->ReadStoredFile(name);
-  if (!bytes) return std::nullopt;
-  return decode_(*type, *bytes);
+  if (!bytes) return ClearPreview();
+  previewLoader_->Load(*type, std::move(*bytes), frameWidth, frameHeight);
 }
 
-// Every change of a row, selection, focus or deselection alike, shows that row; so when a
-// click moves the selection from one row to another, the new row's picture stays.
-void ArchiveCommands::PreviewFileRow(int fileRow) {
-  if (!currentEntry_) return;
-  if (fileRow < 0) return view_.ShowPreview(std::nullopt);
-  view_.ShowPreview(LoadPreview(FileNameOfRow(fileRow)));
+void ArchiveCommands::ShowLoadedPreview() {
+  if (!previewLoader_) return;
+  if (std::optional<std::optional<Picture>> frame = previewLoader_->TakeResult()) view_.ShowPreview(std::move(*frame));
+}
+
+// A decode that still runs for the picture before would show it again: it is dropped.
+void ArchiveCommands::ClearPreview() {
+  if (previewLoader_) previewLoader_->Drop();
+  view_.ShowPreview(std::nullopt);
 }
 
 void ArchiveCommands::CheckExternalChanges() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/data_listing.h"
+#include "catalogue/preview_loader.h"
 #include "entry/entry_package.h"
 #include "imaging/picture.h"
 #include "system/file_access.h"
@@ -25,10 +26,6 @@ struct FileRow {
   std::string time;
   std::string size;
 };
-
-// Decodes a stored picture by its type (the stored file's extension); none for bytes that
-// are no picture of that type. The program passes the platform's decoder.
-using PictureDecoder = std::function<std::optional<Picture>(std::string_view type, std::span<const std::uint8_t>)>;
 
 // What the archive's presenter shows in the main window, and the dialogs it runs there.
 // The presenter only tells: nothing here is read back, and nothing here calls the
@@ -47,8 +44,12 @@ class ArchiveView {
   virtual void ShowFiles(const std::vector<FileRow>& rows) = 0;
   virtual void SetProgressRange(int count) = 0;
   virtual void SetProgress(int position) = 0;
-  // Replaces the preview's picture (none: "无预览") and redraws the frame at once.
-  virtual void ShowPreview(std::optional<Picture> picture) = 0;
+  // Replaces the preview's picture, sampled into the frame at the size the presenter was
+  // given (none: "无预览"), and redraws the frame at once.
+  virtual void ShowPreview(std::optional<Picture> frame) = 0;
+  // Called on the preview's decoding thread when a picture is ready: it only passes the
+  // news on to the window's thread, which then calls ArchiveCommands::ShowLoadedPreview.
+  virtual void PreviewReady() = 0;
 
   // The name dialog; none when cancelled.
   virtual std::optional<std::string> AskEntryName(const std::string& caption) = 0;
@@ -69,7 +70,8 @@ class ArchiveView {
 // text, the selected entry row, the file rows) and shows what the presenter tells it.
 class ArchiveCommands {
  public:
-  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PictureDecoder decode = {});
+  // Without a decoder no file has a preview.
+  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, FrameDecoder decode = {});
   // The current entry is not saved on the way out: what the user has not taken back
   // with "save file changes" stays in Tmp.
   ~ArchiveCommands();
@@ -96,8 +98,12 @@ class ArchiveCommands {
 
   void OpenFileOfRow(int fileRow);
   void OpenStoredFile(const std::string& name);
-  // The preview shows the stored picture of this row of the file list (-1: none).
-  void PreviewFileRow(int fileRow);
+  // The preview is to show the stored picture of this row of the file list (-1: none),
+  // for a frame of this size. A picture is decoded in the background; until it is ready
+  // the frame keeps what it shows.
+  void PreviewFileRow(int fileRow, int frameWidth, int frameHeight);
+  // On the window's thread, after ArchiveView::PreviewReady: shows the decoded picture.
+  void ShowLoadedPreview();
   void SaveFileChanges(int row);
   // What closing the window saves: the open entry, if any, as "save file changes" does.
   void SaveOpenEntry(int row);
@@ -127,13 +133,12 @@ class ArchiveCommands {
   int RowOfEntry(const std::string& name) const;
   std::string EntryNameOfRow(int row) const;
   std::string FileNameOfRow(int fileRow) const;
-  std::optional<Picture> LoadPreview(const std::string& name);
+  void ClearPreview();
   std::string ContainerPath(const std::string& name) const;
 
   FileAccess& files_;
   UserInterface& ui_;
   ArchiveView& view_;
-  PictureDecoder decode_;
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
   // The folded search text of the entries the list shows, the names it shows and the
@@ -149,6 +154,8 @@ class ArchiveCommands {
   // Copies in Tmp that the start did not offer or could not store (Tmp\<entry>\<file>):
   // nothing deletes or overwrites them until the user has been asked about them.
   std::set<std::string> keptCopies_;
+  // Last: its thread ends before anything it could report to goes.
+  std::unique_ptr<PreviewLoader> previewLoader_;
 };
 
 }  // namespace folvane

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -59,6 +62,22 @@ class RecordingView final : public ArchiveView {
   void SetProgressRange(int) override {}
   void SetProgress(int) override {}
   void ShowPreview(std::optional<Picture> picture) override { previews.push_back(std::move(picture)); }
+  // On the decoding thread.
+  void PreviewReady() override {
+    std::lock_guard lock(readyMutex);
+    ++ready;
+    readyChanged.notify_all();
+  }
+  // Waits for the next picture, with a guard against a presenter that never tells.
+  bool WaitForPreview() {
+    std::unique_lock lock(readyMutex);
+    bool came = readyChanged.wait_for(lock, std::chrono::seconds(30), [&] { return ready > 0; });
+    ready = 0;
+    return came;
+  }
+  std::mutex readyMutex;
+  std::condition_variable readyChanged;
+  int ready = 0;
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
   std::vector<std::string> ChooseFilesToImport() override { return {}; }
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -94,7 +113,7 @@ class ArchiveCommandsTest : public testing::Test {
   }
 
   std::unique_ptr<ArchiveCommands> Archive() { return Archive(files_); }
-  std::unique_ptr<ArchiveCommands> Archive(FileAccess& files, PictureDecoder decode = {}) {
+  std::unique_ptr<ArchiveCommands> Archive(FileAccess& files, FrameDecoder decode = {}) {
     return std::make_unique<ArchiveCommands>(files, ui_, view_, std::move(decode));
   }
 
@@ -141,13 +160,18 @@ TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
   EXPECT_EQ(view_.entryLists, 2);
 }
 
-// The preview decodes the stored bytes of the row's file by its type; a file of a type
-// without a preview is not read, and choosing an entry clears the picture.
+// The preview decodes a copy of the stored bytes of the row's file by its type, for the
+// frame's size, and shows the picture sampled into the frame; a file of a type without a
+// preview is not read, and choosing an entry clears the picture.
 TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
   MakeEntry("album", {{"a.png", "png bytes"}, {"b.txt", "text"}, {"c.gif", "gif bytes"}});
-  std::vector<std::pair<std::string, std::string>> decoded;
-  auto model = Archive(files_, [&](std::string_view type, std::span<const std::uint8_t> bytes) {
-    decoded.emplace_back(std::string(type), std::string(bytes.begin(), bytes.end()));
+  std::mutex decodedMutex;
+  std::vector<std::string> decoded;
+  auto model = Archive(files_, [&](std::string_view type, std::span<const std::uint8_t> bytes, int width, int height,
+                                   const std::atomic<bool>&) {
+    std::lock_guard lock(decodedMutex);
+    decoded.push_back(std::string(type) + ":" + std::string(bytes.begin(), bytes.end()) + ":" + std::to_string(width) +
+                      "x" + std::to_string(height));
     if (type == "gif") return std::optional<Picture>();  // bytes that are no picture
     return BlankPicture(2, 3);
   });
@@ -159,30 +183,38 @@ TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
     }
     return -1;
   };
-
-  const struct {
-    const char* name;
-    bool shown;
-  } cases[] = {{"a.png", true}, {"b.txt", false}, {"c.gif", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  auto preview = [&](int row) {
     view_.previews.clear();
-    model->PreviewFileRow(rowOf(c.name));
-    ASSERT_EQ(view_.previews.size(), 1u);
-    EXPECT_EQ(view_.previews[0].has_value(), c.shown);
-    if (c.shown) {
-      EXPECT_EQ(view_.previews[0]->height, 3u);
-    }
-  }
-  EXPECT_EQ(decoded, (std::vector<std::pair<std::string, std::string>>{{"png", "png bytes"}, {"gif", "gif bytes"}}));
+    model->PreviewFileRow(row, 4, 5);
+  };
 
-  for (int row : {-1, 7}) {
-    view_.previews.clear();
-    model->PreviewFileRow(row);
+  preview(rowOf("a.png"));
+  EXPECT_TRUE(view_.previews.empty());  // the frame keeps what it shows until the picture comes
+  ASSERT_TRUE(view_.WaitForPreview());
+  model->ShowLoadedPreview();
+  ASSERT_EQ(view_.previews.size(), 1u);
+  ASSERT_TRUE(view_.previews[0]);
+  EXPECT_EQ(view_.previews[0]->width, 4u);
+  EXPECT_EQ(view_.previews[0]->height, 5u);
+  EXPECT_EQ(view_.previews[0]->pixels.size(), 20u);
+
+  preview(rowOf("c.gif"));
+  ASSERT_TRUE(view_.WaitForPreview());
+  model->ShowLoadedPreview();
+  ASSERT_EQ(view_.previews.size(), 1u);
+  EXPECT_FALSE(view_.previews[0]);
+
+  // At once: a type without a preview, no row, a row beyond the list.
+  for (int row : {rowOf("b.txt"), -1, 7}) {
+    preview(row);
     ASSERT_EQ(view_.previews.size(), 1u);
     EXPECT_FALSE(view_.previews[0]);
   }
-  model->PreviewFileRow(rowOf("a.png"));
+  {
+    std::lock_guard lock(decodedMutex);
+    EXPECT_EQ(decoded, (std::vector<std::string>{"png:png bytes:4x5", "gif:gif bytes:4x5"}));
+  }
+
   view_.previews.clear();
   model->SelectEntry(0);
   ASSERT_EQ(view_.previews.size(), 1u);

@@ -112,3 +112,21 @@ printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg null
   "$(awk -v s="$(seconds_of convert "$photo" null:)" 'BEGIN { print s * 1000 }')"
 printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg -sample 300x300!" \
   "$(awk -v s="$(seconds_of convert "$photo" -sample '300x300!' null:)" 'BEGIN { print s * 1000 }')"
+
+echo
+echo "== The preview of the real program under Wine: large photos, beside ImageMagick on the same file"
+large=$work/photo-8000x8000.jpg
+small=$work/small.png
+[[ -f $large ]] || convert -size 8000x8000 gradient:navy-orange -attenuate 0.3 +noise Gaussian -quality 90 "$large"
+[[ -f $small ]] || convert -size 64x64 gradient:red-blue "$small"
+printf '%-56s %9.1f ms  (whole process, fastest of 3)\n' "convert -define jpeg:size=600x400 photo.jpg -sample 300x300!" \
+  "$(awk -v s="$(seconds_of convert -define jpeg:size=600x400 "$photo" -sample '300x300!' null:)" 'BEGIN { print s * 1000 }')"
+if [[ -f $win_dir/CMakeCache.txt ]]; then
+  cmake --build "$win_dir" --target Folvane preview_wine_benchmark >/dev/null
+  programs=("today=Z:$win_dir/Folvane.exe")
+  [[ -n ${FOLVANE_BEFORE:-} ]] && programs=("before=Z:$(realpath "$FOLVANE_BEFORE")" "${programs[@]}")
+  BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" \
+    wine "$win_dir/preview_wine_benchmark.exe" "Z:$photo" "Z:$large" "Z:$small" "${programs[@]}" 2>/dev/null
+else
+  echo "No Windows build in $win_dir (make build first): the preview under Wine left out"
+fi
