@@ -131,7 +131,9 @@ std::size_t PrivateBytes(DWORD processId) {
   counters.cb = sizeof counters;
   BOOL read = GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
   CloseHandle(process);
-  return read ? counters.PrivateUsage : 0;
+  // The commit charge; Wine fills PagefileUsage and leaves PrivateUsage zero, Windows gives
+  // both the same.
+  return read ? std::max(counters.PrivateUsage, counters.PagefileUsage) : 0;
 }
 
 void MeasureProgram(const Program& program, const std::filesystem::path& folder) {
