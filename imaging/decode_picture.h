@@ -16,9 +16,10 @@ namespace folvane {
 std::optional<Picture> DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes);
 
 // The same for a frame of frameWidth x frameHeight pixels that the picture will be sampled
-// into: a JPEG comes out no larger than it needs to be to cover the frame (scaled by 1/2,
-// 1/4 or 1/8 while it is decoded) and upright by its EXIF orientation; the other types
-// come out as DecodePicture gives them. The bound applies to the picture's full size.
+// into, and no larger than it needs to be to cover that frame: a JPEG is scaled by 1/2,
+// 1/4 or 1/8 while it is decoded (and turned upright), the types the Windows Imaging
+// Component decodes are shrunk by a whole number as WIC reads them (SizeCoveringFrame),
+// our own decoders' types come out whole. The bound applies to the picture's full size.
 // When another thread sets *cancelled, a JPEG's decode stops early and gives nothing.
 std::optional<Picture> DecodePictureForFrame(std::string_view extension, std::span<const std::uint8_t> bytes,
                                              int frameWidth, int frameHeight,

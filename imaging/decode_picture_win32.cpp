@@ -26,23 +26,23 @@ struct Frame {
 
 std::optional<Picture> DecodeByType(PictureType type, std::span<const std::uint8_t> bytes, const Frame& frame) {
   switch (type) {
-    case PictureType::Bmp: return DecodeWithWic(GUID_ContainerFormatBmp, bytes);
-    case PictureType::Gif: return DecodeWithWic(GUID_ContainerFormatGif, bytes);
+    case PictureType::Bmp: return DecodeWithWic(GUID_ContainerFormatBmp, bytes, frame.width, frame.height);
+    case PictureType::Gif: return DecodeWithWic(GUID_ContainerFormatGif, bytes, frame.width, frame.height);
     case PictureType::Jpeg: return DecodeJpegForFrame(bytes, frame.width, frame.height, frame.cancelled);
-    case PictureType::Png: return DecodeWithWic(GUID_ContainerFormatPng, bytes);
-    case PictureType::Ico: return DecodeWithWic(GUID_ContainerFormatIco, bytes);
-    case PictureType::Tif: return DecodeWithWic(GUID_ContainerFormatTiff, bytes);
+    case PictureType::Png: return DecodeWithWic(GUID_ContainerFormatPng, bytes, frame.width, frame.height);
+    case PictureType::Ico: return DecodeWithWic(GUID_ContainerFormatIco, bytes, frame.width, frame.height);
+    case PictureType::Tif: return DecodeWithWic(GUID_ContainerFormatTiff, bytes, frame.width, frame.height);
     case PictureType::Cur: {
       const std::optional<std::vector<std::uint8_t>> icon = IconOfCursor(bytes);
       if (!icon) return std::nullopt;
-      return DecodeWithWic(GUID_ContainerFormatIco, *icon);
+      return DecodeWithWic(GUID_ContainerFormatIco, *icon, frame.width, frame.height);
     }
     case PictureType::Mng: {
       const std::optional<EmbeddedFrame> embedded = FirstFrameOfMng(bytes);
       if (!embedded) return std::nullopt;
       const GUID& format =
           embedded->format == EmbeddedFrame::Format::Png ? GUID_ContainerFormatPng : GUID_ContainerFormatJpeg;
-      return DecodeWithWic(format, embedded->stream);
+      return DecodeWithWic(format, embedded->stream, frame.width, frame.height);
     }
     case PictureType::Tga: return DecodeTga(bytes);
     case PictureType::Pcx: return DecodePcx(bytes);

@@ -372,10 +372,22 @@ TEST(DecodePictureForFrame, JpegIsScaledToTheSmallestSizeThatCoversTheFrame) {
   ExpectQuadrants(DecodePictureForFrame("jpg", Fixture("pattern-cmyk.jpg"), 8, 8), 8, 8, kPattern, 40);
 }
 
-TEST(DecodePictureForFrame, OtherTypesComeOutWhole) {
-  ExpectQuadrants(DecodePictureForFrame("png", Fixture("pattern.png"), 8, 8), 32, 32, kPattern);
+TEST(DecodePictureForFrame, WicTypesShrinkByAWholeNumberOwnDecodersGiveTheWholePicture) {
+  for (const char* type : {"png", "bmp", "gif", "tif"}) {
+    SCOPED_TRACE(type);
+    const std::vector<std::uint8_t> blocks = Fixture(std::string("blocks.") + type);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 64, 64), 64);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 128, 100), 128);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 300, 300), 512);
+    const std::optional<Picture> shrunk = DecodePictureForFrame(type, blocks, 100, 100);
+    ASSERT_TRUE(shrunk.has_value());
+    EXPECT_EQ(shrunk->width, 103u);  // 512 / 5, rounded up
+    EXPECT_EQ(shrunk->height, 103u);
+  }
+  ExpectQuadrants(DecodePictureForFrame("png", Fixture("pattern.png"), 8, 8), 8, 8, kPattern);
+  ExpectQuadrants(DecodePictureForFrame("jng", Fixture("pattern.jng"), 16, 16), 16, 16, kPattern, 40);
   ExpectQuadrants(DecodePictureForFrame("tga", Fixture("pattern-rle.tga"), 8, 8), 32, 32, kPattern);
-  ExpectQuadrants(DecodePictureForFrame("jng", Fixture("pattern.jng"), 8, 8), 32, 32, kPattern, 40);
+  ExpectQuadrants(DecodePictureForFrame("pcx", Fixture("pattern-24.pcx"), 8, 8), 32, 32, kPattern);
   EXPECT_FALSE(DecodePictureForFrame("tiff", Fixture("pattern.tif"), 8, 8));
 }
 

@@ -33,7 +33,7 @@ convert bilevel.png -colorspace Gray bilevel-grey.jpg
 
 # 512 x 512 of 64 x 64 blocks, block (column, row) in red 32 * column + 16, green
 # 32 * row + 16, blue 224 on the light squares of a chessboard and 32 on the dark ones:
-# the scaled decodes compare each block's middle.
+# the decodes for a frame compare each block's middle.
 {
   echo "P3 8 8 255"
   for row in 0 1 2 3 4 5 6 7; do
@@ -43,6 +43,7 @@ convert bilevel.png -colorspace Gray bilevel-grey.jpg
   done
 } >blocks.ppm
 convert blocks.ppm -scale 6400% -quality 95 blocks.jpg
+for type in png bmp gif tif; do convert blocks.ppm -scale 6400% "blocks.$type"; done
 
 # 48 x 32 quadrants (red, green; blue, white) tagged with EXIF orientation 6, "turn 90
 # degrees clockwise to view". ImageMagick 6 writes the tag only into an EXIF segment that
