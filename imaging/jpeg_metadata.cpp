@@ -73,9 +73,10 @@ std::optional<JpegMetadata> ReadJpegMetadata(std::span<const std::uint8_t> bytes
   bool oriented = false;
   std::size_t at = 2;
   while (at + 2 <= bytes.size()) {
-    if (bytes[at] != 0xFF) return std::nullopt;
     const std::uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {  // fill byte before a marker
+    // Stray bytes between segments and fill bytes before a marker are skipped, as libjpeg
+    // skips them (with a warning) on its way to the next marker.
+    if (bytes[at] != 0xFF || marker == 0xFF || marker == 0x00) {
       ++at;
       continue;
     }

@@ -105,11 +105,13 @@ TEST(JpegMetadata, SizeFromTheFrameHeaderAndOrientationFromExif) {
   }
 }
 
-TEST(JpegMetadata, SkipsFillBytesAndSegmentsThatShareTheFrameHeadersRange) {
+TEST(JpegMetadata, SkipsStrayAndFillBytesAndSegmentsThatShareTheFrameHeadersRange) {
   TestBytes bytes;
-  // DHT (C4) and DAC (CC) carry bytes that would read as a size; fill bytes before a marker.
+  // DHT (C4) and DAC (CC) carry bytes that would read as a size; fill bytes before a
+  // marker, stray bytes between segments.
   bytes.U8({0xFF, 0xD8, 0xFF, 0xFF})
       .Append(JpegSegment(0xC4, {8, 0x11, 0x11, 0x22, 0x22}))
+      .U8({0x00, 0x12, 0xFF, 0x00})
       .Append(JpegSegment(0xCC, {8, 0x33, 0x33, 0x44, 0x44}))
       .U8({0xFF, 0xD0})
       .Append(JpegSegment(0xC0, {8, 0, 2, 0, 3, 1, 1, 0x11, 0}))

@@ -21,6 +21,7 @@ constexpr int kMaxScans = 1000;
 
 // libjpeg reports a fatal error by calling error_exit, which must not return. It jumps
 // back into Decode instead; nothing with a destructor lives in the frames it leaves.
+// libjpeg hands the session back to its callbacks, whose client_data points here.
 struct Decoder {
   jpeg_error_mgr errors;
   std::jmp_buf escape;
@@ -31,10 +32,7 @@ struct Decoder {
   Picture picture;
 };
 
-Decoder& DecoderOf(j_common_ptr info) {
-  // errors is the first member, and libjpeg hands back the pointer it was given.
-  return *reinterpret_cast<Decoder*>(info->err);
-}
+Decoder& DecoderOf(j_common_ptr info) { return *static_cast<Decoder*>(info->client_data); }
 
 [[noreturn]] void LeaveDecode(j_common_ptr info) { std::longjmp(DecoderOf(info).escape, 1); }
 
@@ -118,6 +116,7 @@ std::optional<Picture> DecodeJpegForFrame(std::span<const std::uint8_t> bytes, i
 
   Decoder decoder;
   decoder.cancelled = cancelled;
+  decoder.info.client_data = &decoder;
   decoder.info.err = jpeg_std_error(&decoder.errors);
   decoder.errors.error_exit = LeaveDecode;
   decoder.errors.emit_message = IgnoreMessage;
