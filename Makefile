@@ -6,6 +6,9 @@ NATIVE_DIR   := $(BUILD)/native
 WIN_DIR      := $(BUILD)/win
 BENCH_DIR    := $(BUILD)/bench
 FUZZ_DIR     := $(BUILD)/fuzz
+# The static libjpeg-turbo of the Windows programs, built from Debian's source package.
+LIBJPEG_DIR  := $(abspath $(BUILD))/third_party/libjpeg-turbo
+LIBJPEG      := $(LIBJPEG_DIR)/installed
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 DPI          ?= 96
@@ -30,13 +33,17 @@ deps:
 $(NATIVE_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON $(LAUNCHER)
 
-$(WIN_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(LAUNCHER)
+$(LIBJPEG): | deps
+	scripts/build-libjpeg-turbo.sh $(BUILD)
+
+$(WIN_DIR)/CMakeCache.txt: | deps $(LIBJPEG)
+	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DFOLVANE_LIBJPEG_TURBO=$(LIBJPEG_DIR) $(LAUNCHER)
 
 native: deps $(NATIVE_DIR)/CMakeCache.txt
 	cmake --build $(NATIVE_DIR) -j $(JOBS)
 
-win: deps $(WIN_DIR)/CMakeCache.txt
+win: deps $(LIBJPEG) $(WIN_DIR)/CMakeCache.txt
 	cmake --build $(WIN_DIR) -j $(JOBS)
 
 build: native win
@@ -57,7 +64,8 @@ check-sources: native
 
 test: check-sources fuzz-smoke test-native test-win
 
-bench: deps
+# The decoding benchmark rebuilds the Windows tree, which links libjpeg-turbo.
+bench: deps $(LIBJPEG)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_DIR)

@@ -96,9 +96,9 @@ void MoveAndShow(HWND control, int x, int y, int width, int height) {
 }
 
 // The preview's decoder, on the preview's own thread.
-std::optional<Picture> DecodeForFrame(std::string_view type, std::span<const std::uint8_t> bytes, int, int,
-                                      const std::atomic<bool>&) {
-  return DecodePicture(type, bytes);
+std::optional<Picture> DecodeForFrame(std::string_view type, std::span<const std::uint8_t> bytes, int frameWidth,
+                                      int frameHeight, const std::atomic<bool>& cancelled) {
+  return DecodePictureForFrame(type, bytes, frameWidth, frameHeight, &cancelled);
 }
 
 // The text after the program's own name on the command line.

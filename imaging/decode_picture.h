@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,8 +11,18 @@
 namespace folvane {
 
 // Decodes a stored picture held in memory by its type (the stored file's extension, any
-// letter case). Nothing for a type without a preview, for bytes that are not a picture
-// of that type, and for a picture beyond kMaxPicturePixels. Never throws.
+// letter case), whole; a JPEG upright by its EXIF orientation. Nothing for a type without a preview, for bytes that are
+// not a picture of that type, and for a picture beyond kMaxPicturePixels. Never throws.
 std::optional<Picture> DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes);
+
+// The same for a frame of frameWidth x frameHeight pixels that the picture will be sampled
+// into, and no larger than it needs to be to cover that frame: a JPEG is scaled by 1/2,
+// 1/4 or 1/8 while it is decoded (and turned upright), the types the Windows Imaging
+// Component decodes are shrunk by a whole number as WIC reads them (SizeCoveringFrame),
+// our own decoders' types come out whole. The bound applies to the picture's full size.
+// When another thread sets *cancelled, a JPEG's decode stops early and gives nothing.
+std::optional<Picture> DecodePictureForFrame(std::string_view extension, std::span<const std::uint8_t> bytes,
+                                             int frameWidth, int frameHeight,
+                                             const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace folvane

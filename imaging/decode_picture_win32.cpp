@@ -2,11 +2,13 @@
 
 #include <wincodec.h>
 
+#include <limits>
 #include <new>
 
 #include "imaging/cursor_directory.h"
 #include "imaging/decode_picture.h"
 #include "imaging/gdi_metafile_decoder.h"
+#include "imaging/jpeg_turbo_decoder.h"
 #include "imaging/mng_frame.h"
 #include "imaging/pcx_decoder.h"
 #include "imaging/tga_decoder.h"
@@ -16,25 +18,31 @@
 namespace folvane {
 namespace {
 
-std::optional<Picture> DecodeByType(PictureType type, std::span<const std::uint8_t> bytes) {
+struct Frame {
+  int width;
+  int height;
+  const std::atomic<bool>* cancelled;
+};
+
+std::optional<Picture> DecodeByType(PictureType type, std::span<const std::uint8_t> bytes, const Frame& frame) {
   switch (type) {
-    case PictureType::Bmp: return DecodeWithWic(GUID_ContainerFormatBmp, bytes);
-    case PictureType::Gif: return DecodeWithWic(GUID_ContainerFormatGif, bytes);
-    case PictureType::Jpeg: return DecodeWithWic(GUID_ContainerFormatJpeg, bytes);
-    case PictureType::Png: return DecodeWithWic(GUID_ContainerFormatPng, bytes);
-    case PictureType::Ico: return DecodeWithWic(GUID_ContainerFormatIco, bytes);
-    case PictureType::Tif: return DecodeWithWic(GUID_ContainerFormatTiff, bytes);
+    case PictureType::Bmp: return DecodeWithWic(GUID_ContainerFormatBmp, bytes, frame.width, frame.height);
+    case PictureType::Gif: return DecodeWithWic(GUID_ContainerFormatGif, bytes, frame.width, frame.height);
+    case PictureType::Jpeg: return DecodeJpegForFrame(bytes, frame.width, frame.height, frame.cancelled);
+    case PictureType::Png: return DecodeWithWic(GUID_ContainerFormatPng, bytes, frame.width, frame.height);
+    case PictureType::Ico: return DecodeWithWic(GUID_ContainerFormatIco, bytes, frame.width, frame.height);
+    case PictureType::Tif: return DecodeWithWic(GUID_ContainerFormatTiff, bytes, frame.width, frame.height);
     case PictureType::Cur: {
       const std::optional<std::vector<std::uint8_t>> icon = IconOfCursor(bytes);
       if (!icon) return std::nullopt;
-      return DecodeWithWic(GUID_ContainerFormatIco, *icon);
+      return DecodeWithWic(GUID_ContainerFormatIco, *icon, frame.width, frame.height);
     }
     case PictureType::Mng: {
-      const std::optional<EmbeddedFrame> frame = FirstFrameOfMng(bytes);
-      if (!frame) return std::nullopt;
+      const std::optional<EmbeddedFrame> embedded = FirstFrameOfMng(bytes);
+      if (!embedded) return std::nullopt;
       const GUID& format =
-          frame->format == EmbeddedFrame::Format::Png ? GUID_ContainerFormatPng : GUID_ContainerFormatJpeg;
-      return DecodeWithWic(format, frame->stream);
+          embedded->format == EmbeddedFrame::Format::Png ? GUID_ContainerFormatPng : GUID_ContainerFormatJpeg;
+      return DecodeWithWic(format, embedded->stream, frame.width, frame.height);
     }
     case PictureType::Tga: return DecodeTga(bytes);
     case PictureType::Pcx: return DecodePcx(bytes);
@@ -47,16 +55,23 @@ std::optional<Picture> DecodeByType(PictureType type, std::span<const std::uint8
 
 }  // namespace
 
-std::optional<Picture> DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes) {
+std::optional<Picture> DecodePictureForFrame(std::string_view extension, std::span<const std::uint8_t> bytes,
+                                             int frameWidth, int frameHeight, const std::atomic<bool>* cancelled) {
   const std::optional<PictureType> type = PictureTypeOfExtension(extension);
   if (!type) return std::nullopt;
   // The picture's buffer is bounded, but the memory may still run short; that is no
   // preview, not a failure of the window that asked.
   try {
-    return DecodeByType(*type, bytes);
+    return DecodeByType(*type, bytes, Frame{frameWidth, frameHeight, cancelled});
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::optional<Picture> DecodePicture(std::string_view extension, std::span<const std::uint8_t> bytes) {
+  // No scaled size covers a frame this large: the picture comes out whole.
+  constexpr int kWhole = std::numeric_limits<int>::max();
+  return DecodePictureForFrame(extension, bytes, kWhole, kWhole);
 }
 
 }  // namespace folvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,15 +66,27 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"pattern.bmp", "bmp", kPattern, 0},     {"pattern.gif", "gif", kPattern, 0},
-    {"pattern.jpg", "jpg", kPattern, 40},    {"pattern.jpg", "jpeg", kPattern, 40},
-    {"pattern.png", "png", kPattern, 0},     {"pattern.mng", "mng", kPattern, 0},
-    {"pattern.jng", "jng", kPattern, 40},    {"pattern.ico", "ico", kPattern, 0},
-    {"pattern.tif", "tif", kPattern, 0},     {"pattern-mapped.tga", "tga", kPattern, 0},
-    {"pattern-24.tga", "tga", kPattern, 0},  {"pattern-32.tga", "tga", kPattern, 0},
-    {"pattern-rle.tga", "tga", kPattern, 0}, {"pattern-rle-top.tga", "tga", kPattern, 0},
-    {"pattern-24.pcx", "pcx", kPattern, 0},  {"pattern-32.pcx", "pcx", kPattern, 0},
-    {"pattern-8.pcx", "pcx", kPattern, 0},   {"bilevel.wbmp", "wbmp", kBilevel, 0},
+    {"pattern.bmp", "bmp", kPattern, 0},
+    {"pattern.gif", "gif", kPattern, 0},
+    {"pattern.jpg", "jpg", kPattern, 40},
+    {"pattern.jpg", "jpeg", kPattern, 40},
+    {"pattern.png", "png", kPattern, 0},
+    {"pattern.mng", "mng", kPattern, 0},
+    {"pattern.jng", "jng", kPattern, 40},
+    {"pattern.ico", "ico", kPattern, 0},
+    {"pattern.tif", "tif", kPattern, 0},
+    {"pattern-mapped.tga", "tga", kPattern, 0},
+    {"pattern-24.tga", "tga", kPattern, 0},
+    {"pattern-32.tga", "tga", kPattern, 0},
+    {"pattern-rle.tga", "tga", kPattern, 0},
+    {"pattern-rle-top.tga", "tga", kPattern, 0},
+    {"pattern-24.pcx", "pcx", kPattern, 0},
+    {"pattern-32.pcx", "pcx", kPattern, 0},
+    {"pattern-8.pcx", "pcx", kPattern, 0},
+    {"bilevel.wbmp", "wbmp", kBilevel, 0},
+    {"pattern-progressive.jpg", "jpg", kPattern, 40},
+    {"pattern-cmyk.jpg", "jpg", kPattern, 40},
+    {"bilevel-grey.jpg", "jpg", kBilevel, 40},
 };
 
 TEST(DecodePicture, DecodesEveryTypeMadeByImageMagick) {
@@ -314,6 +327,146 @@ TEST(DecodePicture, TheSizeBoundRefusesBombs) {
   std::memcpy(hugeEmf.data() + 32, &huge, sizeof huge);
   std::memcpy(hugeEmf.data() + 36, &huge, sizeof huge);
   EXPECT_FALSE(DecodePicture("emf", hugeEmf));
+}
+
+// The colour of block (column, row) of blocks.jpg, as make_picture_fixtures.sh paints it.
+std::uint32_t BlockColour(std::uint32_t column, std::uint32_t row) {
+  const std::uint32_t blue = (column + row) % 2 ? 32 : 224;
+  return 0xFF000000u | (32 * column + 16) << 16 | (32 * row + 16) << 8 | blue;
+}
+
+// Checks the middle of each of the 8 x 8 blocks of a decoded blocks.jpg of side side.
+void ExpectBlocks(const std::optional<Picture>& picture, std::uint32_t side) {
+  ASSERT_TRUE(picture.has_value());
+  ASSERT_EQ(picture->width, side);
+  ASSERT_EQ(picture->height, side);
+  const std::uint32_t block = side / 8;
+  for (std::uint32_t row = 0; row < 8; ++row) {
+    for (std::uint32_t column = 0; column < 8; ++column) {
+      const std::uint32_t x = column * block + block / 2, y = row * block + block / 2;
+      EXPECT_PRED3(Near, picture->pixels[std::size_t{y} * side + x], BlockColour(column, row), 12)
+          << "block " << column << ", " << row;
+    }
+  }
+}
+
+TEST(DecodePictureForFrame, JpegIsScaledToTheSmallestSizeThatCoversTheFrame) {
+  const std::vector<std::uint8_t> blocks = Fixture("blocks.jpg");
+  const struct {
+    int frameWidth, frameHeight;
+    std::uint32_t side;
+  } cases[] = {
+      {64, 64, 64},     // 1/8
+      {65, 64, 128},    // 1/4
+      {128, 100, 128},  // 1/4
+      {256, 256, 256},  // 1/2
+      {300, 300, 512},  // 256 at 1/2 is too small
+      {600, 600, 512},  // never larger than the picture
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frameWidth << " x " << c.frameHeight);
+    ExpectBlocks(DecodePictureForFrame("jpg", blocks, c.frameWidth, c.frameHeight), c.side);
+  }
+  ExpectBlocks(DecodePicture("jpg", blocks), 512);
+  ExpectQuadrants(DecodePictureForFrame("JPEG", Fixture("pattern-progressive.jpg"), 16, 16), 16, 16, kPattern, 40);
+  ExpectQuadrants(DecodePictureForFrame("jpg", Fixture("pattern-cmyk.jpg"), 8, 8), 8, 8, kPattern, 40);
+}
+
+TEST(DecodePictureForFrame, WicTypesShrinkByAWholeNumberOwnDecodersGiveTheWholePicture) {
+  for (const char* type : {"png", "bmp", "gif", "tif"}) {
+    SCOPED_TRACE(type);
+    const std::vector<std::uint8_t> blocks = Fixture(std::string("blocks.") + type);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 64, 64), 64);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 128, 100), 128);
+    ExpectBlocks(DecodePictureForFrame(type, blocks, 300, 300), 512);
+    const std::optional<Picture> shrunk = DecodePictureForFrame(type, blocks, 100, 100);
+    ASSERT_TRUE(shrunk.has_value());
+    EXPECT_EQ(shrunk->width, 103u);  // 512 / 5, rounded up
+    EXPECT_EQ(shrunk->height, 103u);
+  }
+  ExpectQuadrants(DecodePictureForFrame("png", Fixture("pattern.png"), 8, 8), 8, 8, kPattern);
+  ExpectQuadrants(DecodePictureForFrame("jng", Fixture("pattern.jng"), 16, 16), 16, 16, kPattern, 40);
+  ExpectQuadrants(DecodePictureForFrame("tga", Fixture("pattern-rle.tga"), 8, 8), 32, 32, kPattern);
+  ExpectQuadrants(DecodePictureForFrame("pcx", Fixture("pattern-24.pcx"), 8, 8), 32, 32, kPattern);
+  EXPECT_FALSE(DecodePictureForFrame("tiff", Fixture("pattern.tif"), 8, 8));
+}
+
+TEST(DecodePictureForFrame, ExifOrientationTurnsThePhotoUpright) {
+  // Stored 48 x 32 as red, green over blue, white; orientation 6 turns it clockwise.
+  const std::vector<std::uint8_t> photo = Fixture("wide-orientation-6.jpg");
+  const Quadrants upright{kBlue, kRed, kWhite, kGreen};
+  ExpectQuadrants(DecodePicture("jpg", photo), 32, 48, upright, 40);
+  // The frame is covered by the turned picture: 16 x 24 upright is the stored half size.
+  ExpectQuadrants(DecodePictureForFrame("jpg", photo, 16, 24), 16, 24, upright, 40);
+  ExpectQuadrants(DecodePictureForFrame("jpg", photo, 24, 16), 32, 48, upright, 40);
+  ExpectQuadrants(DecodePicture("jpg", Fixture("wide.jpg")), 48, 32, kPattern, 40);
+}
+
+// The offset of the frame header's height in a JPEG made by ImageMagick.
+std::size_t FrameHeightOffset(const std::vector<std::uint8_t>& jpeg) {
+  std::size_t at = 2;
+  while (at + 4 < jpeg.size() && jpeg[at + 1] != 0xC0 && jpeg[at + 1] != 0xC2) {
+    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  }
+  EXPECT_LT(at + 9, jpeg.size());
+  return at + 5;
+}
+
+std::vector<std::uint8_t> WithSize(std::vector<std::uint8_t> jpeg, unsigned width, unsigned height) {
+  const std::size_t at = FrameHeightOffset(jpeg);
+  jpeg[at] = static_cast<std::uint8_t>(height >> 8), jpeg[at + 1] = static_cast<std::uint8_t>(height);
+  jpeg[at + 2] = static_cast<std::uint8_t>(width >> 8), jpeg[at + 3] = static_cast<std::uint8_t>(width);
+  return jpeg;
+}
+
+TEST(DecodePictureForFrame, TheBoundHoldsForTheFullSizeNotTheScaledOne) {
+  const std::vector<std::uint8_t> pattern = Fixture("pattern.jpg");
+  // 20000 x 20000 would be 2500 x 2500 at 1/8, but the picture is beyond the bound.
+  EXPECT_FALSE(DecodePictureForFrame("jpg", WithSize(pattern, 20000, 20000), 300, 300));
+  EXPECT_FALSE(DecodePictureForFrame("jpg", WithSize(pattern, 8193, 8192), 300, 300));
+  EXPECT_FALSE(DecodePicture("jpg", WithSize(pattern, 20000, 20000)));
+  // At the bound the scan, far too short, is read through: what it held, then grey.
+  const std::optional<Picture> atBound = DecodePictureForFrame("jpg", WithSize(pattern, 8192, 8192), 300, 300);
+  ASSERT_TRUE(atBound.has_value());
+  EXPECT_EQ(atBound->width, 1024u);
+  EXPECT_EQ(atBound->height, 1024u);
+}
+
+TEST(DecodePictureForFrame, CutOrDamagedJpegsGiveWhatWasDecodedOrNothing) {
+  const std::vector<std::uint8_t> blocks = Fixture("blocks.jpg");
+  for (std::size_t size = 0; size < blocks.size(); size += 97) {
+    const std::vector<std::uint8_t> cut(blocks.begin(), blocks.begin() + size);
+    const std::optional<Picture> picture = DecodePictureForFrame("jpg", cut, 64, 64);
+    if (picture) {
+      EXPECT_EQ(picture->width, 64u) << size;
+      EXPECT_EQ(picture->pixels.size(), 64u * 64u) << size;
+    }
+  }
+  // A baseline file cut at three quarters still holds its top rows.
+  const std::vector<std::uint8_t> cut(blocks.begin(), blocks.begin() + blocks.size() * 3 / 4);
+  const std::optional<Picture> partial = DecodePictureForFrame("jpg", cut, 64, 64);
+  ASSERT_TRUE(partial.has_value());
+  EXPECT_PRED3(Near, partial->pixels[4 * 64 + 4], BlockColour(0, 0), 12);
+  EXPECT_PRED3(Near, partial->pixels[4 * 64 + 60], BlockColour(7, 0), 12);
+
+  // Scan bytes overwritten with markers and noise: libjpeg reads through or gives up.
+  for (std::uint8_t noise : {0x00, 0xFF, 0xD9, 0xC4}) {
+    std::vector<std::uint8_t> damaged = blocks;
+    for (std::size_t at = blocks.size() / 3; at < blocks.size(); at += 13) damaged[at] = noise;
+    const std::optional<Picture> picture = DecodePictureForFrame("jpg", damaged, 300, 300);
+    if (picture) {
+      EXPECT_EQ(picture->pixels.size(), 512u * 512u) << int{noise};
+    }
+  }
+}
+
+TEST(DecodePictureForFrame, ACancelledDecodeGivesNothing) {
+  const std::vector<std::uint8_t> blocks = Fixture("blocks.jpg");
+  std::atomic<bool> cancelled{true};
+  EXPECT_FALSE(DecodePictureForFrame("jpg", blocks, 64, 64, &cancelled));
+  EXPECT_FALSE(DecodePictureForFrame("jpg", Fixture("pattern-progressive.jpg"), 32, 32, &cancelled));
+  cancelled = false;
+  ExpectBlocks(DecodePictureForFrame("jpg", blocks, 64, 64, &cancelled), 64);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ class TestBytes {
   }
   TestBytes& Le16(unsigned value) { return U8({value & 0xFF, value >> 8 & 0xFF}); }
   TestBytes& Le32(std::uint32_t value) { return Le16(value & 0xFFFF).Le16(value >> 16); }
+  TestBytes& Be16(unsigned value) { return U8({value >> 8 & 0xFF, value & 0xFF}); }
   TestBytes& Be32(std::uint32_t value) {
     return U8({value >> 24, value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF});
   }

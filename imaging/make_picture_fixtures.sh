@@ -26,4 +26,40 @@ convert pattern.png -type TrueColorAlpha pattern-32.pcx
 convert pattern.png -type Palette pattern-8.pcx
 convert bilevel.png -type Bilevel bilevel.wbmp
 
+# The JPEG decoder's colour paths: progressive, CMYK (Adobe's inverted inks), grey.
+convert pattern.png -interlace JPEG pattern-progressive.jpg
+convert pattern.png -colorspace CMYK pattern-cmyk.jpg
+convert bilevel.png -colorspace Gray bilevel-grey.jpg
+
+# 512 x 512 of 64 x 64 blocks, block (column, row) in red 32 * column + 16, green
+# 32 * row + 16, blue 224 on the light squares of a chessboard and 32 on the dark ones:
+# the decodes for a frame compare each block's middle.
+{
+  echo "P3 8 8 255"
+  for row in 0 1 2 3 4 5 6 7; do
+    for column in 0 1 2 3 4 5 6 7; do
+      echo "$((32 * column + 16)) $((32 * row + 16)) $(((column + row) % 2 ? 32 : 224))"
+    done
+  done
+} >blocks.ppm
+convert blocks.ppm -scale 6400% -quality 95 blocks.jpg
+for type in png bmp gif tif; do convert blocks.ppm -scale 6400% "blocks.$type"; done
+
+# 48 x 32 quadrants (red, green; blue, white) tagged with EXIF orientation 6, "turn 90
+# degrees clockwise to view". ImageMagick 6 writes the tag only into an EXIF segment that
+# the picture already has, so the segment (big-endian TIFF, IFD0 with the one tag) is put
+# in after the start-of-image marker.
+convert -size 24x16 xc:red xc:lime +append \( -size 24x16 xc:blue xc:white +append \) -append wide.png
+convert wide.png -quality 95 wide.jpg
+{
+  head -c 2 wide.jpg
+  printf '\xff\xe1\x00\x22Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0'
+  tail -c +3 wide.jpg
+} >wide-orientation-6.jpg
+orientation=$(identify -format '%[orientation]' wide-orientation-6.jpg)
+[[ $orientation == RightTop ]] || {
+  echo "wide-orientation-6.jpg: orientation $orientation, not RightTop" >&2
+  exit 1
+}
+
 touch complete

@@ -1,5 +1,6 @@
-// Decodes one picture file through the program's decoder several times, samples it into
-// a 300 x 300 preview frame and repaints that frame, printing the times; the repaint is
+// Decodes one picture file through the program's decoder several times, whole and at the
+// size a 300 x 300 preview frame needs, samples it into that frame and repaints the frame,
+// printing the times; the repaint is
 // measured beside that of a 100 x 100 picture, to show that it does not depend on the
 // picture's size. Run under Wine by
 // scripts/run-benchmarks.sh beside ImageMagick decoding the same file.
@@ -50,6 +51,12 @@ double RepaintMilliseconds(const folvane::Picture& picture) {
   return arrived ? mean : -1;
 }
 
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const std::size_t middle = times.size() / 2;
+  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,25 +70,48 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  constexpr int kRuns = 5;
-  double fastestDecode = 1e300;
+  // Whole, as the preview decoded before; then at the size a 300 x 300 frame needs,
+  // sampled into the frame, as it decodes now.
+  constexpr int kWholeRuns = 5;
+  constexpr int kFrameRuns = 15;
+  constexpr int kSide = 300;
   std::optional<folvane::Picture> picture;
-  for (int run = 0; run < kRuns; ++run) {
+  std::vector<double> whole;
+  for (int run = 0; run < kWholeRuns; ++run) {
     const Clock::time_point start = Clock::now();
     picture = folvane::DecodePicture(argv[2], bytes);
-    fastestDecode = std::min(fastestDecode, MillisecondsSince(start));
+    whole.push_back(MillisecondsSince(start));
     if (!picture) {
       std::fprintf(stderr, "no picture from %s\n", argv[1]);
       return 1;
     }
+  }
+  std::optional<folvane::Picture> scaled;
+  std::vector<double> forFrame, forFrameSampled;
+  for (int run = 0; run < kFrameRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    scaled = folvane::DecodePictureForFrame(argv[2], bytes, kSide, kSide);
+    forFrame.push_back(MillisecondsSince(start));
+    if (!scaled) {
+      std::fprintf(stderr, "no scaled picture from %s\n", argv[1]);
+      return 1;
+    }
+    const std::vector<std::uint32_t> frame = folvane::SampleIntoFrame(*scaled, kSide, kSide);
+    forFrameSampled.push_back(MillisecondsSince(start));
+    if (frame.size() != std::size_t{kSide} * kSide) return 1;
   }
   constexpr int kSamples = 200;
   const Clock::time_point start = Clock::now();
   std::size_t checksum = 0;
   for (int run = 0; run < kSamples; ++run) checksum += folvane::SampleIntoFrame(*picture, 300, 300)[run];
   const double sampling = MillisecondsSince(start) / kSamples;
-  std::printf("%-36s %9.1f ms  (%u x %u, fastest of %d)\n", "DecodePicture under Wine", fastestDecode, picture->width,
-              picture->height, kRuns);
+  const double wholeMedian = Median(whole);
+  std::printf("%-36s %9.1f ms  (%u x %u, median of %d)\n", "DecodePicture under Wine", wholeMedian, picture->width,
+              picture->height, kWholeRuns);
+  std::printf("%-36s %9.1f ms  (%u x %u, median of %d; %.1f times faster)\n", "DecodePictureForFrame 300 x 300",
+              Median(forFrame), scaled->width, scaled->height, kFrameRuns, wholeMedian / Median(forFrame));
+  std::printf("%-36s %9.1f ms  (median of %d)\n", "  and SampleIntoFrame 300 x 300", Median(forFrameSampled),
+              kFrameRuns);
   std::printf("%-36s %9.3f ms  (mean of %d; %zu)\n", "SampleIntoFrame 300 x 300 under Wine", sampling, kSamples,
               checksum % 10);
   std::optional<folvane::Picture> small = folvane::BlankPicture(100, 100);

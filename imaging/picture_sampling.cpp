@@ -27,4 +27,12 @@ std::vector<std::uint32_t> SampleIntoFrame(const Picture& picture, int frameWidt
   return frame;
 }
 
+PictureSize SizeCoveringFrame(std::uint32_t width, std::uint32_t height, int frameWidth, int frameHeight) {
+  if (frameWidth <= 0 || frameHeight <= 0) return {width, height};
+  // Dividing by at most width / frameWidth keeps at least frameWidth columns.
+  const std::uint32_t divisor = std::max<std::uint32_t>(
+      1, std::min(width / static_cast<std::uint32_t>(frameWidth), height / static_cast<std::uint32_t>(frameHeight)));
+  return {(width + divisor - 1) / divisor, (height + divisor - 1) / divisor};
+}
+
 }  // namespace folvane

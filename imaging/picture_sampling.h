@@ -13,4 +13,15 @@ namespace folvane {
 // rounding is the same on every machine. Empty when the frame or the picture is empty.
 std::vector<std::uint32_t> SampleIntoFrame(const Picture& picture, int frameWidth, int frameHeight);
 
+struct PictureSize {
+  std::uint32_t width;
+  std::uint32_t height;
+  bool operator==(const PictureSize&) const = default;
+};
+
+// The smallest size, the picture's own divided by one whole number and rounded up, that
+// still covers the frame in both directions: what a decoder that can shrink while it
+// reads needs to deliver. The picture's own size for a frame as large or an empty one.
+PictureSize SizeCoveringFrame(std::uint32_t width, std::uint32_t height, int frameWidth, int frameHeight);
+
 }  // namespace folvane

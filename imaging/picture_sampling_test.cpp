@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace folvane {
 namespace {
 
@@ -99,6 +101,36 @@ TEST(PictureSampling, EmptyFrameOrPictureGivesNothing) {
   EXPECT_TRUE(SampleIntoFrame(picture, 10, -1).empty());
   EXPECT_TRUE(SampleIntoFrame(Picture{}, 10, 10).empty());
   EXPECT_TRUE(SampleIntoFrame(Picture{4, 4, {1, 2, 3}}, 10, 10).empty());
+}
+
+TEST(PictureSampling, SizeCoveringFrameDividesByAWholeNumber) {
+  struct Case {
+    std::uint32_t width, height;
+    int frameWidth, frameHeight;
+    PictureSize size;
+  };
+  const Case cases[] = {
+      {6000, 4000, 300, 300, {462, 308}},  // divided by 13 (4000 / 300), rounded up
+      {4000, 6000, 300, 300, {308, 462}},
+      {512, 512, 64, 64, {64, 64}},
+      {512, 512, 300, 300, {512, 512}},
+      {599, 599, 300, 300, {599, 599}},
+      {601, 601, 300, 300, {301, 301}},
+      {32, 32, 300, 300, {32, 32}},  // smaller than the frame
+      {1000, 10, 100, 100, {1000, 10}},
+      {1000, 1, 1, 1, {1000, 1}},
+      {7, 5, 2, 2, {4, 3}},  // 7 / 2 and 5 / 2 rounded up
+      {640, 480, 0, 0, {640, 480}},
+      {640, 480, 2147483647, 2147483647, {640, 480}},
+  };
+  for (const Case& c : cases) {
+    const PictureSize size = SizeCoveringFrame(c.width, c.height, c.frameWidth, c.frameHeight);
+    EXPECT_EQ(size, c.size) << c.width << "x" << c.height << " into " << c.frameWidth << "x" << c.frameHeight;
+    if (c.frameWidth > 0) {
+      EXPECT_TRUE(size.width >= std::min<std::uint32_t>(c.width, c.frameWidth) &&
+                  size.height >= std::min<std::uint32_t>(c.height, c.frameHeight));
+    }
+  }
 }
 
 }  // namespace

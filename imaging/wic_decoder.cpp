@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "imaging/picture_sampling.h"
+
 namespace folvane {
 namespace {
 
@@ -44,7 +46,8 @@ class ComScope {
 
 }  // namespace
 
-std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<const std::uint8_t> bytes) {
+std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<const std::uint8_t> bytes, int frameWidth,
+                                     int frameHeight) {
   if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
   ComScope com;
   ComReference<IWICImagingFactory> factory;
@@ -67,13 +70,25 @@ std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<cons
   UINT height = 0;
   // The size is the header's word; it is bounded before anything is decoded.
   if (FAILED(frame->GetSize(&width, &height)) || !FitsPictureBound(width, height)) return std::nullopt;
+  // Under Wine the scaler reads the decoded rows it needs and converts only those, which
+  // measured 30 to 50 % faster than converting the whole picture for a 300 x 300 frame.
+  const PictureSize size = SizeCoveringFrame(width, height, frameWidth, frameHeight);
+  IWICBitmapSource* source = frame.get();
+  ComReference<IWICBitmapScaler> scaler;
+  if (size.width != width || size.height != height) {
+    if (FAILED(factory->CreateBitmapScaler(scaler.out())) ||
+        FAILED(scaler->Initialize(frame.get(), size.width, size.height, WICBitmapInterpolationModeNearestNeighbor))) {
+      return std::nullopt;
+    }
+    source = scaler.get();
+  }
   ComReference<IWICBitmapSource> converted;
-  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.get(), converted.out()))) {
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, source, converted.out()))) {
     return std::nullopt;
   }
-  std::optional<Picture> picture = BlankPicture(width, height);
-  const UINT stride = width * 4;
-  const UINT bufferSize = stride * height;
+  std::optional<Picture> picture = BlankPicture(size.width, size.height);
+  const UINT stride = size.width * 4;
+  const UINT bufferSize = stride * size.height;
   if (FAILED(converted->CopyPixels(nullptr, stride, bufferSize, reinterpret_cast<BYTE*>(picture->pixels.data())))) {
     return std::nullopt;
   }

@@ -7,6 +7,7 @@ packages=(
   make cmake g++ clang libclang-rt-14-dev clang-format python3
   googletest libbenchmark-dev libssl-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  nasm dpkg-dev
   wine64 wine xvfb xauth
   fonts-wine fonts-wqy-microhei fonts-arphic-ukai
   imagemagick p7zip-full liblnk-utils

@@ -99,19 +99,22 @@ if [[ -f $win_dir/CMakeCache.txt ]]; then
 else
   echo "No Windows build in $win_dir (make build first): decoding under Wine left out"
 fi
-seconds_of() {  # seconds_of COMMAND...: the fastest of three runs
-  local best="" run start end
-  for run in 1 2 3; do
+seconds_of() {  # seconds_of COMMAND...: the median of five runs
+  local run start end times=()
+  for run in 1 2 3 4 5; do
     start=$(now); "$@"; end=$(now)
-    best=$(awk -v b="$best" -v t="$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" \
-      'BEGIN { print (b == "" || t < b) ? t : b }')
+    times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')")
   done
-  echo "$best"
+  printf '%s\n' "${times[@]}" | sort -g | sed -n 3p
 }
-printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg null:" \
-  "$(awk -v s="$(seconds_of convert "$photo" null:)" 'BEGIN { print s * 1000 }')"
-printf '%-36s %9.1f ms  (whole process, fastest of 3)\n' "convert photo.jpg -sample 300x300!" \
-  "$(awk -v s="$(seconds_of convert "$photo" -sample '300x300!' null:)" 'BEGIN { print s * 1000 }')"
+milliseconds() { awk -v s="$1" 'BEGIN { print s * 1000 }'; }
+printf '%-36s %9.1f ms  (whole process, median of 5)\n' "convert photo.jpg null:" \
+  "$(milliseconds "$(seconds_of convert "$photo" null:)")"
+printf '%-36s %9.1f ms  (whole process, median of 5)\n' "convert photo.jpg -sample 300x300!" \
+  "$(milliseconds "$(seconds_of convert "$photo" -sample '300x300!' null:)")"
+# ImageMagick's own DCT scaling, to the smallest of 1/1 to 1/8 that is at least 600 x 400.
+printf '%-36s %9.1f ms  (whole process, median of 5)\n' "convert -define jpeg:size=600x400" \
+  "$(milliseconds "$(seconds_of convert -define jpeg:size=600x400 "$photo" -sample '300x300!' null:)")"
 
 echo
 echo "== The preview of the real program under Wine: large photos, beside ImageMagick on the same file"
@@ -119,8 +122,6 @@ large=$work/photo-8000x8000.jpg
 small=$work/small.png
 [[ -f $large ]] || convert -size 8000x8000 gradient:navy-orange -attenuate 0.3 +noise Gaussian -quality 90 "$large"
 [[ -f $small ]] || convert -size 64x64 gradient:red-blue "$small"
-printf '%-56s %9.1f ms  (whole process, fastest of 3)\n' "convert -define jpeg:size=600x400 photo.jpg -sample 300x300!" \
-  "$(awk -v s="$(seconds_of convert -define jpeg:size=600x400 "$photo" -sample '300x300!' null:)" 'BEGIN { print s * 1000 }')"
 if [[ -f $win_dir/CMakeCache.txt ]]; then
   cmake --build "$win_dir" --target Folvane preview_wine_benchmark >/dev/null
   programs=("today=Z:$win_dir/Folvane.exe")
