@@ -54,8 +54,8 @@ std::wstring PhotoName(int index) {
   return name;
 }
 
-// One entry "photos" with 30 copies of the photo, the large photo and the small picture,
-// written straight into a container file.
+// The entry "photos" with 30 copies of the photo, and the entry "zzz" with the large photo
+// and the small picture, written straight into container files.
 std::filesystem::path PreparedFolder(const std::filesystem::path& photo, const std::filesystem::path& large,
                                      const std::filesystem::path& small) {
   std::filesystem::path folder = BuildFolder() / L"wine-bench" / L"preview";
@@ -65,9 +65,10 @@ std::filesystem::path PreparedFolder(const std::filesystem::path& photo, const s
   const std::string photoBytes = ReadBytes(photo);
   std::vector<StoredFile> files;
   for (int i = 0; i < kPhotos; ++i) files.push_back(MakeStoredFile(Cp936(PhotoName(i)), photoBytes, time));
-  files.push_back(MakeStoredFile("large.jpg", ReadBytes(large), time));
-  files.push_back(MakeStoredFile("small.png", ReadBytes(small), time));
   WriteBytes(folder / L"Data" / L"photos.dpg", ContainerBytes(kZeroStamp, files));
+  WriteBytes(folder / L"Data" / L"zzz.dpg",
+             ContainerBytes(kZeroStamp, {MakeStoredFile("large.jpg", ReadBytes(large), time),
+                                         MakeStoredFile("small.png", ReadBytes(small), time)}));
   return folder;
 }
 
@@ -83,12 +84,13 @@ bool ShowsNoPreview(HWND frame) {
   return shot.width > 8 && shot.At(1, 1) == kBlack && shot.RedPixels() > 20;
 }
 
-// Waits, looking every millisecond or two, until the frame shows a picture; the time from
-// start, or a negative figure when it never did.
+// Waits until the frame shows a picture, looking every 5 ms (a look reads the screen,
+// which costs the machine's time too); the time from start, or a negative figure when
+// it never did.
 double UntilPicture(HWND frame, Clock::time_point start, Duration timeout = 120s) {
   while (Clock::now() - start < timeout) {
     if (ShowsPicture(frame)) return Milliseconds(Clock::now() - start);
-    Sleep(1);
+    Sleep(5);
   }
   return -1;
 }
@@ -119,9 +121,12 @@ class Prober {
   std::thread thread_;
 };
 
-// Back to "无预览" with no row selected: a click on the entry opens it again.
-void ClearFrame(HWND main, HWND frame) {
-  ClickListBoxItem(GetDlgItem(main, IDL_ENTRIES), 0);
+// Opens the entry of that name, which shows "无预览" with no row selected.
+void OpenEntry(HWND main, HWND frame, const std::wstring& name) {
+  HWND entries = GetDlgItem(main, IDL_ENTRIES);
+  std::vector<std::wstring> names = ListBoxItems(entries);
+  int index = static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  ClickListBoxItem(entries, index);
   WaitUntil([&] { return ShowsNoPreview(frame); }, 60s);
 }
 
@@ -143,8 +148,9 @@ void MeasureProgram(const Program& program, const std::filesystem::path& folder)
   HWND main = AcceptAgreementForMainWindow(running);
   HWND list = main ? GetDlgItem(main, IDL_FILES) : nullptr;
   HWND frame = main ? GetDlgItem(main, IDF_PREVIEW) : nullptr;
-  if (main) ClickListBoxItem(GetDlgItem(main, IDL_ENTRIES), 0);
-  if (!main || !WaitUntil([&] { return ListViewRows(list, 1).size() == kPhotos + 2; }, 120s)) {
+  if (main) WaitUntil([&] { return ListBoxItems(GetDlgItem(main, IDL_ENTRIES)).size() == 2; }, 120s);
+  if (main) OpenEntry(main, frame, L"photos");
+  if (!main || !WaitUntil([&] { return ListViewRows(list, 1).size() == kPhotos; }, 120s)) {
     std::printf("%-8s the program did not come up with its photos\n", program.label.c_str());
     return;
   }
@@ -154,7 +160,7 @@ void MeasureProgram(const Program& program, const std::filesystem::path& folder)
   for (int i = 0; i < kRepeats; ++i) {
     // A program that decodes every row of the range on the window's thread takes long.
     const bool rangeToo = i < 3;
-    ClearFrame(main, frame);
+    OpenEntry(main, frame, L"photos");
     Prober prober(main);
     Clock::time_point start = Clock::now();
     SelectListViewRow(list, i);
@@ -162,11 +168,9 @@ void MeasureProgram(const Program& program, const std::filesystem::path& folder)
     longestWait.push_back(prober.Stop());
 
     if (!rangeToo) continue;
-    ClearFrame(main, frame);
-    std::vector<int> all;
-    for (int row = 0; row < kPhotos; ++row) all.push_back(row);
+    OpenEntry(main, frame, L"photos");
     start = Clock::now();
-    SelectListViewRows(list, all);
+    SelectAllListViewRows(list);
     SelectListViewRow(list, kPhotos - 1 - i);
     range.push_back(UntilPicture(frame, start));
   }
@@ -175,11 +179,11 @@ void MeasureProgram(const Program& program, const std::filesystem::path& folder)
   std::printf("%-8s 30 photos selected at once, then one clicked: to its picture %8.1f ms\n", program.label.c_str(),
               Median(range));
 
-  ClearFrame(main, frame);
+  OpenEntry(main, frame, L"zzz");
   const std::size_t cleared = PrivateBytes(running.Id());
-  SelectListViewRow(list, kPhotos);  // large.jpg
+  SelectListViewRow(list, 0);  // large.jpg
   UntilPicture(frame, Clock::now());
-  SelectListViewRow(list, kPhotos + 1);  // small.png
+  SelectListViewRow(list, 1);  // small.png
   Sleep(500);
   WaitUntil([&] { return ShowsPicture(frame); }, 60s);
   const std::size_t after = PrivateBytes(running.Id());

@@ -92,6 +92,8 @@ void SelectListViewRows(HWND list, const std::vector<int>& rows) {
 
 void SelectListViewRow(HWND list, int row) { SelectListViewRows(list, {row}); }
 
+void SelectAllListViewRows(HWND list) { SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }
+
 // A lone double click does not move the selection, so the row is selected first.
 void ActivateListViewRow(HWND list, int row) {
   SelectListViewRow(list, row);

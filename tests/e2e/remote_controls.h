@@ -22,6 +22,8 @@ std::vector<std::vector<std::wstring>> ListViewRows(HWND list, int columns);
 void SelectListViewRow(HWND list, int row);
 // Selects several rows at once (others are deselected).
 void SelectListViewRows(HWND list, const std::vector<int>& rows);
+// Selects every row in one message, as Ctrl+A or a range click does.
+void SelectAllListViewRows(HWND list);
 // Double-clicks a row: the owner gets NM_DBLCLK and LVN_ITEMACTIVATE.
 void ActivateListViewRow(HWND list, int row);
 
