@@ -187,10 +187,11 @@ void MeasureProgram(const Program& program, const std::filesystem::path& folder)
   Sleep(500);
   WaitUntil([&] { return ShowsPicture(frame); }, 60s);
   const std::size_t after = PrivateBytes(running.Id());
-  std::printf("%-8s private bytes: at start %.1f MiB, before the large photo %.1f MiB, after it and a small "
-              "picture %.1f MiB (%+.1f MiB over the start)\n",
-              program.label.c_str(), baseline / 1048576.0, cleared / 1048576.0, after / 1048576.0,
-              (static_cast<double>(after) - static_cast<double>(baseline)) / 1048576.0);
+  std::printf(
+      "%-8s private bytes: at start %.1f MiB, before the large photo %.1f MiB, after it and a small "
+      "picture %.1f MiB (%+.1f MiB over the start)\n",
+      program.label.c_str(), baseline / 1048576.0, cleared / 1048576.0, after / 1048576.0,
+      (static_cast<double>(after) - static_cast<double>(baseline)) / 1048576.0);
   std::fflush(stdout);
   CloseAndQuit(running.Id(), main);
 }
@@ -204,7 +205,8 @@ int Run(int argc, wchar_t** argv) {
   for (int i = 4; i < argc; ++i) {
     std::wstring argument = argv[i];
     std::size_t equals = argument.find(L'=');
-    if (equals != std::wstring::npos) programs.push_back({Cp936(argument.substr(0, equals)), argument.substr(equals + 1)});
+    if (equals != std::wstring::npos)
+      programs.push_back({Cp936(argument.substr(0, equals)), argument.substr(equals + 1)});
   }
   if (programs.empty()) programs.push_back({"today", BuildFolder() / L"Folvane.exe"});
   const std::filesystem::path folder = PreparedFolder(argv[1], argv[2], argv[3]);
