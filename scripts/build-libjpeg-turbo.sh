@@ -24,8 +24,11 @@ started=$(date +%s)
 apt_root="$third_party/apt"
 sources="$third_party/sources"
 mkdir -p "$apt_root/lists/partial" "$apt_root/cache/archives/partial" "$apt_root/sources.list.d" "$sources"
+# The security suite too: apt-get source takes the newest version, so a fresh build picks
+# up Debian's security fixes of the library.
 cat >"$apt_root/sources.list" <<'EOF'
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
 EOF
 apt_options=(
   -o "Dir::Etc::SourceList=$apt_root/sources.list"
