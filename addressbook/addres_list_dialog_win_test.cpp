@@ -136,8 +136,9 @@ TEST_F(AddresListTest, FiltersAndShowsTheSelectedRowsContact) {
     EXPECT_EQ(RowNames(dialog), (Names{kZhangSan, "Zhang", kZhaoSi}));
     Search(dialog, "zs");
     EXPECT_EQ(RowNames(dialog), (Names{kZhangSan, kZhaoSi}));
+    // The prefix's match first, then the names read in pinyin.
     Search(dialog, "zh");
-    EXPECT_EQ(RowNames(dialog), (Names{"Zhang"}));
+    EXPECT_EQ(RowNames(dialog), (Names{"Zhang", kZhangSan, kZhaoSi}));
     Search(dialog, "\xD5\xC5");
     EXPECT_EQ(RowNames(dialog), (Names{kZhangSan}));
     Search(dialog, "zs");

@@ -1,5 +1,6 @@
 // One keystroke in the address book's search with 10,000 contacts: the filter over every
-// contact and the names of the rows the list then shows, the model's part without windows.
+// contact (the prefix and initials rule, then pinyin for a query of letters) and the
+// names of the rows the list then shows, the model's part without windows.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -54,6 +55,8 @@ BENCHMARK_CAPTURE(Keystroke, empty_query_all_rows, "")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(Keystroke, z, "z")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Keystroke, zs, "zs")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Keystroke, Zhang1, "Zhang1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keystroke, zhangs, "zhangs")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keystroke, zhangsanfeng, "zhangsanfeng")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace folvane

@@ -37,8 +37,11 @@ TEST(AddressBookList, FiltersByPrefixAndInitials) {
   EXPECT_EQ(RowNames(list), (Names{kZhangSan, "Zhang", kZhaoSi}));
   list.Filter("zs");
   EXPECT_EQ(list.RowMap(), (Rows{0, 2}));
+  // The prefix rule's match first, then those read in pinyin: zh(ang) san, zh(ao) si.
   list.Filter("zH");
-  EXPECT_EQ(RowNames(list), (Names{"Zhang"}));
+  EXPECT_EQ(RowNames(list), (Names{"Zhang", kZhangSan, kZhaoSi}));
+  list.Filter("zhaos");
+  EXPECT_EQ(RowNames(list), (Names{kZhaoSi}));
   list.Filter("\xD5\xC5");
   EXPECT_EQ(list.RowMap(), (Rows{0}));
   list.Filter("q");

@@ -5,6 +5,7 @@
 
 #include "catalogue/entry_catalogue.h"
 #include "system/codepage.h"
+#include "system/pinyin.h"
 
 namespace folvane {
 namespace {
@@ -56,10 +57,21 @@ std::vector<std::string> CFileList::EntryNames() const {
   return names;
 }
 
+// The names that hold the text come first, in listing order; then, for a text of letters,
+// the names that it reads over in pinyin.
 std::vector<std::string> CFileList::EntriesMatching(const std::string& foldedPattern) const {
   std::vector<std::string> names;
-  for (const Entry& entry : entries_) {
-    if (FoldedNameMatches(entry.folded, foldedPattern)) names.push_back(entry.name);
+  std::vector<bool> listed(entries_.size(), false);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (FoldedNameMatches(entries_[i].folded, foldedPattern)) {
+      names.push_back(entries_[i].name);
+      listed[i] = true;
+    }
+  }
+  if (!IsPinyinQuery(foldedPattern)) return names;
+  PinyinMatcher pinyin(foldedPattern);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!listed[i] && pinyin.Matches(entries_[i].name)) names.push_back(entries_[i].name);
   }
   return names;
 }

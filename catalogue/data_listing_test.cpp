@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "system/codepage.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/slash_file_access.h"
 
@@ -216,6 +217,21 @@ TEST(CFileList, MatchingFoldsLettersAndKeepsListingOrder) {
   EXPECT_EQ(listing.EntriesMatching(""), all);
   EXPECT_TRUE(listing.HasEntry("XAB1"));
   EXPECT_FALSE(listing.HasEntry("xab1"));
+}
+
+// The names that hold the text come first, in listing order; then those that the text
+// reads over in pinyin, with any reading of a character.
+TEST(CFileList, PinyinMatchesFollowTheNamesThatHoldTheText) {
+  NativeProgramFolder folder("listing-pinyin");
+  ASSERT_EQ(mkdir("Data", 0777), 0);
+  // Names on this file system are bytes: the code page's, as Windows gives them.
+  for (const char* name : {"张三日记", "zsrj notes", "音乐", "其他"}) Touch("Data/" + Cp936(name) + ".dpg");
+  SlashFileAccess files;
+  CFileList listing("Data", files);
+  EXPECT_EQ(listing.EntriesMatching("zsrj"), (Names{"zsrj notes", Cp936("张三日记")}));
+  EXPECT_EQ(listing.EntriesMatching("yl"), Names{Cp936("音乐")});
+  EXPECT_EQ(listing.EntriesMatching("yinyue"), Names{Cp936("音乐")});
+  EXPECT_TRUE(listing.EntriesMatching("zz").empty());
 }
 
 }  // namespace

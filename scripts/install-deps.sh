@@ -11,6 +11,7 @@ packages=(
   wine64 wine xvfb xauth
   fonts-wine fonts-wqy-microhei fonts-arphic-ukai
   imagemagick p7zip-full liblnk-utils
+  unicode-data
 )
 
 missing=()

@@ -47,6 +47,7 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 (cd "$work" && FOLVANE_BENCH_FILES=$files "$build_dir/entry_package_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/data_listing_benchmark" --benchmark_counters_tabular=true)
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo
