@@ -48,8 +48,9 @@ LocalTime ToLocal(const EventTime& time) {
 // The start-day window ends 10000 minute-key units after the start, which is not always
 // a real minute: the real minute just before it is the window's last.
 LocalTime LastRealMinuteUpTo(std::uint64_t key) {
-  LocalTime time{static_cast<int>(key / 100000000), static_cast<int>(key / 1000000 % 100),
-                 static_cast<int>(key / 10000 % 100), static_cast<int>(key / 100 % 100), static_cast<int>(key % 100), 0};
+  LocalTime time{static_cast<int>(key / 100000000),   static_cast<int>(key / 1000000 % 100),
+                 static_cast<int>(key / 10000 % 100), static_cast<int>(key / 100 % 100),
+                 static_cast<int>(key % 100),         0};
   if (time.hour > 23) {
     time.hour = 23;
     time.minute = 59;
