@@ -16,9 +16,9 @@ struct Column {
   int width;
 };
 constexpr std::array<Column, 3> kColumns{{
-    {notebook_texts::kColumnName, 220},
+    {notebook_texts::kColumnName, 190},
     {notebook_texts::kColumnDue, 130},
-    {notebook_texts::kColumnAgo, 120},
+    {notebook_texts::kColumnAgo, 115},
 }};
 
 }  // namespace
