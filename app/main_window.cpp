@@ -138,8 +138,9 @@ bool CFolvaneDlg::OnInit() {
   dpi_ = DpiOfWindow(Handle());
   CreateEntriesList();
   tooltip_.Create(Handle());
-  // Before the reminder timers start.
-  notebook_.Load();
+  // Before the reminder timers start. The file's last write is where the last run
+  // stopped reminding: the first scan lists what was missed since.
+  notebook_.Load(LocalTimeOfFile);
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), kMainWindowTitle);
@@ -253,6 +254,9 @@ void CFolvaneDlg::OnTimer(UINT_PTR id) {
 void CFolvaneDlg::ShowAtStart() {
   ShowWindow(Handle(), Narrow(CommandLineArguments()) == "-min" ? SW_MINIMIZE : SW_SHOWNORMAL);
   KillTimer(Handle(), kStartShowTimer);
+  // What was missed while the program was not running shows with the window, before the
+  // first scan's popups.
+  notebook_.MissedScan();
 }
 
 // Run with the window as owner; declining the agreement here ends the program.
@@ -392,6 +396,16 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       result = TRUE;
       return true;
     }
+    case WM_POWERBROADCAST:
+      // Back from sleep: a due reminder does not wait for the next tick, and the gap
+      // since the last scan lists what was missed. Posted, so that the broadcast returns
+      // at once.
+      if (wParam == PBT_APMRESUMEAUTOMATIC) {
+        PostMessageW(Handle(), TrayIcon::kCallbackMessage, TrayIcon::kIdentifier, kTrayScanRequest);
+      }
+      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
+      result = TRUE;
+      return true;
     case WM_QUERYENDSESSION:
       // Nothing here may hold the session up: what is not saved yet stays in Tmp.
       SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);

@@ -103,6 +103,9 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void SetTrayTooltip(const std::string& text) override;
   void ClearTrayBalloon() override;
   void ModifyTrayIcon(TrayRecord record) override;
+  void ShowMissedReminders(const std::vector<MissedReminder>& missed) override;
+  // The local time of a file's last write, through the time zone's rules of that date.
+  static std::optional<LocalTime> LocalTimeOfFile(FileTime time);
 
   // The search box's text changed: by the user, not by ShowSearchText.
   void OnSearchChanged();

@@ -4,6 +4,7 @@
 
 #include "app/app_texts.h"
 #include "app/main_window.h"
+#include "notebook/missed_reminders_dialog.h"
 #include "notebook/note_info_dialog.h"
 #include "resources/resource_ids.h"
 #include "system/archive_layout.h"
@@ -123,6 +124,22 @@ void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }
 ReminderAnswer CFolvaneDlg::ShowNoteInfo(const std::string& name, const std::string& content) {
   NoteInfo popup(name, content);
   return popup.Ask(Handle());
+}
+
+// Above every other window, like the popups, also while this window is hidden.
+void CFolvaneDlg::ShowMissedReminders(const std::vector<MissedReminder>& missed) {
+  MissedReminders window(missed);
+  window.Run(Handle());
+}
+
+std::optional<LocalTime> CFolvaneDlg::LocalTimeOfFile(FileTime time) {
+  FILETIME utc{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  SYSTEMTIME universal{};
+  SYSTEMTIME local{};
+  if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    return std::nullopt;
+  }
+  return LocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }
 
 void CFolvaneDlg::SetTrayTooltip(const std::string& text) { trayIcon_.SetTooltip(text); }

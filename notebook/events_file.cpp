@@ -179,8 +179,12 @@ void EventsStore::LoadEvents(EventList& events) {
   FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
   bool read = false;
   std::string bytes;
+  std::optional<FileTime> written;
+  lastWritten_.reset();
   if (opened.ok()) {
     bytes = ReadWhole(*opened.value(), read);
+    FileResult<FileTime> time = opened.value()->LastWriteTime();
+    if (time.ok() && time.value() != 0) written = time.value();
     opened.value().reset();
   }
   if (!read) {
@@ -208,6 +212,7 @@ void EventsStore::LoadEvents(EventList& events) {
       events.Clear();
       return;
   }
+  lastWritten_ = written;
   events.reservedWord = decoded.reservedWord;
   events.ReplaceWithLoaded(std::move(decoded.events));
 }

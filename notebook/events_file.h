@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,9 @@ class EventsStore {
   const std::string& DamagedCopy() const { return damagedCopy_; }
   // Where the refused file goes at the first save of events (or went), or empty.
   const std::string& RefusedCopy() const { return refusedCopy_; }
+  // When the file that LoadEvents read whole or in part was last written; none when
+  // nothing was read or the time is unknown (zero).
+  std::optional<FileTime> LastWritten() const { return lastWritten_; }
 
  private:
   void Restore();
@@ -86,6 +90,7 @@ class EventsStore {
   bool refusedInPlace_ = false;
   std::string damagedCopy_;
   std::string refusedCopy_;
+  std::optional<FileTime> lastWritten_;
 };
 
 }  // namespace folvane

@@ -18,6 +18,13 @@
 namespace folvane {
 namespace {
 
+// Picks the snooze length at index in the popup's list, as the user would.
+void ChooseSnooze(HWND popup, int index) {
+  HWND list = GetDlgItem(popup, IDL_SNOOZE_LENGTH);
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(popup, WM_COMMAND, MAKEWPARAM(IDL_SNOOZE_LENGTH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
 TEST(NoteInfo, ShowsTheEventTopmostAndAnswersByItsButtons) {
   struct Case {
     const char* what;
@@ -30,6 +37,25 @@ TEST(NoteInfo, ShowsTheEventTopmostAndAnswersByItsButtons) {
       {"Esc", [](HWND popup) { PostMessageW(GetDlgItem(popup, IDOK), WM_KEYDOWN, VK_ESCAPE, 0); },
        ReminderAnswer::StopRemind},
       {"the close box", [](HWND popup) { PostMessageW(popup, WM_CLOSE, 0, 0); }, ReminderAnswer::StopRemind},
+      {"稍后提醒 as it comes", [](HWND popup) { Click(popup, IDB_SNOOZE); }, ReminderAnswer::Snooze5Minutes},
+      {"稍后提醒 for 10 分钟",
+       [](HWND popup) {
+         ChooseSnooze(popup, 1);
+         Click(popup, IDB_SNOOZE);
+       },
+       ReminderAnswer::Snooze10Minutes},
+      {"稍后提醒 for 1 小时",
+       [](HWND popup) {
+         ChooseSnooze(popup, 3);
+         Click(popup, IDB_SNOOZE);
+       },
+       ReminderAnswer::Snooze1Hour},
+      {"a length chosen, then 确定",
+       [](HWND popup) {
+         ChooseSnooze(popup, 2);
+         Click(popup, IDOK);
+       },
+       ReminderAnswer::Again},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -40,6 +66,17 @@ TEST(NoteInfo, ShowsTheEventTopmostAndAnswersByItsButtons) {
       EXPECT_TRUE(GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
       EXPECT_EQ(GetFocus(), GetDlgItem(popup, IDOK));
       EXPECT_EQ(TextOf(GetDlgItem(popup, IDCANCEL)), Widen(Cp936("不再提醒")));
+      EXPECT_EQ(TextOf(GetDlgItem(popup, IDB_SNOOZE)), Widen(Cp936("稍后提醒")));
+      HWND lengths = GetDlgItem(popup, IDL_SNOOZE_LENGTH);
+      std::vector<std::wstring> items;
+      for (int i = 0; i < SendMessageW(lengths, CB_GETCOUNT, 0, 0); ++i) {
+        wchar_t text[32] = {};
+        SendMessageW(lengths, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+      }
+      EXPECT_EQ(items, (std::vector<std::wstring>{Widen(Cp936("5 分钟")), Widen(Cp936("10 分钟")),
+                                                  Widen(Cp936("30 分钟")), Widen(Cp936("1 小时"))}));
+      EXPECT_EQ(SendMessageW(lengths, CB_GETCURSEL, 0, 0), 0);
       c.close(popup);
     });
     NoteInfo popup(Cp936("牙医"), "two o'clock\r\nbring the card");
@@ -85,6 +122,7 @@ class PopupView final : public ReminderView {
   void SetTrayTooltip(const std::string& text) override { tooltip = text; }
   void ClearTrayBalloon() override {}
   void ModifyTrayIcon(TrayRecord) override {}
+  void ShowMissedReminders(const std::vector<MissedReminder>&) override {}
   std::string tooltip;
 };
 

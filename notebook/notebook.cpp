@@ -7,9 +7,12 @@ Notebook::Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderV
 
 // A file that was refused or damaged still counts as read: the store itself keeps it
 // from being overwritten.
-void Notebook::Load() {
+void Notebook::Load(const FileTimeToLocal& toLocal) {
   store_.LoadEvents(events_);
   loaded_ = true;
+  std::optional<FileTime> written = store_.LastWritten();
+  if (!written || !toLocal) return;
+  if (std::optional<LocalTime> local = toLocal(*written)) reminders_.SetPreviousScan(*local);
 }
 
 void Notebook::Save() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "notebook/event_list.h"
 #include "notebook/events_file.h"
 #include "notebook/reminders.h"
@@ -16,8 +19,13 @@ class Notebook {
  public:
   Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderView& view);
 
-  // Before the first reminder scan.
-  void Load();
+  // The local time of a file time, or none when it cannot be told.
+  using FileTimeToLocal = std::function<std::optional<LocalTime>(FileTime)>;
+
+  // Before the first reminder scan. The file is written at every end of the program, so
+  // its last write (in local time through toLocal) is where the program stopped
+  // reminding: the first scan lists what was missed since.
+  void Load(const FileTimeToLocal& toLocal = {});
   // The save at every end of the program. Nothing is written before the file has been
   // read: an empty notebook would replace the user's events.
   void Save();
@@ -27,6 +35,8 @@ class Notebook {
 
   void ReminderScan(ScanTrigger trigger) { reminders_.ReminderScan(trigger); }
   void BlinkStep() { reminders_.BlinkStep(); }
+  // The missed reminders since the last scan (or the last run), without the scan.
+  void MissedScan() { reminders_.MissedScan(); }
 
   // After the notebook's dialog has closed: its events are saved whether or not anything
   // changed, and the reminders' tooltip and balloon are emptied for the scan that follows.

@@ -25,6 +25,11 @@ class RecordingView final : public ReminderView {
   void SetTrayTooltip(const std::string& text) override { log.push_back("tooltip [" + text + "]"); }
   void ClearTrayBalloon() override { log.push_back("balloon cleared"); }
   void ModifyTrayIcon(TrayRecord) override {}
+  void ShowMissedReminders(const std::vector<MissedReminder>& missed) override {
+    std::string line = "missed";
+    for (const MissedReminder& item : missed) line += " " + item.name;
+    log.push_back(line);
+  }
 
   std::vector<std::string> log;
   ReminderAnswer answer = ReminderAnswer::Again;

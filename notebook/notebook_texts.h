@@ -33,4 +33,21 @@ inline constexpr const char* kColumnInterval = "提示间隔";
 inline constexpr const char* kRepeatOnce = "一次";
 inline constexpr const char* kDeleteQuestion = "确定删除该项么？";
 
+// The window of missed reminders: its caption and columns, and how long ago an event was
+// due ("%d" is a number of minutes, hours or days).
+inline constexpr const char* kMissedCaption = "错过的提醒";
+inline constexpr const char* kColumnDue = "到期时间";
+inline constexpr const char* kColumnAgo = "已过去";
+inline constexpr const char* kMinutesAgo = "%d 分钟前";
+inline constexpr const char* kHoursAgo = "%d 小时 %d 分钟前";
+inline constexpr const char* kDaysAgo = "%d 天 %d 小时前";
+
+// The reminder popup's snooze choice and its lengths.
+inline constexpr const char* kSnooze = "稍后提醒";
+inline constexpr const char* kSnooze5Minutes = "5 分钟";
+inline constexpr const char* kSnooze10Minutes = "10 分钟";
+inline constexpr const char* kSnooze30Minutes = "30 分钟";
+inline constexpr const char* kSnooze1Hour = "1 小时";
+inline constexpr const char* kOk = "确定";
+
 }  // namespace folvane::notebook_texts

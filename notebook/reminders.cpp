@@ -1,6 +1,7 @@
 #include "notebook/reminders.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "system/codepage.h"
 
@@ -14,6 +15,17 @@ constexpr std::size_t kLongestTooltipName = 63;
 constexpr std::string_view kLineBreak = "\r\n";
 
 }  // namespace
+
+std::uint32_t SnoozeMilliseconds(ReminderAnswer answer) {
+  constexpr std::uint32_t kMinute = 60000;
+  switch (answer) {
+    case ReminderAnswer::Snooze5Minutes: return 5 * kMinute;
+    case ReminderAnswer::Snooze10Minutes: return 10 * kMinute;
+    case ReminderAnswer::Snooze30Minutes: return 30 * kMinute;
+    case ReminderAnswer::Snooze1Hour: return 60 * kMinute;
+    default: return 0;
+  }
+}
 
 Reminders::Reminders(EventList& events, EventsStore& store, Clock& clock, ReminderView& view)
     : events_(events), store_(store), clock_(clock), view_(view) {}
@@ -32,9 +44,33 @@ void Reminders::Admit(NoteEvent& event) {
   view_.SetTrayTooltip(tooltip_);
 }
 
+// A wall clock set back makes no gap; the next scan measures from the new time.
+void Reminders::ListMissed(const LocalTime& now) {
+  std::optional<LocalTime> previous = std::exchange(previousScan_, now);
+  if (!previous || MinutesBetween(*previous, now) <= kLongestScanGapMinutes) return;
+  std::vector<MissedReminder> missed = FindMissedReminders(events_, *previous, now);
+  if (missed.empty()) return;
+  reminderBusy_ = true;
+  view_.ShowMissedReminders(missed);
+  reminderBusy_ = false;
+}
+
+void Reminders::MissedScan() {
+  if (!reminderBusy_) ListMissed(clock_.Now());
+}
+
+bool Reminders::Snoozed(std::uint32_t id, std::uint32_t ticks) const {
+  for (const Snooze& snooze : snoozes_) {
+    if (snooze.id == id) return static_cast<std::uint32_t>(ticks - snooze.since) < snooze.length;
+  }
+  return false;
+}
+
 void Reminders::ReminderScan(ScanTrigger trigger) {
-  LocalTime now = clock_.Now();
   if (reminderBusy_) return;
+  ListMissed(clock_.Now());
+  // The missed window may have stayed open for minutes.
+  LocalTime now = clock_.Now();
   tooltip_.clear();
   view_.SetTrayTooltip(tooltip_);
   view_.ClearTrayBalloon();
@@ -47,6 +83,7 @@ void Reminders::ReminderScan(ScanTrigger trigger) {
     // A left click admits the event whatever its interval, but restarts the interval
     // only when it is over, as a scan would have.
     std::uint32_t ticks = clock_.TickCount();
+    if (trigger != ScanTrigger::Click && Snoozed(event.id, ticks)) continue;
     if (IntervalOver(event, ticks)) {
       MarkReminded(event, ticks);
     } else if (trigger != ScanTrigger::Click) {
@@ -92,6 +129,15 @@ bool Reminders::ShowQueuedPopups() {
     if (answer == ReminderAnswer::NotShown) {
       // The user has seen nothing: the event stays pending, and the next scan finds it
       // as due as one that was never reminded.
+      event->lastReminder.reset();
+      continue;
+    }
+    // Any answer ends an earlier snooze; a snooze reminds as soon as it is over, whatever
+    // the interval.
+    snoozes_.erase(std::remove_if(snoozes_.begin(), snoozes_.end(), [id](const Snooze& s) { return s.id == id; }),
+                   snoozes_.end());
+    if (std::uint32_t length = SnoozeMilliseconds(answer)) {
+      snoozes_.push_back(Snooze{id, clock_.TickCount(), length});
       event->lastReminder.reset();
       continue;
     }

@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "notebook/event_list.h"
 #include "notebook/events_file.h"
+#include "notebook/missed_reminders.h"
 #include "system/clock.h"
 
 // The reminders: every scan finds the due events, lists them in the notification-area
@@ -21,9 +24,9 @@ enum class TrayRecord {
   Dark,  // no icon, the same tooltip: the dark half of a blink
 };
 
-// What started a scan: a click on the icon admits every due event whatever its interval;
-// every other request (timer, middle button, the notebook closing) admits only those
-// whose interval is over.
+// What started a scan: a click on the icon admits every due event whatever its interval
+// or snooze; every other request (timer, middle button, the notebook closing, a resume
+// from sleep) admits only those whose interval and snooze are over.
 enum class ScanTrigger { Click, Request };
 
 // The bytes of code page 936 text that the notification icon's tooltip field holds,
@@ -34,7 +37,15 @@ enum class ReminderAnswer {
   Again,       // "确定": remind again after the interval
   StopRemind,  // "不再提醒", Esc or the close box: turn the event's reminders off
   NotShown,    // the popup could not be shown: nobody answered, remind at the next scan
+  // "稍后提醒" with its length: no reminder from a timer before that time, then at once
+  Snooze5Minutes,
+  Snooze10Minutes,
+  Snooze30Minutes,
+  Snooze1Hour,
 };
+
+// The length of a snooze answer in milliseconds; 0 for the other answers.
+std::uint32_t SnoozeMilliseconds(ReminderAnswer answer);
 
 // What the reminders need of the window that owns them. Texts are code page 936.
 class ReminderView {
@@ -53,6 +64,8 @@ class ReminderView {
   virtual void ClearTrayBalloon() = 0;
   // Modifies the notification icon with one of the records.
   virtual void ModifyTrayIcon(TrayRecord record) = 0;
+  // The one window that lists the missed reminders; returns when the user has closed it.
+  virtual void ShowMissedReminders(const std::vector<MissedReminder>& missed) = 0;
 };
 
 class Reminders {
@@ -60,8 +73,13 @@ class Reminders {
   Reminders(EventList& events, EventsStore& store, Clock& clock, ReminderView& view);
 
   // Returns when every popup of the scan has been closed. A scan that starts while
-  // another one shows its popups does nothing.
+  // another one shows its popups does nothing. A scan more than two minutes after the
+  // one before (or after the time set by SetPreviousScan) first lists what was missed.
   void ReminderScan(ScanTrigger trigger);
+  // Where the gap of the next scan starts: the program's last run, at start.
+  void SetPreviousScan(const LocalTime& time) { previousScan_ = time; }
+  // Only the missed reminders' part of a scan, as at start.
+  void MissedScan();
   // The blink timer's step: while reminders are pending, the icon alternates between
   // shown and not shown.
   void BlinkStep();
@@ -71,6 +89,10 @@ class Reminders {
 
  private:
   void Admit(NoteEvent& event);
+  // Lists the reminders missed since the previous scan in one window; the window's own
+  // loop runs meanwhile, so the reminders count as busy.
+  void ListMissed(const LocalTime& now);
+  bool Snoozed(std::uint32_t id, std::uint32_t ticks) const;
   // Shows the queue's popups in order; false when an event was gone and the scan ended.
   bool ShowQueuedPopups();
 
@@ -83,6 +105,15 @@ class Reminders {
   bool reminderBusy_ = false;
   std::uint32_t blinkCounter_ = 0;
   std::string tooltip_;
+  std::optional<LocalTime> previousScan_;
+  // The snoozed events by id: the tick count of the answer and the snooze's length.
+  // Not stored: after a restart the first scan reminds anyway.
+  struct Snooze {
+    std::uint32_t id;
+    std::uint32_t since;
+    std::uint32_t length;
+  };
+  std::vector<Snooze> snoozes_;
 };
 
 }  // namespace folvane

@@ -28,10 +28,17 @@ class FakeReminderView final : public ReminderView {
     static constexpr const char* kNames[] = {"icon base", "icon lit", "icon dark"};
     log.push_back(kNames[static_cast<int>(record)]);
   }
+  void ShowMissedReminders(const std::vector<MissedReminder>& list) override {
+    std::string names;
+    for (const MissedReminder& item : list) names += (names.empty() ? "" : ",") + item.name;
+    log.push_back("missed " + names);
+    if (onMissed) onMissed();
+  }
 
   std::vector<std::string> log;
   std::string tooltip = "old";
   std::function<ReminderAnswer(const std::string& name)> onPopup;
+  std::function<void()> onMissed;
 };
 
 class RemindersTest : public testing::Test {

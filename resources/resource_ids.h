@@ -89,6 +89,13 @@
 // Reminder popup
 #define IDD_NOTE_INFO 135
 #define IDE_NOTE_CONTENT 1000
+#define IDL_SNOOZE_LENGTH 1001
+#define IDB_SNOOZE 1002
+
+// Missed reminders
+#define IDD_MISSED_REMINDERS 146
+#define IDL_MISSED 1001
+#define IDE_MISSED_CONTENT 1002
 
 // Address book list and contact dialogs
 #define IDD_ADDRES_LIST 133
