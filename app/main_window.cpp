@@ -161,6 +161,8 @@ bool CFolvaneDlg::OnInit() {
   SetUpPreviewFrame();
   tooltip_.AddTool(entries_.Handle());
   tooltip_.AddTool(Item(IDL_FILES));
+  // The controls do not take files, so the shell hands a drop on any of them to the window.
+  DragAcceptFiles(Handle(), TRUE);
   PlaceWindow();
   SetTimer(Handle(), kStartShowTimer, kStartShowDelay, nullptr);
   return true;
@@ -415,6 +417,10 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       if (wParam) OnSessionEnd();
       SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, 0);
       result = TRUE;
+      return true;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      result = 0;
       return true;
     case WM_PAINT: result = TRUE; return PaintMinimised();
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;

@@ -71,6 +71,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // The layout of a size change, for the present client size.
   void LayOutAgain();
   void UpdateTipTexts();
+  // Files dropped onto the window or one of its controls.
+  void OnDropFiles(HDROP drop);
   void ShowInstructions();
   void RunPasswordDialog();
   void OpenAddressBook();

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,11 +16,13 @@
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
+#include "system/format.h"
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/wine_trash.h"
 
 namespace folvane {
 namespace {
@@ -69,6 +72,143 @@ class MainWindowCommands : public testing::Test {
 };
 
 void Search(HWND window, const char* text) { SetDlgItemTextW(window, IDE_SEARCH, Widen(Cp936(text)).c_str()); }
+
+// Drops the paths onto the window at a point of its client area, as the shell does: a
+// DROPFILES block followed by the wide paths, each ended by a zero, and a second zero.
+void DropFiles(HWND window, const std::vector<std::wstring>& paths, POINT point) {
+  std::size_t characters = 1;
+  for (const std::wstring& path : paths) characters += path.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->pt = point;
+  header->fWide = TRUE;
+  auto* names = reinterpret_cast<wchar_t*>(header + 1);
+  for (const std::wstring& path : paths) {
+    std::copy(path.begin(), path.end(), names);
+    names += path.size() + 1;
+  }
+  GlobalUnlock(memory);
+  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+// The middle of a control, or of a row of the entries list, in the window's client area.
+POINT MiddleOf(HWND window, int control, int row = -1) {
+  HWND child = GetDlgItem(window, control);
+  RECT rect;
+  if (row >= 0) {
+    SendMessageW(child, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
+  } else {
+    GetClientRect(child, &rect);
+  }
+  POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  MapWindowPoints(child, window, &middle, 1);
+  return middle;
+}
+
+int ProgressRangeEnd(HWND window) {
+  return static_cast<int>(SendDlgItemMessageW(window, IDP_IMPORT_PROGRESS, PBM_GETRANGE, FALSE, 0));
+}
+
+// Files dropped onto the file list go into the open entry as the import command puts
+// them, with its progress bar and its question for a name already stored; dropped onto
+// an entry's row, into that entry. Folders are named and left out; while a stored file
+// is open, nothing is imported and no other entry is chosen.
+TEST_F(MainWindowCommands, DroppedFilesAreImportedLikeTheImportCommand) {
+  const std::wstring storedAgain = scratch_.WidePath() + L"\\a.txt";
+  const std::wstring fresh = scratch_.WidePath() + L"\\" + Widen(Cp936("新文件.txt"));
+  const std::wstring folder = scratch_.WidePath() + L"\\photos";
+  { std::ofstream(std::filesystem::path(storedAgain)) << "changed text"; }
+  { std::ofstream(std::filesystem::path(fresh)) << "fresh"; }
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    Search(window, "");
+    ASSERT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
+
+    ui_.answers = {Answer::Yes};
+    DropFiles(window, {storedAgain, fresh}, MiddleOf(window, IDL_FILES));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), "a.txt"));
+    EXPECT_EQ(ProgressRangeEnd(window), 2);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDP_IMPORT_PROGRESS, PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 2);
+    EntryPackage* alpha = dialog.Archive().CurrentEntry();
+    EXPECT_EQ(alpha->ReadStoredFile("a.txt"), std::vector<std::uint8_t>({'c', 'h', 'a', 'n', 'g', 'e', 'd', ' ', 't',
+                                                                         'e', 'x', 't'}));
+    EXPECT_TRUE(alpha->ReadStoredFile(Cp936("新文件.txt")).has_value());
+
+    ui_.shown.clear();
+    DropFiles(window, {folder}, MiddleOf(window, IDL_FILES));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kFoldersNotImported) + "\r\n" + Narrow(folder));
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 2);
+
+    ui_.shown.clear();
+    DropFiles(window, {fresh}, MiddleOf(window, IDL_ENTRIES, 1));
+    EXPECT_TRUE(ui_.shown.empty());
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "beta");
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 2);
+
+    ASSERT_TRUE(dialog.Archive().CurrentEntry()->RecordOpened("a.txt"));
+    DropFiles(window, {storedAgain}, MiddleOf(window, IDL_ENTRIES, 0));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kCloseOpenedFilesFirst));
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "beta");
+    ui_.answers = {Answer::No};
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_SAVE_CHANGES, BN_CLICKED), 0);
+  });
+}
+
+std::string BytesOf(const std::wstring& path) {
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The deleted entry's container is in the trash, byte for byte, from where the user
+// can put it back.
+TEST_F(MainWindowCommands, DeletedEntryGoesToTheRecycleBinWhole) {
+  const std::wstring trash = TrashFilesFolder();
+  ASSERT_FALSE(trash.empty()) << "XDG_DATA_HOME names no trash";
+  ClearFromTrash(L"alpha.dpg");
+  const std::string container = BytesOf(scratch_.WidePath() + L"\\Data\\alpha.dpg");
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    Search(window, "");
+    ui_.answers = {Answer::Yes};
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_DELETE_ENTRY, BN_CLICKED), 0);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "beta");
+  });
+  EXPECT_EQ(DataFiles(), std::set<std::wstring>{L"beta.dpg"});
+  EXPECT_EQ(BytesOf(trash + L"\\alpha.dpg"), container);
+  ClearFromTrash(L"alpha.dpg");
+}
+
+// A bin that cannot take the container: the user is asked, naming the entry, and it is
+// deleted for good only on Yes.
+TEST_F(MainWindowCommands, ABinThatRefusesAsksBeforeDeletingForGood) {
+  RefusingTrash refusing;
+  ASSERT_TRUE(refusing.Refuses()) << "XDG_DATA_HOME names no trash";
+  const std::string forGood = Format(Cp936(catalogue_texts::kDeleteForGoodQuestion).c_str(), "alpha");
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    Search(window, "");
+    ui_.answers = {Answer::Yes, Answer::No};
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_DELETE_ENTRY, BN_CLICKED), 0);
+    ASSERT_EQ(ui_.shown.size(), 2u);
+    EXPECT_EQ(ui_.shown[1].text, forGood);
+    EXPECT_EQ(DataFiles(), (std::set<std::wstring>{L"alpha.dpg", L"beta.dpg"}));
+
+    ui_.shown.clear();
+    ui_.answers = {Answer::Yes, Answer::Yes};
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_DELETE_ENTRY, BN_CLICKED), 0);
+    ASSERT_EQ(ui_.shown.size(), 2u);
+    EXPECT_EQ(ui_.shown[1].text, forGood);
+    EXPECT_EQ(DataFiles(), std::set<std::wstring>{L"beta.dpg"});
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_ENTRIES, LB_GETCOUNT, 0, 0), 1);
+  });
+}
 
 TEST_F(MainWindowCommands, EveryGuardedCommandIsRefusedWhileAFileIsOpen) {
   const std::set<std::wstring> before = DataFiles();

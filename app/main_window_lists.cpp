@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "catalogue/new_info_dialog.h"
+#include "framework/dropped_files.h"
 #include "framework/file_dialogs.h"
 #include "framework/progress_bar.h"
 #include "resources/resource_ids.h"
@@ -34,6 +35,21 @@ constexpr std::size_t kTextCapacity = 300;
 void CFolvaneDlg::CreateEntriesList() {
   entries_.Create(Handle(), IDL_ENTRIES, RECT{Scaled(5), Scaled(70), Scaled(300), Scaled(500)});
   SetWindowPos(entries_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// A drop onto an entry's row goes into that entry; anywhere else, into the open one.
+void CFolvaneDlg::OnDropFiles(HDROP drop) {
+  DroppedFiles dropped = TakeDroppedFiles(drop);
+  POINT inEntries = dropped.point;
+  MapWindowPoints(Handle(), entries_.Handle(), &inEntries, 1);
+  RECT entriesArea;
+  GetClientRect(entries_.Handle(), &entriesArea);
+  int row = PtInRect(&entriesArea, inEntries) ? entries_.List().ItemFromPoint(inEntries) : -1;
+  if (row >= 0) {
+    archive_.ImportDroppedFilesInto(row, dropped.files, dropped.folders);
+  } else {
+    archive_.ImportDroppedFiles(entries_.Selection(), dropped.files, dropped.folders);
+  }
 }
 
 void CFolvaneDlg::SetUpFileList() {

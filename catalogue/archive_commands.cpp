@@ -185,9 +185,20 @@ void ArchiveCommands::DeleteEntry(int row) {
   if (name.empty()) return;
   if (ui_.Ask(Buttons::YesNo, Format(Cp936(catalogue_texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes)
     return;
-  if (!files_.Delete(ContainerPath(name)).ok()) {
-    ui_.Notice(Cp936(catalogue_texts::kDeleteFailed));
-    return;
+  // To the Recycle Bin, from where the user can take it back; deleted for good only on
+  // the user's word when the bin cannot take it.
+  std::string container = ContainerPath(name);
+  if (!files_.MoveToRecycleBin(container).ok()) {
+    bool deleted = false;
+    if (files_.Exists(container)) {
+      std::string question = Format(Cp936(catalogue_texts::kDeleteForGoodQuestion).c_str(), name.c_str());
+      if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return;
+      deleted = files_.Delete(container).ok();
+    }
+    if (!deleted) {
+      ui_.Notice(Cp936(catalogue_texts::kDeleteFailed));
+      return;
+    }
   }
   dataListing_.Refresh();
   FilterEntries(searchText_);
@@ -222,6 +233,38 @@ void ArchiveCommands::ImportFiles(int row) {
   if (paths.empty()) return;
   // The dialog may have moved the working directory.
   files_.SetWorkingDirectory(ProgramFolder());
+  ImportPaths(paths);
+}
+
+// A drop comes with no question of its own: where the import command would do nothing,
+// the user is told why nothing happened.
+void ArchiveCommands::ImportDroppedFiles(int row, const std::vector<std::string>& files,
+                                         const std::vector<std::string>& folders) {
+  if (OpenedFilesGuard()) return;
+  if (!currentEntry_) {
+    ui_.Notice(Cp936(catalogue_texts::kNoEntrySelected));
+    return;
+  }
+  if (!folders.empty()) {
+    std::string message = Cp936(catalogue_texts::kFoldersNotImported);
+    for (const std::string& folder : folders) message += "\r\n" + folder;
+    ui_.Notice(message);
+  }
+  if (files.empty()) return;
+  SaveFileChanges(row);
+  if (!currentEntry_) return;
+  ImportPaths(files);
+}
+
+void ArchiveCommands::ImportDroppedFilesInto(int row, const std::vector<std::string>& files,
+                                             const std::vector<std::string>& folders) {
+  if (OpenedFilesGuard()) return;
+  view_.SelectEntryRow(row);
+  SelectEntry(row);
+  ImportDroppedFiles(row, files, folders);
+}
+
+void ArchiveCommands::ImportPaths(const std::vector<std::string>& paths) {
   view_.SetProgressRange(static_cast<int>(paths.size()));
   view_.SetProgress(0);
   for (std::size_t k = 0; k < paths.size(); ++k) {

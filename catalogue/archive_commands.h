@@ -91,6 +91,12 @@ class ArchiveCommands {
   void RenameEntry(int row);
 
   void ImportFiles(int row);
+  // Files and folders dropped onto the window, for the entry of the selected row. Only
+  // files are imported, as the import command does.
+  void ImportDroppedFiles(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders);
+  // Dropped onto a row of the entries list: that row is chosen first, as by a click.
+  void ImportDroppedFilesInto(int row, const std::vector<std::string>& files,
+                              const std::vector<std::string>& folders);
   // The file list's selected rows.
   void RemoveFiles(int row, const std::vector<int>& fileRows);
   void ExportSelectedFiles(const std::vector<int>& fileRows);
@@ -134,6 +140,7 @@ class ArchiveCommands {
   std::string EntryNameOfRow(int row) const;
   std::string FileNameOfRow(int fileRow) const;
   void ClearPreview();
+  void ImportPaths(const std::vector<std::string>& paths);
   std::string ContainerPath(const std::string& name) const;
 
   FileAccess& files_;

@@ -97,6 +97,19 @@ class RecordingView final : public ArchiveView {
   }
 };
 
+// A Recycle Bin in the folder Bin: what it takes keeps its name and bytes there. A bin
+// that refuses takes nothing.
+class BinFiles final : public ForwardingFileAccess {
+ public:
+  explicit BinFiles(FileAccess& real) : ForwardingFileAccess(real) {}
+  bool refuses = false;
+  FileStatus MoveToRecycleBin(const std::string& path) override {
+    if (refuses) return FileError{EACCES};
+    mkdir("Bin", 0777);
+    return Move(path, "Bin/" + path.substr(path.find_last_of("/\\") + 1));
+  }
+};
+
 // A program folder of its own with Data, which is the working directory.
 class ArchiveCommandsTest : public testing::Test {
  protected:
@@ -112,7 +125,7 @@ class ArchiveCommandsTest : public testing::Test {
     }
   }
 
-  std::unique_ptr<ArchiveCommands> Archive() { return Archive(files_); }
+  std::unique_ptr<ArchiveCommands> Archive() { return Archive(bin_); }
   std::unique_ptr<ArchiveCommands> Archive(FileAccess& files, FrameDecoder decode = {}) {
     return std::make_unique<ArchiveCommands>(files, ui_, view_, std::move(decode));
   }
@@ -126,6 +139,7 @@ class ArchiveCommandsTest : public testing::Test {
 
   NativeProgramFolder folder_{"window"};
   SlashFileAccess files_;
+  BinFiles bin_{files_};
   ScriptedUserInterface ui_;
   RecordingView view_;
 };
@@ -363,12 +377,80 @@ TEST_F(ArchiveCommandsTest, DeletingTheCurrentEntryOpensTheNextMatch) {
   model->DeleteEntry(0);
   EXPECT_TRUE(files_.Exists("Data/" + first + ".dpg"));
 
+  const std::string container = Read("Data/" + first + ".dpg");
   ui_.answers = {Answer::Yes};
+  ui_.shown.clear();
   model->DeleteEntry(0);
-  EXPECT_EQ(ui_.shown.back().text, Cp936("确定要删除" + Utf8FromCp936(first) + "么？"));
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("确定要删除" + Utf8FromCp936(first) + "么？"));
   EXPECT_FALSE(files_.Exists("Data/" + first + ".dpg"));
+  EXPECT_EQ(Read("Bin/" + first + ".dpg"), container);
   EXPECT_EQ(view_.entries, std::vector<std::string>{second});
   EXPECT_EQ(model->CurrentEntry()->EntryName(), second);
+}
+
+// Where the bin cannot take the container, the user says whether it goes for good.
+TEST_F(ArchiveCommandsTest, ABinThatRefusesTheContainerLeavesTheChoiceToTheUser) {
+  struct Case {
+    Answer forGood;
+    bool containerStays;
+  };
+  for (const Case& c : {Case{Answer::Yes, false}, Case{Answer::No, true}}) {
+    SCOPED_TRACE(c.containerStays ? "kept" : "deleted");
+    MakeEntry(Cp936("旅行"), {{"a.txt", "aaa"}});
+    bin_.refuses = true;
+    auto model = Archive();
+    model->FilterEntries("");
+    ui_.shown.clear();
+    ui_.answers = {Answer::Yes, c.forGood};
+    model->DeleteEntry(0);
+    ASSERT_EQ(ui_.shown.size(), 2u);
+    EXPECT_EQ(ui_.shown[1].text, Cp936("回收站无法接收条目“旅行”。是否将其永久删除？永久删除后无法恢复。"));
+    EXPECT_EQ(files_.Exists(Cp936("Data/旅行.dpg")), c.containerStays);
+    EXPECT_EQ(view_.entries.size(), c.containerStays ? 1u : 0u);
+  }
+}
+
+// A drop imports files only, into the open entry, as the import command does; a drop
+// onto an entry's row chooses that entry first.
+TEST_F(ArchiveCommandsTest, DroppedFilesGoIntoTheEntryAndFoldersAreNamedAndLeftOut) {
+  MakeEntry("alpha", {{"a.txt", "aaa"}});
+  MakeEntry("beta", {{"b.txt", "bbb"}});
+  std::ofstream("new.txt", std::ios::binary) << "new";
+  std::ofstream("other.txt", std::ios::binary) << "other";
+  ASSERT_EQ(mkdir("photos", 0777), 0);
+  const std::string dropped = folder_.Path() + "/new.txt";
+  auto model = Archive();
+
+  model->ImportDroppedFiles(-1, {dropped}, {});
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("未选择条目！"));
+
+  model->FilterEntries("alpha");
+  ui_.shown.clear();
+  model->ImportDroppedFiles(0, {dropped}, {folder_.Path() + "/photos", "E:\\music"});
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("不能导入文件夹，只能导入文件。以下文件夹未导入：") + "\r\n" + folder_.Path() +
+                                   "/photos\r\nE:\\music");
+  ASSERT_EQ(view_.rows.size(), 2u);
+  EXPECT_EQ(view_.rows[1].name, "new.txt");
+
+  model->FilterEntries("");
+  ASSERT_EQ(view_.entries, (std::vector<std::string>{"alpha", "beta"}));
+  model->ImportDroppedFilesInto(1, {folder_.Path() + "/other.txt"}, {});
+  EXPECT_EQ(view_.selected, 1);
+  EXPECT_EQ(model->CurrentEntry()->EntryName(), "beta");
+  ASSERT_EQ(view_.rows.size(), 2u);
+  EXPECT_EQ(view_.rows[1].name, "other.txt");
+
+  // While a stored file is open the drop is refused, and no other entry is chosen.
+  model->OpenStoredFile("b.txt");
+  ui_.shown.clear();
+  model->ImportDroppedFilesInto(0, {dropped}, {});
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936("请先关闭打开的文件并点击“保存文件更改”！"));
+  EXPECT_EQ(view_.selected, 1);
+  EXPECT_EQ(view_.rows.size(), 2u);
 }
 
 TEST_F(ArchiveCommandsTest, OpeningAndSavingAnUnchangedCopyAsksNothingAndKeepsTheContainer) {

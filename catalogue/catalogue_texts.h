@@ -11,6 +11,9 @@ inline constexpr const char* kEntryExists = "条目已经存在，不能重复�
 inline constexpr const char* kRenameTargetExists = "条目已经存在，不能重命名！";
 inline constexpr const char* kDeleteQuestion = "确定要删除%s么？";
 inline constexpr const char* kDeleteFailed = "删除失败，未知错误！";
+inline constexpr const char* kDeleteForGoodQuestion = "回收站无法接收条目“%s”。是否将其永久删除？永久删除后无法恢复。";
+// Followed by the folders, one to a line.
+inline constexpr const char* kFoldersNotImported = "不能导入文件夹，只能导入文件。以下文件夹未导入：";
 inline constexpr const char* kNoEntrySelected = "未选择条目！";
 
 inline constexpr const char* kNameTooLong = "名称字数不能超过100个汉字或200个英文字母！";

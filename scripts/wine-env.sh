@@ -10,10 +10,13 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME=$build_root/winehome
+# The desktop's trash, which Wine's Recycle Bin moves deleted files into, as a Linux
+# desktop has it; without the folder Wine deletes for good.
+export XDG_DATA_HOME=$HOME/.local/share
 # The server socket lives under TMPDIR: every wine call must see the same one.
 export TMPDIR=$build_root/winetmp
 export LANG=C.UTF-8
-mkdir -p "$HOME/Desktop" "$TMPDIR"
+mkdir -p "$HOME/Desktop" "$TMPDIR" "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
 
 # Creates the prefix once and imports the settings; a prefix whose settings file
 # changed is updated in place.

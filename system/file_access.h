@@ -115,6 +115,9 @@ class FileAccess : public FileSystem {
   // or the new one, whole, also after a power failure.
   virtual FileStatus Replace(const std::string& from, const std::string& to) = 0;
   virtual FileStatus Delete(const std::string& path) = 0;
+  // Moves the file into the Recycle Bin, from where the user can put it back. Fails with
+  // the file where it was when the bin cannot take it; never deletes it for good.
+  virtual FileStatus MoveToRecycleBin(const std::string& path) = 0;
   // Gives a file or folder a new name; fails when the new name exists already.
   virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
   // Removes an empty folder.

@@ -146,6 +146,8 @@ class PosixFileSystem final : public FileAccess {
     return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
   }
   FileStatus Delete(const std::string& path) override { return unlink(path.c_str()) == 0 ? FileStatus() : LastError(); }
+  // The desktops' trash is not the program's platform: the bin is never there.
+  FileStatus MoveToRecycleBin(const std::string&) override { return FileError{ENOTSUP}; }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
   // rename() would replace an existing target; the platform's move refuses it.
   FileStatus Move(const std::string& from, const std::string& to) override {

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -118,6 +120,36 @@ FileResult<std::unique_ptr<File>> Opened(HANDLE handle) {
   return file;
 }
 
+std::wstring FullPath(const std::wstring& path) {
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  return full;
+}
+
+// "<path>.recycling", or with a number when a name of that kind is there already.
+std::wstring FreeNameBeside(const std::wstring& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = path + L".recycling" + (attempt ? std::to_wstring(attempt) : std::wstring());
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return {};
+}
+
+// How many names the file has; 0 when it cannot be told.
+DWORD NameCount(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION information{};
+  DWORD count = GetFileInformationByHandle(handle, &information) ? information.nNumberOfLinks : 0;
+  CloseHandle(handle);
+  return count;
+}
+
 class Win32FileSystem final : public FileAccess {
  public:
   std::string WorkingDirectory() override {
@@ -165,6 +197,35 @@ class Win32FileSystem final : public FileAccess {
 
   FileStatus Delete(const std::string& path) override {
     return DeleteFileW(Widen(path).c_str()) ? FileStatus() : LastError();
+  }
+
+  // The shell is told not to ask, and a shell that is not to ask deletes for good what
+  // its bin cannot take (too big, no bin on that drive), without a word. So the file
+  // first gets a second name beside it: afterwards, a name count of two means the bin
+  // holds the file, and anything else puts the file back under its own name from the
+  // second one. A drive that cannot give a file a second name is not handed to the shell.
+  FileStatus MoveToRecycleBin(const std::string& path) override {
+    std::wstring full = FullPath(Widen(path));
+    if (full.empty()) return LastError();
+    std::wstring kept = FreeNameBeside(full);
+    if (kept.empty() || !CreateHardLinkW(kept.c_str(), full.c_str(), nullptr)) return LastError();
+    std::wstring from = full + L'\0';  // the list of paths ends with a second zero
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    int result = SHFileOperationW(&operation);
+    bool gone = GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (gone && result == 0 && !operation.fAnyOperationsAborted && NameCount(kept) == 2) {
+      DeleteFileW(kept.c_str());
+      return {};
+    }
+    if (gone) {
+      if (!MoveFileW(kept.c_str(), full.c_str())) return LastError();
+    } else {
+      DeleteFileW(kept.c_str());
+    }
+    return FileError{result != 0 ? static_cast<DWORD>(result) : static_cast<DWORD>(ERROR_CANCELLED)};
   }
 
   bool Exists(const std::string& path) override {

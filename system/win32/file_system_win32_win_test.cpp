@@ -9,6 +9,7 @@
 #include "system/codepage.h"
 #include "system/file_access.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wine_trash.h"
 
 namespace folvane {
 namespace {
@@ -115,6 +116,57 @@ TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
   EXPECT_NE(message.back(), '\n');
   EXPECT_FALSE(files.Delete("missing.txt").ok());
   EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
+}
+
+// A unique name, so that what an earlier run left in the trash cannot answer for this one.
+std::string TrashedName(const char* stem) {
+  return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) +
+         Cp936("档案.dpg");
+}
+
+bool NoNameBeside(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*.recycling*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  return false;
+}
+
+TEST(Win32Files, RecycleBinTakesTheFileWhole) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  std::wstring trash = TrashFilesFolder();
+  ASSERT_FALSE(trash.empty()) << "XDG_DATA_HOME names no trash";
+  const std::string name = TrashedName("whole");
+  const std::string bytes = std::string("DPG2\0\xff", 6) + std::string(70000, '\x5a');
+  WriteBytes(files, name, bytes);
+
+  ASSERT_TRUE(files.MoveToRecycleBin(name).ok());
+  EXPECT_FALSE(files.Exists(name));
+  EXPECT_TRUE(NoNameBeside(folder.WidePath()));
+  std::string inTrash = Narrow(trash) + "\\" + name;
+  EXPECT_EQ(ReadBytes(files, inTrash), bytes);
+  files.Delete(inTrash);
+}
+
+// Wine, like Windows, deletes for good what its bin cannot take when it is told not to
+// ask: a trash without its folder for files is such a bin.
+TEST(Win32Files, RecycleBinThatRefusesLeavesTheFileInPlace) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  const std::string name = TrashedName("refused");
+  WriteBytes(files, name, "DPG2 kept");
+
+  FileStatus recycled{};
+  {
+    RefusingTrash refusing;
+    ASSERT_TRUE(refusing.Refuses()) << "XDG_DATA_HOME names no trash";
+    recycled = files.MoveToRecycleBin(name);
+  }
+  EXPECT_FALSE(recycled.ok());
+  EXPECT_EQ(ReadBytes(files, name), "DPG2 kept");
+  EXPECT_TRUE(NoNameBeside(folder.WidePath()));
+  EXPECT_FALSE(files.MoveToRecycleBin("missing.dpg").ok());
 }
 
 // Gives the folder an old last-write time, as one that nobody has touched for long.

@@ -27,6 +27,9 @@ class MemoryFiles final : public FileAccess {
   std::vector<std::string> failOpen, failRead, failCreate, failWrite, failReplace, failDelete;
   // Delete reports success but the file stays, as when another program holds it open.
   bool deleteKeepsFile = false;
+  // What went to the Recycle Bin, by the path it had; a bin that refuses takes nothing.
+  std::map<std::string, std::string> recycled;
+  bool recycleBinRefuses = false;
 
   std::string WorkingDirectory() override { return workingDirectory; }
   bool SetWorkingDirectory(const std::string& path) override {
@@ -60,6 +63,12 @@ class MemoryFiles final : public FileAccess {
   FileStatus Delete(const std::string& path) override {
     if (!files.count(path) || Fails(failDelete, path)) return kInjectedError;
     if (!deleteKeepsFile) files.erase(path);
+    return {};
+  }
+  FileStatus MoveToRecycleBin(const std::string& path) override {
+    if (!files.count(path) || recycleBinRefuses) return kInjectedError;
+    recycled[path] = files[path];
+    files.erase(path);
     return {};
   }
   bool Exists(const std::string& path) override { return files.count(path) > 0; }

@@ -1,0 +1,24 @@
+#include "framework/dropped_files.h"
+
+#include "system/win32/wide_text.h"
+
+namespace folvane {
+
+DroppedFiles TakeDroppedFiles(HDROP drop) {
+  DroppedFiles dropped;
+  DragQueryPoint(drop, &dropped.point);
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
+    if (path.empty()) continue;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    (folder ? dropped.folders : dropped.files).push_back(Narrow(path));
+  }
+  DragFinish(drop);
+  return dropped;
+}
+
+}  // namespace folvane
