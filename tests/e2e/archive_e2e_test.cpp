@@ -9,6 +9,7 @@
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/remote_controls.h"
+#include "tests/support/wine_trash.h"
 
 namespace folvane::e2e {
 namespace {
@@ -177,6 +178,19 @@ TEST(ArchiveEntry, ImportedFilesAreStoredWholeAndTheExportedEntryOpensElsewhere)
       "占用大小：\t\t\t\t2 KB\n\r");
   EXPECT_TRUE(Answer(session.Id(), statistics, IDOK)) << ShownMessageBoxes(session.Id());
   EXPECT_TRUE(ReadBytes(foreignPath) == foreign);
+
+  // Deleting an entry puts its container into the Recycle Bin whole, from where the user
+  // can take it back.
+  const std::filesystem::path copyContainer = elsewhere.Data() / L"Trip copy.dpg";
+  const std::string copyBytes = ReadBytes(copyContainer);
+  ClearFromTrash(L"Trip copy.dpg");
+  session.Search(L"copy");
+  session.Press(IDB_DELETE_ENTRY);
+  EXPECT_TRUE(Answer(session.Id(), Wide("确定要删除Trip copy么？"), IDYES)) << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(Becomes([&] { return session.Entries().size(); }, std::size_t{0}));
+  EXPECT_FALSE(std::filesystem::exists(copyContainer));
+  EXPECT_TRUE(ReadBytes(std::filesystem::path(TrashFilesFolder()) / L"Trip copy.dpg") == copyBytes);
+  ClearFromTrash(L"Trip copy.dpg");
 }
 
 }  // namespace
