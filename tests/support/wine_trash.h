@@ -27,26 +27,40 @@ inline std::wstring TrashFilesFolder() {
   return folder;
 }
 
-// While it lives, the trash has no folder for files, and Wine's Recycle Bin cannot take
-// anything. What an earlier run that ended half-way left is put right first.
+// While it lives, a file stands where the trash folder was, so that Wine's Recycle Bin
+// can neither use the trash nor make it again (a process makes the trash's folders when
+// it first uses the bin). What an earlier run that ended half-way left is put right first.
 class RefusingTrash {
  public:
-  RefusingTrash() : files_(TrashFilesFolder()), away_(files_ + L"-refusing") {
-    if (GetFileAttributesW(files_.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileW(away_.c_str(), files_.c_str());
-    moved_ = !files_.empty() && MoveFileW(files_.c_str(), away_.c_str());
+  RefusingTrash() {
+    std::wstring files = TrashFilesFolder();
+    if (files.empty()) return;
+    trash_ = files.substr(0, files.size() - 6);
+    away_ = trash_ + L"-refusing";
+    PutBack();
+    if (!MoveFileW(trash_.c_str(), away_.c_str())) return;
+    HANDLE blocker = CreateFileW(trash_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (blocker != INVALID_HANDLE_VALUE) CloseHandle(blocker);
+    refuses_ = blocker != INVALID_HANDLE_VALUE;
   }
   ~RefusingTrash() {
-    if (moved_) MoveFileW(away_.c_str(), files_.c_str());
+    if (!trash_.empty()) PutBack();
   }
   RefusingTrash(const RefusingTrash&) = delete;
   RefusingTrash& operator=(const RefusingTrash&) = delete;
 
-  bool Refuses() const { return moved_; }
+  bool Refuses() const { return refuses_; }
 
  private:
-  std::wstring files_;
+  void PutBack() {
+    if (GetFileAttributesW(away_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    DeleteFileW(trash_.c_str());
+    MoveFileW(away_.c_str(), trash_.c_str());
+  }
+
+  std::wstring trash_;
   std::wstring away_;
-  bool moved_ = false;
+  bool refuses_ = false;
 };
 
 // Removes what an earlier run left in the trash under this name, with its record.
