@@ -133,8 +133,8 @@ TEST_F(MainWindowCommands, DroppedFilesAreImportedLikeTheImportCommand) {
     EXPECT_EQ(SendDlgItemMessageW(window, IDP_IMPORT_PROGRESS, PBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 2);
     EntryPackage* alpha = dialog.Archive().CurrentEntry();
-    EXPECT_EQ(alpha->ReadStoredFile("a.txt"), std::vector<std::uint8_t>({'c', 'h', 'a', 'n', 'g', 'e', 'd', ' ', 't',
-                                                                         'e', 'x', 't'}));
+    EXPECT_EQ(alpha->ReadStoredFile("a.txt"),
+              std::vector<std::uint8_t>({'c', 'h', 'a', 'n', 'g', 'e', 'd', ' ', 't', 'e', 'x', 't'}));
     EXPECT_TRUE(alpha->ReadStoredFile(Cp936("新文件.txt")).has_value());
 
     ui_.shown.clear();

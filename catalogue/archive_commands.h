@@ -95,8 +95,7 @@ class ArchiveCommands {
   // files are imported, as the import command does.
   void ImportDroppedFiles(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders);
   // Dropped onto a row of the entries list: that row is chosen first, as by a click.
-  void ImportDroppedFilesInto(int row, const std::vector<std::string>& files,
-                              const std::vector<std::string>& folders);
+  void ImportDroppedFilesInto(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders);
   // The file list's selected rows.
   void RemoveFiles(int row, const std::vector<int>& fileRows);
   void ExportSelectedFiles(const std::vector<int>& fileRows);
