@@ -6,6 +6,7 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <string>
 
 #include "framework/application.h"
@@ -95,8 +96,9 @@ bool WaitPumpingMessages(HANDLE process, DWORD timeoutMs) {
 // removed as a link: what it points to is not ours.
 bool RemoveTree(const std::wstring& folder) {
   DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  }
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -127,7 +129,9 @@ void RemoveFolderIfEmpty(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
-// The copy is named after this process, so that two uninstalls never share one.
+// The copy is named after this process, so that two uninstalls never share one. It
+// inherits a handle of this process to wait on: a process id could already name another
+// process by the time the copy looks it up.
 void StartRemovalAfterExit(const std::wstring& uninstaller) {
   wchar_t temporary[MAX_PATH + 1] = {};
   DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
@@ -135,18 +139,24 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
   std::wstring copy =
       std::wstring(temporary) + L"Vantrelle-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
   if (!CopyFileW(OwnFilePath().c_str(), copy.c_str(), FALSE)) return;
-  std::wstring commandLine = L"\"" + copy + L"\" " + Widen(kRemoveAfterExitSwitch) + L" " +
-                             std::to_wstring(GetCurrentProcessId()) + L" \"" + uninstaller + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temporary, &startup,
-                      &process)) {
+  HANDLE self = OpenProcess(SYNCHRONIZE, TRUE, GetCurrentProcessId());
+  if (!self) {
     DeleteFileW(copy.c_str());
     return;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  std::wstring commandLine = L"\"" + copy + L"\" " + Widen(kRemoveAfterExitSwitch) + L" " +
+                             std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" \"" + uninstaller + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, temporary, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    DeleteFileW(copy.c_str());
+  }
+  CloseHandle(self);
 }
 
 // Every field of the link is set before it is saved: a link with a field missing would
@@ -311,11 +321,10 @@ void WindowsInstallerPlatform::RemoveUninstaller(const std::string& programFolde
 // removal is tried for a while. This copy itself goes at the next start of Windows,
 // when the system allows it; else it stays in the temporary folder, which the system
 // cleans.
-int RemoveAfterExit(unsigned long processId, const std::wstring& path) {
-  if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId)) {
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
-  }
+int RemoveAfterExit(std::uint32_t processHandle, const std::wstring& path) {
+  HANDLE process = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(processHandle));
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
   bool removed = false;
   for (int attempt = 0; attempt < 50 && !removed; ++attempt) {
     removed = DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ class WindowsInstallerPlatform final : public InstallerPlatform {
 };
 
 // The uninstaller's file cannot go while it runs: a copy of it in the temporary folder
-// waits for the process `processId` to end, then removes `path` and its folder when that
-// is empty. Returns the exit code of that copy.
-int RemoveAfterExit(unsigned long processId, const std::wstring& path);
+// waits on the uninstaller's process through the handle it inherited, then removes
+// `path` and its folder when that is empty. Returns the exit code of that copy.
+int RemoveAfterExit(std::uint32_t processHandle, const std::wstring& path);
 
 }  // namespace folvane

@@ -49,7 +49,7 @@ bool CSetupApp::InitInstance() {
   std::wstring ownPath = ProgramFilePath();
   SetupCommand command = ParseSetupCommand(Narrow(FileNameOf(ownPath)), Arguments());
   if (command.mode == SetupMode::RemoveAfterExit) {
-    exitCode_ = RemoveAfterExit(command.processId, Widen(command.path));
+    exitCode_ = RemoveAfterExit(command.processHandle, Widen(command.path));
     return false;
   }
 

@@ -1,11 +1,22 @@
 #include "setup/setup_command_line.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "setup/registration.h"
 #include "system/codepage.h"
 
 namespace folvane {
+namespace {
+
+// The removal after exit takes nothing but an uninstaller, whatever the command line
+// says: a mistyped start can never delete another file.
+bool NamesUninstaller(std::string_view path) {
+  std::size_t slash = path.find_last_of('\\');
+  return slash != std::string_view::npos && EqualsFoldingAsciiCase(path.substr(slash + 1), kUninstallerFileName);
+}
+
+}  // namespace
 
 SetupCommand ParseSetupCommand(const std::string& ownFileName, const std::vector<std::string>& arguments) {
   SetupCommand command;
@@ -18,10 +29,12 @@ SetupCommand ParseSetupCommand(const std::string& ownFileName, const std::vector
       command.silent = true;
     } else if (EqualsFoldingAsciiCase(argument, kRemoveAfterExitSwitch) && at + 2 < arguments.size()) {
       const std::string& number = arguments[at + 1];
-      std::uint32_t processId = 0;
-      auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), processId);
-      if (error != std::errc() || end != number.data() + number.size() || arguments[at + 2].empty()) continue;
-      return {SetupMode::RemoveAfterExit, false, processId, arguments[at + 2]};
+      std::uint32_t processHandle = 0;
+      auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), processHandle);
+      if (error != std::errc() || end != number.data() + number.size() || !NamesUninstaller(arguments[at + 2])) {
+        continue;
+      }
+      return {SetupMode::RemoveAfterExit, false, processHandle, arguments[at + 2]};
     }
   }
   // Silence belongs to uninstalling: an install always shows its dialog.

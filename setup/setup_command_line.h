@@ -15,8 +15,9 @@ struct SetupCommand {
   SetupMode mode = SetupMode::Install;
   // Uninstall without a question or a message.
   bool silent = false;
-  // RemoveAfterExit: the process to wait for, and the file to remove after it.
-  std::uint32_t processId = 0;
+  // RemoveAfterExit: the inherited handle of the process to wait for, and the file to
+  // remove after it.
+  std::uint32_t processHandle = 0;
   std::string path;
   friend bool operator==(const SetupCommand&, const SetupCommand&) = default;
 };

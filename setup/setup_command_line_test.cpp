@@ -26,6 +26,12 @@ TEST(SetupCommandLine, ModesFromTheFileNameAndTheSwitches) {
       {"Setup.exe", {"/remove-after", "42x", "D:\\Folvane\\Uninstall.exe"}, {SetupMode::Install, false, 0, ""}},
       {"Setup.exe", {"/remove-after", "42"}, {SetupMode::Install, false, 0, ""}},
       {"Setup.exe", {"/remove-after", "42", ""}, {SetupMode::Install, false, 0, ""}},
+      // Nothing but an uninstaller is removed that way.
+      {"Setup.exe", {"/remove-after", "42", "D:\\Folvane\\Data"}, {SetupMode::Install, false, 0, ""}},
+      {"Setup.exe", {"/remove-after", "42", "Uninstall.exe"}, {SetupMode::Install, false, 0, ""}},
+      {"Setup.exe",
+       {"/remove-after", "42", "D:\\Folvane\\UNINSTALL.EXE"},
+       {SetupMode::RemoveAfterExit, false, 42, "D:\\Folvane\\UNINSTALL.EXE"}},
   };
   for (const Case& c : cases) {
     std::string shown = c.name;
