@@ -254,9 +254,16 @@ class SetupTest : public ::testing::Test {
     RegDeleteTreeW(HKEY_CURRENT_USER, kRegistrationKey);
   }
 
+  // The uninstaller's copies in the temporary folder go only at a restart of Windows,
+  // which the test prefix never has.
   void TearDown() override {
     RemoveTree(driveFolder_);
     RegDeleteTreeW(HKEY_CURRENT_USER, kRegistrationKey);
+    std::error_code ignored;
+    for (const auto& item :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(ignored), ignored)) {
+      if (item.path().filename().wstring().starts_with(L"Vantrelle-uninstall-")) std::filesystem::remove(item, ignored);
+    }
   }
 
   std::filesystem::path Drive() const { return driveFolder_; }
