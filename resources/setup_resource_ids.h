@@ -10,3 +10,8 @@
 #define IDD_SETUP 102
 #define IDE_TARGET_FOLDER 1000
 #define IDB_CHANGE_FOLDER 1001
+
+// The uninstaller's one question, with the choice to remove the data as well.
+#define IDD_UNINSTALL 103
+#define IDT_UNINSTALL_FOLDER 1002
+#define IDC_REMOVE_DATA 1003

@@ -41,19 +41,43 @@ Shortcut ShortcutFor(const std::string& targetFolder, const std::string& desktop
   return shortcut;
 }
 
+// The uninstaller is written after the program: should it fail, the program that was
+// just written still runs, and the next install writes both again.
 InstallOutcome Install(const std::string& targetFolder, FileAccess& files, InstallerPlatform& platform) {
   if (IsOnWindowsDrive(targetFolder, platform.WindowsFolder())) return InstallOutcome::OnWindowsDrive;
   if (!MakeTargetFolders(files, targetFolder)) return InstallOutcome::FolderRefused;
-  switch (WriteProgramFile(files, platform, targetFolder + kProgramFileName, platform.ProgramImage())) {
+  std::string program = platform.ProgramImage();
+  switch (WriteProgramFile(files, platform, targetFolder + kProgramFileName, program)) {
     case ProgramWrite::Failed: return InstallOutcome::ProgramNotWritten;
     case ProgramWrite::InUse: return InstallOutcome::ProgramInUse;
     case ProgramWrite::Written: break;
+  }
+  std::string uninstaller = platform.InstallerImage();
+  if (WriteProgramFile(files, platform, targetFolder + "\\" + kUninstallerFileName, uninstaller) !=
+      ProgramWrite::Written) {
+    return InstallOutcome::ProgramNotWritten;
   }
   std::string desktop = platform.DesktopFolder();
   if (desktop.empty() || !platform.CreateShortcut(ShortcutFor(targetFolder, desktop))) {
     return InstallOutcome::ShortcutNotCreated;
   }
+  if (!platform.WriteRegistration(RegistrationValues(targetFolder, program.size() + uninstaller.size()))) {
+    return InstallOutcome::RegistrationNotWritten;
+  }
   return InstallOutcome::Installed;
+}
+
+// Only a program that holds its file is asked to quit; when no program window answers,
+// the file is held by something else and the second install says so.
+InstallOutcome InstallOverRunningProgram(const std::string& targetFolder, FileAccess& files,
+                                         InstallerPlatform& platform, UserInterface& ui) {
+  InstallOutcome outcome = Install(targetFolder, files, platform);
+  if (outcome != InstallOutcome::ProgramInUse) return outcome;
+  if (ui.Ask(Buttons::YesNo, Cp936(setup_texts::kEndRunningProgramQuestion)) != Answer::Yes) {
+    return InstallOutcome::Declined;
+  }
+  if (platform.EndRunningProgram() == ProgramEnd::StillRunning) return InstallOutcome::ProgramNotEnded;
+  return Install(targetFolder, files, platform);
 }
 
 std::string MessageOf(InstallOutcome outcome) {
@@ -62,8 +86,11 @@ std::string MessageOf(InstallOutcome outcome) {
     case InstallOutcome::OnWindowsDrive: return Cp936(setup_texts::kOnWindowsDrive);
     case InstallOutcome::FolderRefused: return Cp936(setup_texts::kFolderRefused);
     case InstallOutcome::ProgramInUse: return Cp936(setup_texts::kProgramInUse);
+    case InstallOutcome::ProgramNotEnded: return Cp936(setup_texts::kProgramNotEnded);
+    case InstallOutcome::Declined: return {};
     case InstallOutcome::ProgramNotWritten:
-    case InstallOutcome::ShortcutNotCreated: break;
+    case InstallOutcome::ShortcutNotCreated:
+    case InstallOutcome::RegistrationNotWritten: break;
   }
   return Cp936(setup_texts::kInstallFailed);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "setup/registration.h"
 #include "system/file_access.h"
+#include "system/user_interface.h"
 
 // The installer's steps, in the order that makes a refusal change as little as possible:
-// the Windows drive first, then the folders, then the program file, then the shortcut.
+// the Windows drive first, then the folders, then the program file and the uninstaller,
+// then the shortcut, and last the registration, which promises that all the rest is there.
 namespace folvane {
 
 // The desktop shortcut that starts the installed program.
@@ -22,6 +26,9 @@ struct Shortcut {
 // How an existing program file stands before it is replaced.
 enum class ProgramFileState { Replaceable, ReadOnly, InUse };
 
+// What became of a request to the running program to quit.
+enum class ProgramEnd { Ended, NotFound, StillRunning };
+
 // What the installer needs from the machine besides its files. Paths are code page 936.
 class InstallerPlatform {
  public:
@@ -35,6 +42,27 @@ class InstallerPlatform {
   // system does while the installed program runs.
   virtual ProgramFileState StateOf(const std::string& path) = 0;
   virtual bool CreateShortcut(const Shortcut& shortcut) = 0;
+
+  // This installer's own file, which goes into the program folder as its uninstaller;
+  // empty when it cannot be read.
+  virtual std::string InstallerImage() = 0;
+  // Writes the registration anew, replacing the values of an earlier install.
+  virtual bool WriteRegistration(const std::vector<RegistryValue>& values) = 0;
+  // True when no registration is left, also when there was none.
+  virtual bool RemoveRegistration() = 0;
+  // The program folder that the registration names; empty when there is none.
+  virtual std::string RegisteredLocation() = 0;
+
+  // Asks the running program to quit the way its own quit command does, with its own
+  // questions, and waits until its process has ended or a person has had ample time to
+  // answer them.
+  virtual ProgramEnd EndRunningProgram() = 0;
+  // Removes a folder with everything in it; true when it is gone, also when it was not
+  // there.
+  virtual bool RemoveFolderTree(const std::string& path) = 0;
+  // Removes the uninstaller of the program folder, and the folder itself when nothing
+  // else is left in it. The uninstaller that runs is removed once its process has ended.
+  virtual void RemoveUninstaller(const std::string& programFolder) = 0;
 };
 
 enum class InstallOutcome {
@@ -44,6 +72,10 @@ enum class InstallOutcome {
   ProgramNotWritten,
   ProgramInUse,
   ShortcutNotCreated,
+  RegistrationNotWritten,
+  // The user chose not to end the running program: nothing is said, nothing changed.
+  Declined,
+  ProgramNotEnded,
 };
 
 enum class ProgramWrite { Written, Failed, InUse };
@@ -58,10 +90,15 @@ ProgramWrite WriteProgramFile(FileAccess& files, InstallerPlatform& platform, co
 Shortcut ShortcutFor(const std::string& targetFolder, const std::string& desktopFolder);
 
 // Installs the program into the target folder. Leaves the working directory in the
-// deepest folder of the target that it reached.
+// deepest folder of the target that it reached. A running program is never replaced.
 InstallOutcome Install(const std::string& targetFolder, FileAccess& files, InstallerPlatform& platform);
 
-// The message that tells the user the outcome, code page 936.
+// Installs, and when the installed program runs, offers to end it first and installs once
+// it has ended. Data and Tmp beside the program are never touched.
+InstallOutcome InstallOverRunningProgram(const std::string& targetFolder, FileAccess& files,
+                                         InstallerPlatform& platform, UserInterface& ui);
+
+// The message that tells the user the outcome, code page 936; empty for Declined.
 std::string MessageOf(InstallOutcome outcome);
 
 }  // namespace folvane

@@ -6,11 +6,158 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <cstdint>
+#include <string>
+
+#include "framework/application.h"
+#include "resources/resource_ids.h"
 #include "resources/setup_resource_ids.h"
+#include "setup/setup_command_line.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
 namespace {
+
+// The title by which the program's second start finds the first one.
+constexpr wchar_t kProgramWindowTitle[] = L"Vantrelle";
+
+// Long enough for a person to answer the program's own questions about its opened
+// files before it quits.
+constexpr DWORD kProgramEndTimeoutMs = 120000;
+
+std::wstring RegistrationKey() { return Widen(kRegistrationKey); }
+
+std::wstring OwnFilePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  std::size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool SamePath(const std::wstring& left, const std::wstring& right) {
+  return CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (LONGLONG{1} << 31)) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
+      bytes.clear();
+    }
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+// Waits for the process while the installer's own windows keep answering; they are
+// disabled meanwhile, so that no second install starts from inside the wait.
+bool WaitPumpingMessages(HANDLE process, DWORD timeoutMs) {
+  HWND owner = MainWindow();
+  bool wasEnabled = owner && !EnableWindow(owner, FALSE);
+  ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  bool ended = false;
+  for (;;) {
+    ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    DWORD wait = MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    if (wait == WAIT_OBJECT_0) {
+      ended = true;
+      break;
+    }
+    if (wait != WAIT_OBJECT_0 + 1) break;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (wasEnabled) EnableWindow(owner, TRUE);
+  return ended;
+}
+
+// Every file goes, read-only ones too. A link to a folder elsewhere (a junction) is
+// removed as a link: what it points to is not ours.
+bool RemoveTree(const std::wstring& folder) {
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(path);
+        } else {
+          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW(path.c_str());
+        }
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+  }
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// A folder that is a process's working directory cannot be removed on Windows: the
+// removal is tried from the temporary folder.
+void RemoveFolderIfEmpty(const std::wstring& folder) {
+  wchar_t temporary[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, temporary)) SetCurrentDirectoryW(temporary);
+  RemoveDirectoryW(folder.c_str());
+}
+
+// The copy is named after this process, so that two uninstalls never share one. It
+// inherits a handle of this process to wait on: a process id could already name another
+// process by the time the copy looks it up.
+void StartRemovalAfterExit(const std::wstring& uninstaller) {
+  wchar_t temporary[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length == 0 || length > MAX_PATH) return;
+  std::wstring copy =
+      std::wstring(temporary) + L"Vantrelle-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  if (!CopyFileW(OwnFilePath().c_str(), copy.c_str(), FALSE)) return;
+  HANDLE self = OpenProcess(SYNCHRONIZE, TRUE, GetCurrentProcessId());
+  if (!self) {
+    DeleteFileW(copy.c_str());
+    return;
+  }
+  std::wstring commandLine = L"\"" + copy + L"\" " + Widen(kRemoveAfterExitSwitch) + L" " +
+                             std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" \"" + uninstaller + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, temporary, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    DeleteFileW(copy.c_str());
+  }
+  CloseHandle(self);
+}
 
 // Every field of the link is set before it is saved: a link with a field missing would
 // start the program from the wrong folder or without its icon.
@@ -85,6 +232,107 @@ bool WindowsInstallerPlatform::CreateShortcut(const Shortcut& shortcut) {
   bool saved = SaveShortcut(shortcut);
   if (SUCCEEDED(initialized)) CoUninitialize();
   return saved;
+}
+
+std::string WindowsInstallerPlatform::InstallerImage() { return ReadWholeFile(OwnFilePath()); }
+
+// The key is written anew, so that no value of an older install outlives it.
+bool WindowsInstallerPlatform::WriteRegistration(const std::vector<RegistryValue>& values) {
+  std::wstring key = RegistrationKey();
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  HKEY opened = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                      &opened, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool written = true;
+  for (const RegistryValue& value : values) {
+    std::wstring name = Widen(value.name);
+    LSTATUS status;
+    if (value.type == RegistryType::Number) {
+      DWORD number = value.number;
+      status =
+          RegSetValueExW(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    } else {
+      std::wstring text = Widen(value.text);
+      status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    written = written && status == ERROR_SUCCESS;
+  }
+  RegCloseKey(opened);
+  return written;
+}
+
+bool WindowsInstallerPlatform::RemoveRegistration() {
+  LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, RegistrationKey().c_str());
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+std::string WindowsInstallerPlatform::RegisteredLocation() {
+  std::wstring key = RegistrationKey();
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"InstallLocation", RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS ||
+      size < sizeof(wchar_t)) {
+    return {};
+  }
+  std::wstring location(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"InstallLocation", RRF_RT_REG_SZ, nullptr, location.data(),
+                   &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  location.resize(wcsnlen(location.c_str(), location.size()));
+  return Narrow(location);
+}
+
+// The program is asked through its own quit button, so that it runs its own guard of
+// the opened files and its own goodbye: an upgrade loses nothing that quitting by hand
+// would keep.
+ProgramEnd WindowsInstallerPlatform::EndRunningProgram() {
+  HWND window = FindWindowW(nullptr, kProgramWindowTitle);
+  if (!window) return ProgramEnd::NotFound;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (!process) return ProgramEnd::NotFound;
+  AllowSetForegroundWindow(processId);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_EXIT_COMPLETELY, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, IDB_EXIT_COMPLETELY)));
+  bool ended = WaitPumpingMessages(process, kProgramEndTimeoutMs);
+  CloseHandle(process);
+  return ended ? ProgramEnd::Ended : ProgramEnd::StillRunning;
+}
+
+bool WindowsInstallerPlatform::RemoveFolderTree(const std::string& path) { return RemoveTree(Widen(path)); }
+
+void WindowsInstallerPlatform::RemoveUninstaller(const std::string& programFolder) {
+  std::wstring folder = Widen(programFolder);
+  std::wstring uninstaller = folder + L"\\" + Widen(kUninstallerFileName);
+  if (SamePath(OwnFilePath(), uninstaller)) {
+    StartRemovalAfterExit(uninstaller);
+    return;
+  }
+  DeleteFileW(uninstaller.c_str());
+  RemoveFolderIfEmpty(folder);
+}
+
+// The file of a process that has just ended may stay mapped for a moment, so the
+// removal is tried for a while. This copy itself goes at the next start of Windows,
+// when the system allows it; else it stays in the temporary folder, which the system
+// cleans.
+int RemoveAfterExit(std::uint32_t processHandle, const std::wstring& path) {
+  HANDLE process = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(processHandle));
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  bool removed = false;
+  for (int attempt = 0; attempt < 50 && !removed; ++attempt) {
+    removed = DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (!removed) Sleep(100);
+  }
+  RemoveFolderIfEmpty(FolderOf(path));
+  MoveFileExW(OwnFilePath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return removed ? 0 : 1;
 }
 
 }  // namespace folvane

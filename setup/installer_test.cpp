@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 
+#include "setup/scripted_installer_platform.h"
 #include "system/codepage.h"
 #include "tests/support/folder_tree.h"
+#include "tests/support/scripted_user_interface.h"
 
 namespace folvane {
 namespace {
@@ -17,29 +19,9 @@ const std::string kProgram = kTarget + "\\Folvane.exe";
 const std::string kNewProgram = kProgram + ".new";
 const std::string kDesktop = "C:\\users\\person\\Desktop";
 
-class ScriptedPlatform final : public InstallerPlatform {
- public:
-  std::string image = std::string("MZ\0\x90program", 11);
-  std::string desktop = kDesktop;
-  // Answers of StateOf in turn; Replaceable once they are used up.
-  std::deque<ProgramFileState> states;
-  bool shortcutFails = false;
-  std::vector<Shortcut> shortcuts;
+const std::string kUninstaller = kTarget + "\\Uninstall.exe";
 
-  std::string WindowsFolder() override { return "C:\\windows"; }
-  std::string ProgramImage() override { return image; }
-  std::string DesktopFolder() override { return desktop; }
-  ProgramFileState StateOf(const std::string&) override {
-    if (states.empty()) return ProgramFileState::Replaceable;
-    ProgramFileState state = states.front();
-    states.pop_front();
-    return state;
-  }
-  bool CreateShortcut(const Shortcut& shortcut) override {
-    shortcuts.push_back(shortcut);
-    return !shortcutFails;
-  }
-};
+using ScriptedPlatform = ScriptedInstallerPlatform;
 
 TEST(Installer, InstallsTheProgramAndItsDesktopShortcut) {
   FolderTree disk;
@@ -47,7 +29,11 @@ TEST(Installer, InstallsTheProgramAndItsDesktopShortcut) {
   ASSERT_EQ(Install(kTarget, disk, platform), InstallOutcome::Installed);
 
   EXPECT_EQ(disk.made, (std::vector<std::string>{"D:\\Brinmoor", kTarget}));
-  EXPECT_EQ(disk.files.files, (std::map<std::string, std::string>{{kProgram, platform.image}}));
+  EXPECT_EQ(disk.files.files,
+            (std::map<std::string, std::string>{{kProgram, platform.image}, {kUninstaller, platform.installerImage}}));
+  ASSERT_EQ(platform.registrations.size(), 1u);
+  EXPECT_EQ(platform.registrations[0],
+            RegistrationValues(kTarget, platform.image.size() + platform.installerImage.size()));
   ASSERT_EQ(platform.shortcuts.size(), 1u);
   const Shortcut& shortcut = platform.shortcuts[0];
   EXPECT_EQ(shortcut.linkPath, kDesktop + "\\Vantrelle.lnk");
@@ -63,9 +49,11 @@ TEST(Installer, ASecondInstallReplacesTheProgramWithoutAsking) {
   FolderTree disk;
   disk.folders = {"D:\\Brinmoor", kTarget};
   disk.files.files[kProgram] = "an older program, longer than the new one";
+  disk.files.files[kUninstaller] = "an older uninstaller";
   ScriptedPlatform platform;
   ASSERT_EQ(Install(kTarget, disk, platform), InstallOutcome::Installed);
-  EXPECT_EQ(disk.files.files, (std::map<std::string, std::string>{{kProgram, platform.image}}));
+  EXPECT_EQ(disk.files.files,
+            (std::map<std::string, std::string>{{kProgram, platform.image}, {kUninstaller, platform.installerImage}}));
   EXPECT_TRUE(disk.made.empty());
 }
 
@@ -87,6 +75,7 @@ TEST(Installer, RefusalsComeBeforeAnythingIsWritten) {
     EXPECT_EQ(disk.made, c.expectedMade) << c.target;
     EXPECT_EQ(disk.files.files.size(), 1u) << c.target;
     EXPECT_TRUE(platform.shortcuts.empty()) << c.target;
+    EXPECT_TRUE(platform.registrations.empty()) << c.target;
   }
 }
 
@@ -128,22 +117,113 @@ TEST(Installer, AFailedProgramWriteLeavesTheInstalledProgramAsItWas) {
     EXPECT_EQ(Install(kTarget, disk, platform), c.expected) << c.name;
     EXPECT_EQ(disk.files.files, (std::map<std::string, std::string>{{kProgram, installed}})) << c.name;
     EXPECT_TRUE(platform.shortcuts.empty()) << c.name;
+    EXPECT_TRUE(platform.registrations.empty()) << c.name;
   }
 }
 
-TEST(Installer, AShortcutThatCannotBeMadeFailsAfterTheProgramIsWritten) {
-  for (bool noDesktop : {false, true}) {
+// The program is written first; the uninstaller, the shortcut and the registration
+// follow, and a step that fails keeps the later ones from being made.
+TEST(Installer, ALaterStepThatFailsKeepsTheProgramAndMakesNothingAfterIt) {
+  struct Case {
+    const char* name;
+    std::function<void(FolderTree&, ScriptedPlatform&)> arrange;
+    InstallOutcome expected;
+    bool uninstallerWritten;
+    std::size_t shortcutsTried;
+  };
+  const Case cases[] = {
+      {"no installer image", [](FolderTree&, ScriptedPlatform& p) { p.installerImage.clear(); },
+       InstallOutcome::ProgramNotWritten, false, 0},
+      {"uninstaller not written",
+       [](FolderTree& d, ScriptedPlatform&) { d.files.failCreate = {kUninstaller + ".new"}; },
+       InstallOutcome::ProgramNotWritten, false, 0},
+      {"uninstaller running",
+       [](FolderTree&, ScriptedPlatform& p) {
+         p.states = {ProgramFileState::Replaceable, ProgramFileState::InUse};
+       },
+       InstallOutcome::ProgramNotWritten, false, 0},
+      {"no desktop", [](FolderTree&, ScriptedPlatform& p) { p.desktop.clear(); }, InstallOutcome::ShortcutNotCreated,
+       true, 0},
+      {"shortcut fails", [](FolderTree&, ScriptedPlatform& p) { p.shortcutFails = true; },
+       InstallOutcome::ShortcutNotCreated, true, 1},
+      {"registration fails", [](FolderTree&, ScriptedPlatform& p) { p.registrationFails = true; },
+       InstallOutcome::RegistrationNotWritten, true, 1},
+  };
+  for (const Case& c : cases) {
     FolderTree disk;
     ScriptedPlatform platform;
-    if (noDesktop) {
-      platform.desktop.clear();
-    } else {
-      platform.shortcutFails = true;
-    }
-    EXPECT_EQ(Install(kTarget, disk, platform), InstallOutcome::ShortcutNotCreated);
-    EXPECT_EQ(disk.files.files, (std::map<std::string, std::string>{{kProgram, platform.image}}));
-    EXPECT_EQ(platform.shortcuts.size(), noDesktop ? 0u : 1u);
+    c.arrange(disk, platform);
+    EXPECT_EQ(Install(kTarget, disk, platform), c.expected) << c.name;
+    EXPECT_EQ(disk.files.files[kProgram], platform.image) << c.name;
+    EXPECT_EQ(disk.files.files.count(kUninstaller), c.uninstallerWritten ? 1u : 0u) << c.name;
+    EXPECT_EQ(disk.files.files.count(kUninstaller + ".new"), 0u) << c.name;
+    EXPECT_EQ(platform.shortcuts.size(), c.shortcutsTried) << c.name;
+    std::size_t registrationsTried = c.expected == InstallOutcome::RegistrationNotWritten ? 1u : 0u;
+    EXPECT_EQ(platform.registrations.size(), registrationsTried) << c.name;
+    EXPECT_EQ(MessageOf(c.expected), Cp936("安装失败！")) << c.name;
   }
+}
+
+// A running program is asked to quit only after the user said Yes, and the install
+// goes through once it has ended; any other turn leaves the installed program whole.
+TEST(Installer, ARunningProgramIsEndedOnlyWithTheUsersWord) {
+  const std::string installed = "the installed program";
+  struct Case {
+    const char* name;
+    Answer answer;
+    ProgramEnd end;
+    // StateOf answers after the first install found the program in use.
+    std::deque<ProgramFileState> laterStates;
+    InstallOutcome expected;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"yes, program ends", Answer::Yes, ProgramEnd::Ended, {}, InstallOutcome::Installed, {"end program"}},
+      {"no", Answer::No, ProgramEnd::Ended, {}, InstallOutcome::Declined, {}},
+      {"yes, program declines to end",
+       Answer::Yes,
+       ProgramEnd::StillRunning,
+       {},
+       InstallOutcome::ProgramNotEnded,
+       {"end program"}},
+      {"yes, file held by another program",
+       Answer::Yes,
+       ProgramEnd::NotFound,
+       {ProgramFileState::InUse},
+       InstallOutcome::ProgramInUse,
+       {"end program"}},
+  };
+  for (const Case& c : cases) {
+    FolderTree disk;
+    disk.folders = {"D:\\Brinmoor", kTarget, kTarget + "\\Data"};
+    disk.files.files[kProgram] = installed;
+    disk.files.files[kTarget + "\\Data\\Addr.dat"] = "contacts";
+    ScriptedPlatform platform;
+    platform.states = {ProgramFileState::InUse};
+    platform.states.insert(platform.states.end(), c.laterStates.begin(), c.laterStates.end());
+    platform.programEnd = c.end;
+    ScriptedUserInterface ui;
+    ui.answers = {c.answer};
+
+    EXPECT_EQ(InstallOverRunningProgram(kTarget, disk, platform, ui), c.expected) << c.name;
+    ASSERT_FALSE(ui.shown.empty()) << c.name;
+    EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNo) << c.name;
+    EXPECT_EQ(Utf8FromCp936(ui.shown[0].text), "Vantrelle 正在运行，是否关闭它并继续安装？") << c.name;
+    EXPECT_EQ(platform.steps, c.steps) << c.name;
+    bool installedNow = c.expected == InstallOutcome::Installed;
+    EXPECT_EQ(disk.files.files[kProgram], installedNow ? platform.image : installed) << c.name;
+    EXPECT_EQ(disk.files.files[kTarget + "\\Data\\Addr.dat"], "contacts") << c.name;
+    EXPECT_EQ(platform.registrations.size(), installedNow ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(Installer, NothingIsAskedWhenTheProgramDoesNotRun) {
+  FolderTree disk;
+  ScriptedPlatform platform;
+  ScriptedUserInterface ui;
+  EXPECT_EQ(InstallOverRunningProgram(kTarget, disk, platform, ui), InstallOutcome::Installed);
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(platform.steps.empty());
 }
 
 TEST(Installer, EveryOutcomeHasItsMessage) {
@@ -157,6 +237,9 @@ TEST(Installer, EveryOutcomeHasItsMessage) {
            Case{InstallOutcome::FolderRefused, "该目录不能安装本软件，请另外选择路径！"},
            Case{InstallOutcome::ProgramNotWritten, "安装失败！"},
            Case{InstallOutcome::ShortcutNotCreated, "安装失败！"},
+           Case{InstallOutcome::RegistrationNotWritten, "安装失败！"},
+           Case{InstallOutcome::ProgramNotEnded, "Vantrelle 没有退出，未做任何更改。"},
+           Case{InstallOutcome::Declined, ""},
            Case{InstallOutcome::ProgramInUse,
                 "目标目录中的Folvane.exe正在运行，无法覆盖。请先完全退出该程序，再重新安装！"},
        }) {

@@ -10,5 +10,5 @@ folvane::CSetupApp application;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   application.InitInstance();
-  return 0;
+  return application.ExitCode();
 }

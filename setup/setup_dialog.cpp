@@ -46,8 +46,10 @@ bool CSetupDlg::OnCommand(int code, int id) {
 }
 
 void CSetupDlg::OnOK() {
-  InstallOutcome outcome = Install(ItemText(IDE_TARGET_FOLDER, kTargetCapacity), files_, platform_);
-  ui_.Notice(MessageOf(outcome));
+  InstallOutcome outcome =
+      InstallOverRunningProgram(ItemText(IDE_TARGET_FOLDER, kTargetCapacity), files_, platform_, ui_);
+  std::string message = MessageOf(outcome);
+  if (!message.empty()) ui_.Notice(message);
   if (outcome == InstallOutcome::Installed) End(IDOK);
 }
 

@@ -12,4 +12,15 @@ inline constexpr const char* kInstallFailed = "安装失败！";
 inline constexpr const char* kProgramInUse =
     "目标目录中的Folvane.exe正在运行，无法覆盖。请先完全退出该程序，再重新安装！";
 
+inline constexpr const char* kEndRunningProgramQuestion = "Vantrelle 正在运行，是否关闭它并继续安装？";
+inline constexpr const char* kProgramNotEnded = "Vantrelle 没有退出，未做任何更改。";
+
+inline constexpr const char* kRemoveDataQuestion = "将永久删除数据文件夹\n%s\n及其中的所有文件，是否继续？";
+inline constexpr const char* kUninstalled = "Vantrelle 已卸载。";
+inline constexpr const char* kUninstalledDataKept = "Vantrelle 已卸载。您的数据仍保留在：\n%s";
+inline constexpr const char* kFileNotRemoved = "无法删除 %s，卸载未完成。";
+inline constexpr const char* kRegistrationNotRemoved = "无法删除 Vantrelle 的卸载信息，卸载未完成。";
+inline constexpr const char* kDataNotRemoved = "Vantrelle 已卸载，但数据文件夹未能全部删除：\n%s";
+inline constexpr const char* kNotInstalled = "没有找到已安装的 Vantrelle。";
+
 }  // namespace folvane::setup_texts

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,14 @@ const std::wstring kOnWindowsDrive = Wide("请勿将软件安装到系统路径�
 const std::wstring kFolderRefused = Wide("该目录不能安装本软件，请另外选择路径！");
 const std::wstring kInstallFailed = Wide("安装失败！");
 const std::wstring kProgramInUse = Wide("目标目录中的Folvane.exe正在运行，无法覆盖。请先完全退出该程序，再重新安装！");
+const std::wstring kEndRunningProgram = Wide("Vantrelle 正在运行，是否关闭它并继续安装？");
+const std::wstring kProgramQuits =
+    Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。");
+const std::wstring kDataKept = Wide("Vantrelle 已卸载。您的数据仍保留在：\n") + L"D:\\Brinmoor\\Folvane\\Data";
+const std::wstring kRemoveDataQuestion =
+    Wide("将永久删除数据文件夹\n") + L"D:\\Brinmoor\\Folvane\\Data" + Wide("\n及其中的所有文件，是否继续？");
+const std::wstring kUninstalled = Wide("Vantrelle 已卸载。");
+const wchar_t kRegistrationKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrelle";
 
 std::string BytesOf(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -137,6 +146,58 @@ std::string SetupResource(const wchar_t* type, int id) {
 // The program file that Setup.exe carries.
 std::string EmbeddedProgram() { return SetupResource(L"DATA", IDR_PROGRAM_IMAGE); }
 
+bool RegistrationExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRegistrationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// A text value of the registration; "(missing)" when there is none of that name or type.
+std::wstring RegisteredText(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRegistrationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"(no key)";
+  wchar_t text[1024] = {};
+  DWORD type = 0;
+  DWORD size = sizeof text - sizeof(wchar_t);
+  LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS && type == REG_SZ ? std::wstring(text) : L"(missing)";
+}
+
+// A DWORD value of the registration; -1 when there is none of that name or type.
+long long RegisteredNumber(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRegistrationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD number = 0;
+  DWORD type = 0;
+  DWORD size = sizeof number;
+  LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(number) : -1;
+}
+
+// Every file below the folder with its bytes, by path relative to it.
+std::map<std::wstring, std::string> TreeBytes(const std::filesystem::path& folder) {
+  std::map<std::wstring, std::string> tree;
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_regular_file()) tree[std::filesystem::relative(it->path(), folder).wstring()] = BytesOf(it->path());
+  }
+  return tree;
+}
+
+std::vector<std::wstring> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  std::error_code ignored;
+  for (const auto& item : std::filesystem::directory_iterator(folder, ignored)) {
+    names.push_back(item.path().filename().wstring());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // The fields of a shortcut as lnkinfo, a reader of the link format independent of
 // Windows and Wine, prints them ("Description\t\t\t: Vantrelle").
 std::map<std::string, std::string> LinkFields(const std::filesystem::path& link) {
@@ -190,12 +251,25 @@ class SetupTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(driveFolder_ / L"mapped")) << "drive D: is not the scratch folder";
     std::filesystem::remove(driveFolder_ / L"mapped");
     std::filesystem::remove(Shortcut());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRegistrationKey);
   }
 
-  void TearDown() override { RemoveTree(driveFolder_); }
+  // The uninstaller's copies in the temporary folder go only at a restart of Windows,
+  // which the test prefix never has.
+  void TearDown() override {
+    RemoveTree(driveFolder_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRegistrationKey);
+    std::error_code ignored;
+    for (const auto& item :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(ignored), ignored)) {
+      if (item.path().filename().wstring().starts_with(L"Vantrelle-uninstall-")) std::filesystem::remove(item, ignored);
+    }
+  }
 
   std::filesystem::path Drive() const { return driveFolder_; }
-  std::filesystem::path InstalledProgram() const { return driveFolder_ / L"Brinmoor" / L"Folvane" / L"Folvane.exe"; }
+  std::filesystem::path ProgramFolder() const { return driveFolder_ / L"Brinmoor" / L"Folvane"; }
+  std::filesystem::path InstalledProgram() const { return ProgramFolder() / L"Folvane.exe"; }
+  std::filesystem::path Uninstaller() const { return ProgramFolder() / L"Uninstall.exe"; }
   static std::filesystem::path Shortcut() { return DesktopFolder() / L"Vantrelle.lnk"; }
 
   // Starts Setup.exe and waits for its dialog.
@@ -208,6 +282,40 @@ class SetupTest : public ::testing::Test {
   static bool InstallAnswering(const RunningProgram& setup, HWND dialog, const std::wstring& message) {
     Press(dialog, IDOK);
     return Answer(setup.Id(), message, IDOK);
+  }
+
+  // Installs into the default folder and waits for the installer to end.
+  void InstallDefault() {
+    std::unique_ptr<RunningProgram> setup;
+    HWND dialog = StartSetup(setup);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(InstallAnswering(*setup, dialog, kInstalled)) << ShownMessageBoxes(setup->Id());
+    ASSERT_TRUE(setup->WaitForExit());
+  }
+
+  // The installed program, started as the shortcut would start it, with its agreement
+  // accepted; null when its main window did not come.
+  HWND StartInstalledProgram(std::unique_ptr<RunningProgram>& program) {
+    program = std::make_unique<RunningProgram>(InstalledProgram(), L"", ProgramFolder());
+    return AcceptAgreementForMainWindow(*program);
+  }
+
+  // A Data folder of the user's own: a file with every byte value and one in a subfolder.
+  std::map<std::wstring, std::string> MakeUserData() {
+    std::filesystem::create_directories(ProgramFolder() / L"Data" / L"Sub");
+    std::string everyByte;
+    for (int value = 0; value < 256; ++value) everyByte += static_cast<char>(value);
+    WriteBytes(ProgramFolder() / L"Data" / L"mine.dpg", everyByte);
+    WriteBytes(ProgramFolder() / L"Data" / L"Sub" / L"note.txt", "kept");
+    return TreeBytes(ProgramFolder() / L"Data");
+  }
+
+  // Starts the installed Uninstall.exe as the system's list of programs does, through
+  // the drive it was installed on, and waits for its question.
+  HWND StartUninstaller(std::unique_ptr<RunningProgram>& uninstaller) {
+    uninstaller =
+        std::make_unique<RunningProgram>(L"D:\\Brinmoor\\Folvane\\Uninstall.exe", L"", L"D:\\Brinmoor\\Folvane");
+    return WaitForDialogTitled(uninstaller->Id(), Wide("Vantrelle卸载"));
   }
 
  private:
@@ -237,11 +345,27 @@ TEST_F(SetupTest, TheDefaultFolderInstallsTheEmbeddedProgramAndItsShortcut) {
   ASSERT_GT(built.size(), 100000u);
   EXPECT_TRUE(program == built) << "installed " << program.size() << " bytes, built " << built.size();
   EXPECT_TRUE(EmbeddedProgram() == built) << "Setup.exe carries another program than the one built";
-  std::vector<std::wstring> installedFolder;
-  for (const auto& item : std::filesystem::directory_iterator(InstalledProgram().parent_path())) {
-    installedFolder.push_back(item.path().filename().wstring());
-  }
-  EXPECT_EQ(installedFolder, std::vector<std::wstring>{L"Folvane.exe"}) << "no Data folder and nothing left over";
+  EXPECT_EQ(NamesIn(ProgramFolder()), (std::vector<std::wstring>{L"Folvane.exe", L"Uninstall.exe"}))
+      << "no Data folder and nothing left over";
+  std::string setupBytes = BytesOf(BuildFolder() / L"Setup.exe");
+  EXPECT_TRUE(BytesOf(Uninstaller()) == setupBytes) << "the uninstaller is the installer's own file";
+
+  // The registration, as the system's list of programs reads it.
+  const std::wstring folder = L"D:\\Brinmoor\\Folvane";
+  EXPECT_EQ(RegisteredText(L"DisplayName"), L"Vantrelle");
+  EXPECT_EQ(RegisteredText(L"DisplayIcon"), folder + L"\\Folvane.exe");
+  EXPECT_EQ(RegisteredText(L"DisplayVersion"), L"1.0.0");
+  EXPECT_EQ(RegisteredText(L"Publisher"), L"Vantrelle");
+  EXPECT_EQ(RegisteredText(L"InstallLocation"), folder);
+  EXPECT_EQ(RegisteredText(L"UninstallString"), L"\"" + folder + L"\\Uninstall.exe\"");
+  EXPECT_EQ(RegisteredText(L"QuietUninstallString"), L"\"" + folder + L"\\Uninstall.exe\" /S");
+  EXPECT_EQ(RegisteredNumber(L"NoModify"), 1);
+  EXPECT_EQ(RegisteredNumber(L"NoRepair"), 1);
+  EXPECT_EQ(RegisteredNumber(L"EstimatedSize"),
+            static_cast<long long>((built.size() + setupBytes.size() + 1023) / 1024));
+  HKEY machineWide = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistrationKey, 0, KEY_READ, &machineWide), ERROR_SUCCESS)
+      << "registered for the current user only";
 
   ASSERT_TRUE(std::filesystem::exists(Shortcut()));
   std::map<std::string, std::string> fields = LinkFields(Shortcut());
@@ -358,16 +482,22 @@ TEST_F(SetupTest, AProgramFileThatCannotBeReplacedStaysAsItWas) {
   {
     RunningProgram running(InstalledProgram(), L"NoSuchWindow 60", InstalledProgram().parent_path());
     ASSERT_TRUE(running.Running());
-    EXPECT_TRUE(InstallAnswering(*setup, dialog, kProgramInUse)) << ShownMessageBoxes(setup->Id());
+    // No: nothing is said and nothing changes. Yes: no program window answers the quit,
+    // so the file stays held and the installer says so.
+    Press(dialog, IDOK);
+    EXPECT_TRUE(Answer(setup->Id(), kEndRunningProgram, IDNO)) << ShownMessageBoxes(setup->Id());
+    EXPECT_TRUE(BytesOf(InstalledProgram()) == runningProgram);
+    Press(dialog, IDOK);
+    EXPECT_TRUE(Answer(setup->Id(), kEndRunningProgram, IDYES)) << ShownMessageBoxes(setup->Id());
+    EXPECT_TRUE(Answer(setup->Id(), kProgramInUse, IDOK)) << ShownMessageBoxes(setup->Id());
+    EXPECT_TRUE(running.Running());
     EXPECT_TRUE(BytesOf(InstalledProgram()) == runningProgram);
     EXPECT_FALSE(std::filesystem::exists(Shortcut()));
+    EXPECT_FALSE(RegistrationExists());
   }
 
-  std::vector<std::wstring> left;
-  for (const auto& item : std::filesystem::directory_iterator(InstalledProgram().parent_path())) {
-    left.push_back(item.path().filename().wstring());
-  }
-  EXPECT_EQ(left, std::vector<std::wstring>{L"Folvane.exe"}) << "nothing is left beside the program";
+  EXPECT_EQ(NamesIn(ProgramFolder()), std::vector<std::wstring>{L"Folvane.exe"})
+      << "nothing is left beside the program";
 
   EXPECT_TRUE(InstallAnswering(*setup, dialog, kInstalled)) << ShownMessageBoxes(setup->Id());
   EXPECT_TRUE(setup->WaitForExit());
@@ -429,6 +559,133 @@ TEST_F(SetupTest, APickedFolderGetsTheProgramFolderInside) {
   EXPECT_FALSE(std::filesystem::exists(L"C:\\users\\Folvane"));
   Press(dialog, IDCANCEL);
   EXPECT_TRUE(setup->WaitForExit());
+}
+
+// An install over the running program ends it through its own quit, with its own
+// goodbye, and replaces the file; the user's data stays byte for byte.
+TEST_F(SetupTest, AnInstallOverTheRunningProgramEndsItAndKeepsData) {
+  ASSERT_NO_FATAL_FAILURE(InstallDefault());
+  // An older build in its place: the program with bytes after its end, which still runs.
+  const std::string built = BytesOf(BuildFolder() / L"Folvane.exe");
+  WriteBytes(InstalledProgram(), built + std::string(4096, 'o'));
+  std::unique_ptr<RunningProgram> program;
+  ASSERT_NE(StartInstalledProgram(program), nullptr);
+  const std::map<std::wstring, std::string> data = MakeUserData();
+
+  std::unique_ptr<RunningProgram> setup;
+  HWND dialog = StartSetup(setup);
+  ASSERT_NE(dialog, nullptr);
+  Press(dialog, IDOK);
+  ASSERT_TRUE(Answer(setup->Id(), kEndRunningProgram, IDYES)) << ShownMessageBoxes(setup->Id());
+  ASSERT_TRUE(Answer(program->Id(), kProgramQuits, IDOK)) << ShownMessageBoxes(program->Id());
+  EXPECT_TRUE(program->WaitForExit());
+  ASSERT_TRUE(Answer(setup->Id(), kInstalled, IDOK)) << ShownMessageBoxes(setup->Id());
+  EXPECT_TRUE(setup->WaitForExit());
+
+  EXPECT_TRUE(BytesOf(InstalledProgram()) == built) << "the new program is in place";
+  std::map<std::wstring, std::string> after = TreeBytes(ProgramFolder() / L"Data");
+  // The program's own quit writes its notebook; nothing else in Data changes.
+  after.erase(L"Events.dat");
+  EXPECT_EQ(after, data);
+  EXPECT_TRUE(RegistrationExists());
+}
+
+// Uninstall.exe asks once, with the data box off: the program, its shortcut and its
+// registration go, the message names the data that stays, and the uninstaller's own
+// file goes once it has ended.
+TEST_F(SetupTest, UninstallRemovesTheProgramAndKeepsData) {
+  ASSERT_NO_FATAL_FAILURE(InstallDefault());
+  const std::map<std::wstring, std::string> data = MakeUserData();
+  ASSERT_TRUE(std::filesystem::exists(Shortcut()));
+  ASSERT_TRUE(RegistrationExists());
+
+  std::unique_ptr<RunningProgram> uninstaller;
+  HWND dialog = StartUninstaller(uninstaller);
+  ASSERT_NE(dialog, nullptr) << ShownMessageBoxes(uninstaller->Id());
+  EXPECT_EQ(ItemText(dialog, IDC_REMOVE_DATA), Wide("同时删除我的数据（Data 文件夹）"));
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_REMOVE_DATA), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ItemText(dialog, IDT_UNINSTALL_FOLDER), L"D:\\Brinmoor\\Folvane");
+  EXPECT_EQ(ItemText(dialog, IDOK), Wide("卸载"));
+  Press(dialog, IDOK);
+  EXPECT_TRUE(Answer(uninstaller->Id(), kDataKept, IDOK)) << ShownMessageBoxes(uninstaller->Id());
+  ASSERT_TRUE(uninstaller->WaitForExit());
+  EXPECT_EQ(uninstaller->ExitCode(), 0u);
+
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(Uninstaller()); }));
+  EXPECT_EQ(NamesIn(ProgramFolder()), std::vector<std::wstring>{L"Data"});
+  EXPECT_EQ(TreeBytes(ProgramFolder() / L"Data"), data);
+  EXPECT_FALSE(std::filesystem::exists(Shortcut()));
+  EXPECT_FALSE(RegistrationExists());
+}
+
+// With the box ticked a second question names the data folder: No changes nothing and
+// leaves the question open; Yes ends the running program and removes everything, the
+// program folder included.
+TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
+  ASSERT_NO_FATAL_FAILURE(InstallDefault());
+  std::unique_ptr<RunningProgram> program;
+  ASSERT_NE(StartInstalledProgram(program), nullptr);
+  const std::map<std::wstring, std::string> data = MakeUserData();
+
+  std::unique_ptr<RunningProgram> uninstaller;
+  HWND dialog = StartUninstaller(uninstaller);
+  ASSERT_NE(dialog, nullptr) << ShownMessageBoxes(uninstaller->Id());
+  SendMessageW(GetDlgItem(dialog, IDC_REMOVE_DATA), BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_REMOVE_DATA), BM_GETCHECK, 0, 0), BST_CHECKED);
+  Press(dialog, IDOK);
+  EXPECT_TRUE(Answer(uninstaller->Id(), kRemoveDataQuestion, IDNO)) << ShownMessageBoxes(uninstaller->Id());
+  EXPECT_TRUE(uninstaller->Running() && IsWindowVisible(dialog));
+  EXPECT_TRUE(program->Running());
+  EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
+  EXPECT_TRUE(RegistrationExists());
+  EXPECT_EQ(TreeBytes(ProgramFolder() / L"Data"), data);
+
+  Press(dialog, IDOK);
+  EXPECT_TRUE(Answer(uninstaller->Id(), kRemoveDataQuestion, IDYES)) << ShownMessageBoxes(uninstaller->Id());
+  EXPECT_TRUE(Answer(program->Id(), kProgramQuits, IDOK)) << ShownMessageBoxes(program->Id());
+  EXPECT_TRUE(program->WaitForExit());
+  EXPECT_TRUE(Answer(uninstaller->Id(), kUninstalled, IDOK)) << ShownMessageBoxes(uninstaller->Id());
+  ASSERT_TRUE(uninstaller->WaitForExit());
+  EXPECT_EQ(uninstaller->ExitCode(), 0u);
+
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(ProgramFolder()); }))
+      << "left: " << Cp936(NamesIn(ProgramFolder()).empty() ? L"" : NamesIn(ProgramFolder())[0]);
+  EXPECT_TRUE(std::filesystem::is_directory(Drive() / L"Brinmoor")) << "only the program's own folder goes";
+  EXPECT_FALSE(std::filesystem::exists(Shortcut()));
+  EXPECT_FALSE(RegistrationExists());
+}
+
+// /S asks nothing and keeps Data; a running program makes it fail with nothing removed.
+// Setup.exe /uninstall finds the program through its registration.
+TEST_F(SetupTest, ASilentUninstallAsksNothingAndKeepsData) {
+  ASSERT_NO_FATAL_FAILURE(InstallDefault());
+  {
+    std::unique_ptr<RunningProgram> program;
+    HWND main = StartInstalledProgram(program);
+    ASSERT_NE(main, nullptr);
+    RunningProgram refused(L"D:\\Brinmoor\\Folvane\\Uninstall.exe", L"/S", L"D:\\Brinmoor\\Folvane");
+    ASSERT_TRUE(refused.WaitForExit()) << ShownMessageBoxes(refused.Id());
+    EXPECT_EQ(refused.ExitCode(), 1u);
+    EXPECT_TRUE(program->Running());
+    EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
+    EXPECT_TRUE(std::filesystem::exists(Shortcut()));
+    EXPECT_TRUE(RegistrationExists());
+    ASSERT_TRUE(CloseAndQuit(program->Id(), main));
+    ASSERT_TRUE(program->WaitForExit());
+  }
+  const std::map<std::wstring, std::string> data = MakeUserData();
+
+  RunningProgram silent(BuildFolder() / L"Setup.exe", L"/uninstall /S", BuildFolder());
+  ASSERT_TRUE(silent.WaitForExit()) << ShownMessageBoxes(silent.Id());
+  EXPECT_EQ(silent.ExitCode(), 0u);
+  EXPECT_EQ(NamesIn(ProgramFolder()), std::vector<std::wstring>{L"Data"});
+  EXPECT_EQ(TreeBytes(ProgramFolder() / L"Data"), data);
+  EXPECT_FALSE(std::filesystem::exists(Shortcut()));
+  EXPECT_FALSE(RegistrationExists());
+
+  RunningProgram nothingLeft(BuildFolder() / L"Setup.exe", L"/uninstall /S", BuildFolder());
+  ASSERT_TRUE(nothingLeft.WaitForExit()) << ShownMessageBoxes(nothingLeft.Id());
+  EXPECT_EQ(nothingLeft.ExitCode(), 1u) << "nothing registered to uninstall";
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "setup/installer.h"
+
+namespace folvane {
+
+// The machine as the installer's tests script it: answers given in advance, and every
+// step that changes something recorded in order.
+class ScriptedInstallerPlatform final : public InstallerPlatform {
+ public:
+  std::string image = std::string("MZ\0\x90program", 11);
+  std::string installerImage = std::string("MZ\0\x90setup", 9);
+  std::string desktop = "C:\\users\\person\\Desktop";
+  std::string registeredLocation;
+  // Answers of StateOf in turn; Replaceable once they are used up.
+  std::deque<ProgramFileState> states;
+  ProgramEnd programEnd = ProgramEnd::Ended;
+  bool shortcutFails = false;
+  bool registrationFails = false;
+  bool registrationRemovalFails = false;
+  std::vector<std::string> treeRemovalFails;
+
+  std::vector<Shortcut> shortcuts;
+  std::vector<std::vector<RegistryValue>> registrations;
+  // "end program", "remove registration", "remove tree <path>", "remove uninstaller <folder>".
+  std::vector<std::string> steps;
+
+  std::string WindowsFolder() override { return "C:\\windows"; }
+  std::string ProgramImage() override { return image; }
+  std::string DesktopFolder() override { return desktop; }
+  ProgramFileState StateOf(const std::string&) override {
+    if (states.empty()) return ProgramFileState::Replaceable;
+    ProgramFileState state = states.front();
+    states.pop_front();
+    return state;
+  }
+  bool CreateShortcut(const Shortcut& shortcut) override {
+    shortcuts.push_back(shortcut);
+    return !shortcutFails;
+  }
+  std::string InstallerImage() override { return installerImage; }
+  bool WriteRegistration(const std::vector<RegistryValue>& values) override {
+    registrations.push_back(values);
+    return !registrationFails;
+  }
+  bool RemoveRegistration() override {
+    steps.push_back("remove registration");
+    return !registrationRemovalFails;
+  }
+  std::string RegisteredLocation() override { return registeredLocation; }
+  ProgramEnd EndRunningProgram() override {
+    steps.push_back("end program");
+    return programEnd;
+  }
+  bool RemoveFolderTree(const std::string& path) override {
+    steps.push_back("remove tree " + path);
+    for (const std::string& failing : treeRemovalFails) {
+      if (failing == path) return false;
+    }
+    return true;
+  }
+  void RemoveUninstaller(const std::string& programFolder) override {
+    steps.push_back("remove uninstaller " + programFolder);
+  }
+};
+
+}  // namespace folvane

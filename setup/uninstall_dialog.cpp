@@ -1,0 +1,30 @@
+#include "setup/uninstall_dialog.h"
+
+#include <utility>
+
+#include "framework/application.h"
+#include "resources/setup_resource_ids.h"
+
+namespace folvane {
+
+CUninstallDlg::CUninstallDlg(std::string programFolder, FileAccess& files, InstallerPlatform& platform,
+                             UserInterface& ui)
+    : Dialog(IDD_UNINSTALL), programFolder_(std::move(programFolder)), files_(files), platform_(platform), ui_(ui) {}
+
+bool CUninstallDlg::OnInit() {
+  SetMainWindow(Handle());
+  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SetItemText(IDT_UNINSTALL_FOLDER, programFolder_);
+  return true;
+}
+
+void CUninstallDlg::OnOK() {
+  UninstallRequest request{programFolder_, IsItemChecked(IDC_REMOVE_DATA)};
+  outcome_ = Uninstall(request, files_, platform_, ui_);
+  if (outcome_ == UninstallOutcome::Declined) return;
+  End(outcome_ == UninstallOutcome::Uninstalled ? IDOK : IDABORT);
+}
+
+}  // namespace folvane
