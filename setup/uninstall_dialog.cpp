@@ -17,7 +17,9 @@ bool CUninstallDlg::OnInit() {
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   SetItemText(IDT_UNINSTALL_FOLDER, programFolder_);
-  return true;
+  // The focus starts on the default button, not on the check box before it.
+  SetFocus(Item(IDOK));
+  return false;
 }
 
 void CUninstallDlg::OnOK() {
