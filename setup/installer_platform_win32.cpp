@@ -27,19 +27,6 @@ constexpr DWORD kProgramEndTimeoutMs = 120000;
 
 std::wstring RegistrationKey() { return Widen(kRegistrationKey); }
 
-std::wstring OwnFilePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring FolderOf(const std::wstring& path) {
   std::size_t slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -138,7 +125,7 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
   if (length == 0 || length > MAX_PATH) return;
   std::wstring copy =
       std::wstring(temporary) + L"Vantrelle-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-  if (!CopyFileW(OwnFilePath().c_str(), copy.c_str(), FALSE)) return;
+  if (!CopyFileW(ProgramFilePath().c_str(), copy.c_str(), FALSE)) return;
   HANDLE self = OpenProcess(SYNCHRONIZE, TRUE, GetCurrentProcessId());
   if (!self) {
     DeleteFileW(copy.c_str());
@@ -234,7 +221,7 @@ bool WindowsInstallerPlatform::CreateShortcut(const Shortcut& shortcut) {
   return saved;
 }
 
-std::string WindowsInstallerPlatform::InstallerImage() { return ReadWholeFile(OwnFilePath()); }
+std::string WindowsInstallerPlatform::InstallerImage() { return ReadWholeFile(ProgramFilePath()); }
 
 // The key is written anew, so that no value of an older install outlives it.
 bool WindowsInstallerPlatform::WriteRegistration(const std::vector<RegistryValue>& values) {
@@ -309,7 +296,7 @@ bool WindowsInstallerPlatform::RemoveFolderTree(const std::string& path) { retur
 void WindowsInstallerPlatform::RemoveUninstaller(const std::string& programFolder) {
   std::wstring folder = Widen(programFolder);
   std::wstring uninstaller = folder + L"\\" + Widen(kUninstallerFileName);
-  if (SamePath(OwnFilePath(), uninstaller)) {
+  if (SamePath(ProgramFilePath(), uninstaller)) {
     StartRemovalAfterExit(uninstaller);
     return;
   }
@@ -331,7 +318,7 @@ int RemoveAfterExit(std::uint32_t processHandle, const std::wstring& path) {
     if (!removed) Sleep(100);
   }
   RemoveFolderIfEmpty(FolderOf(path));
-  MoveFileExW(OwnFilePath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  MoveFileExW(ProgramFilePath().c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   return removed ? 0 : 1;
 }
 
