@@ -122,7 +122,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void ShowPreview(std::optional<Picture> frame) override;
   void PreviewReady() override;
   std::optional<std::string> AskEntryName(const std::string& caption) override;
-  std::vector<std::string> ChooseFilesToImport() override;
+  FilesToImport ChooseFilesToImport() override;
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
                                             const std::string& defaultExtension) override;
   void OpenWithAssociatedApplication(const std::string& path) override;

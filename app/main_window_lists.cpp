@@ -46,9 +46,9 @@ void CFolvaneDlg::OnDropFiles(HDROP drop) {
   GetClientRect(entries_.Handle(), &entriesArea);
   int row = PtInRect(&entriesArea, inEntries) ? entries_.List().ItemFromPoint(inEntries) : -1;
   if (row >= 0) {
-    archive_.ImportDroppedFilesInto(row, dropped.files, dropped.folders);
+    archive_.ImportDroppedFilesInto(row, dropped.files, dropped.folders, dropped.unspellable);
   } else {
-    archive_.ImportDroppedFiles(entries_.Selection(), dropped.files, dropped.folders);
+    archive_.ImportDroppedFiles(entries_.Selection(), dropped.files, dropped.folders, dropped.unspellable);
   }
 }
 
@@ -132,7 +132,10 @@ std::optional<std::string> CFolvaneDlg::AskEntryName(const std::string& caption)
   return dialog.Name();
 }
 
-std::vector<std::string> CFolvaneDlg::ChooseFilesToImport() { return ChooseFilesToOpen(Handle()); }
+FilesToImport CFolvaneDlg::ChooseFilesToImport() {
+  ChosenPaths chosen = ChooseFilesToOpen(Handle());
+  return {std::move(chosen.paths), std::move(chosen.unspellable)};
+}
 
 std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initialName,
                                                        const std::string& defaultExtension) {

@@ -39,8 +39,29 @@ bool ArchiveCommands::OpenCurrentEntry(const std::string& name) {
   return true;
 }
 
-// Closing writes the container when the entry has changes.
-void ArchiveCommands::CloseCurrentEntry() { currentEntry_.reset(); }
+// Closing writes the container when the entry has changes; what it left out waits for
+// the end of the command, so that one import ends with one message.
+void ArchiveCommands::CloseCurrentEntry() {
+  if (!currentEntry_) return;
+  SaveOutcome outcome = currentEntry_->CloseEntry();
+  currentEntry_.reset();
+  leftOut_.insert(leftOut_.end(), outcome.leftOut.begin(), outcome.leftOut.end());
+}
+
+// Names that code page 936 cannot spell can be shown only in UTF-8, so a list that holds
+// any goes out whole in UTF-8.
+void ArchiveCommands::ReportLeftOut() {
+  std::vector<LeftOutFile> leftOut = std::exchange(leftOut_, {});
+  std::vector<std::string> unspellable = std::exchange(unspellable_, {});
+  if (unspellable.empty()) {
+    if (!leftOut.empty()) ui_.Notice(LeftOutMessage(leftOut));
+    return;
+  }
+  std::vector<LeftOutFile> utf8;
+  for (const LeftOutFile& file : leftOut) utf8.push_back({Utf8FromCp936(file.path), Utf8FromCp936(file.reason)});
+  for (const std::string& name : unspellable) utf8.push_back({name, catalogue_texts::kUnspellableName});
+  ui_.NoticeUtf8(LeftOutList(utf8, entry_texts::kFilesLeftOut, entry_texts::kMoreFilesLeftOut));
+}
 
 bool ArchiveCommands::OpenedFilesGuard() {
   if (!currentEntry_ || currentEntry_->OpenedCount() == 0) return false;
@@ -104,6 +125,7 @@ void ArchiveCommands::FilterEntries(const std::string& text) {
     ListAfresh();
   }
   FillFileList();
+  ReportLeftOut();
 }
 
 void ArchiveCommands::FillFileList() {
@@ -148,6 +170,7 @@ void ArchiveCommands::SelectEntry(int row) {
     FillFileList();
   }
   ClearPreview();
+  ReportLeftOut();
 }
 
 void ArchiveCommands::NewEntry() {
@@ -229,17 +252,18 @@ void ArchiveCommands::ImportFiles(int row) {
   // Without a selected row the entry is not opened again, and there is nothing to
   // import into.
   if (!currentEntry_) return;
-  std::vector<std::string> paths = view_.ChooseFilesToImport();
-  if (paths.empty()) return;
+  FilesToImport chosen = view_.ChooseFilesToImport();
+  if (chosen.paths.empty() && chosen.unspellable.empty()) return;
   // The dialog may have moved the working directory.
   files_.SetWorkingDirectory(ProgramFolder());
-  ImportPaths(paths);
+  ImportPaths(chosen.paths, chosen.unspellable);
 }
 
 // A drop comes with no question of its own: where the import command would do nothing,
 // the user is told why nothing happened.
 void ArchiveCommands::ImportDroppedFiles(int row, const std::vector<std::string>& files,
-                                         const std::vector<std::string>& folders) {
+                                         const std::vector<std::string>& folders,
+                                         const std::vector<std::string>& unspellable) {
   if (OpenedFilesGuard()) return;
   if (!currentEntry_) {
     ui_.Notice(Cp936(catalogue_texts::kNoEntrySelected));
@@ -250,27 +274,31 @@ void ArchiveCommands::ImportDroppedFiles(int row, const std::vector<std::string>
     for (const std::string& folder : folders) message += "\r\n" + folder;
     ui_.Notice(message);
   }
-  if (files.empty()) return;
+  if (files.empty() && unspellable.empty()) return;
   SaveFileChanges(row);
   if (!currentEntry_) return;
-  ImportPaths(files);
+  ImportPaths(files, unspellable);
 }
 
 void ArchiveCommands::ImportDroppedFilesInto(int row, const std::vector<std::string>& files,
-                                             const std::vector<std::string>& folders) {
+                                             const std::vector<std::string>& folders,
+                                             const std::vector<std::string>& unspellable) {
   if (OpenedFilesGuard()) return;
   view_.SelectEntryRow(row);
   SelectEntry(row);
-  ImportDroppedFiles(row, files, folders);
+  ImportDroppedFiles(row, files, folders, unspellable);
 }
 
-void ArchiveCommands::ImportPaths(const std::vector<std::string>& paths) {
+// Files that cannot be read or stored are left out and named in one message at the end;
+// the others go in.
+void ArchiveCommands::ImportPaths(const std::vector<std::string>& paths, const std::vector<std::string>& unspellable) {
   view_.SetProgressRange(static_cast<int>(paths.size()));
   view_.SetProgress(0);
   for (std::size_t k = 0; k < paths.size(); ++k) {
     if (!currentEntry_->AddFile(paths[k])) break;
     view_.SetProgress(static_cast<int>(k));
   }
+  unspellable_ = unspellable;
   // Closing the entry writes the queued files; reopening shows what was written.
   SelectEntry(selectedRow_);
   view_.SetProgress(0);
@@ -293,6 +321,11 @@ void ArchiveCommands::RemoveFiles(int row, const std::vector<int>& fileRows) {
 
 void ArchiveCommands::ExportSelectedFiles(const std::vector<int>& fileRows) {
   if (!currentEntry_ || OpenedFilesGuard()) return;
+  // Before any dialog: the user must not pick a file for an export that cannot happen.
+  if (!currentEntry_->Readable()) {
+    ui_.Notice(currentEntry_->NotExportedMessage());
+    return;
+  }
   for (int fileRow : fileRows) {
     std::string name = FileNameOfRow(fileRow);
     std::optional<std::string> target = view_.ChooseSavePath(name, "");
@@ -311,6 +344,10 @@ void ArchiveCommands::ExportEntry() {
     return;
   }
   if (OpenedFilesGuard()) return;
+  if (!currentEntry_->Readable()) {
+    ui_.Notice(currentEntry_->NotExportedMessage());
+    return;
+  }
   // With the extension given to the dialog, its own overwrite question names the file
   // that will be written.
   std::optional<std::string> target = view_.ChooseSavePath("", "dpg");
@@ -375,10 +412,12 @@ void ArchiveCommands::SaveFileChanges(int row) {
     CheckExternalChanges();
     CloseCurrentEntry();
   }
-  if (selectedRow_ < 0) return;
-  std::string name = EntryNameOfRow(selectedRow_);
-  if (!name.empty() && !OpenCurrentEntry(name)) ListAfresh();
-  FillFileList();
+  if (selectedRow_ >= 0) {
+    std::string name = EntryNameOfRow(selectedRow_);
+    if (!name.empty() && !OpenCurrentEntry(name)) ListAfresh();
+    FillFileList();
+  }
+  ReportLeftOut();
 }
 
 void ArchiveCommands::SaveOpenEntry(int row) {
@@ -393,6 +432,8 @@ void ArchiveCommands::ShowStatistics() {
     std::unique_ptr<EntryPackage> entry = EntryPackage::OpenExistingEntry(name, files_, ui_);
     if (!entry) continue;
     ++totals.entries;
+    // A refused container holds files that are not counted: it is no empty entry.
+    if (!entry->Readable()) ++totals.unreadable;
     totals.files += entry->FileCount();
     for (int i = 0; i < entry->FileCount(); ++i) {
       totals.totalBytes += entry->FileSize(i);

@@ -27,6 +27,15 @@ struct FileRow {
   std::string size;
 };
 
+// What the user chose to import.
+struct FilesToImport {
+  // Code page 936.
+  std::vector<std::string> paths;
+  // Paths that code page 936 cannot spell, UTF-8, as Windows shows them: they cannot be
+  // imported, and the user is told which.
+  std::vector<std::string> unspellable;
+};
+
 // What the archive's presenter shows in the main window, and the dialogs it runs there.
 // The presenter only tells: nothing here is read back, and nothing here calls the
 // presenter again. Texts are code page 936.
@@ -54,7 +63,7 @@ class ArchiveView {
   // The name dialog; none when cancelled.
   virtual std::optional<std::string> AskEntryName(const std::string& caption) = 0;
   // The open-file dialog for several existing files; empty when cancelled.
-  virtual std::vector<std::string> ChooseFilesToImport() = 0;
+  virtual FilesToImport ChooseFilesToImport() = 0;
   // The save-file dialog, asking before it overwrites; none when cancelled. A default
   // extension (without its dot, or empty for none) is added to a name typed without one.
   virtual std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -92,10 +101,13 @@ class ArchiveCommands {
 
   void ImportFiles(int row);
   // Files and folders dropped onto the window, for the entry of the selected row. Only
-  // files are imported, as the import command does.
-  void ImportDroppedFiles(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders);
+  // files are imported, as the import command does; unspellable names (UTF-8) are named
+  // in the message of what was left out.
+  void ImportDroppedFiles(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders,
+                          const std::vector<std::string>& unspellable = {});
   // Dropped onto a row of the entries list: that row is chosen first, as by a click.
-  void ImportDroppedFilesInto(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders);
+  void ImportDroppedFilesInto(int row, const std::vector<std::string>& files, const std::vector<std::string>& folders,
+                              const std::vector<std::string>& unspellable = {});
   // The file list's selected rows.
   void RemoveFiles(int row, const std::vector<int>& fileRows);
   void ExportSelectedFiles(const std::vector<int>& fileRows);
@@ -139,7 +151,9 @@ class ArchiveCommands {
   std::string EntryNameOfRow(int row) const;
   std::string FileNameOfRow(int fileRow) const;
   void ClearPreview();
-  void ImportPaths(const std::vector<std::string>& paths);
+  void ImportPaths(const std::vector<std::string>& paths, const std::vector<std::string>& unspellable);
+  // One message for everything that the closes since the last report left out.
+  void ReportLeftOut();
   std::string ContainerPath(const std::string& name) const;
 
   FileAccess& files_;
@@ -157,6 +171,10 @@ class ArchiveCommands {
   // The names of the file list's rows.
   std::vector<std::string> shownFiles_;
   std::set<std::string> unknownNamesReported_;
+  // What the import and the closes of the current entry left out, until it is reported:
+  // the model's files, and the names of the import that code page 936 cannot spell.
+  std::vector<LeftOutFile> leftOut_;
+  std::vector<std::string> unspellable_;
   // Copies in Tmp that the start did not offer or could not store (Tmp\<entry>\<file>):
   // nothing deletes or overwrites them until the user has been asked about them.
   std::set<std::string> keptCopies_;

@@ -36,7 +36,7 @@ class NullView final : public ArchiveView {
   void ShowPreview(std::optional<Picture>) override {}
   void PreviewReady() override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return std::nullopt; }
-  std::vector<std::string> ChooseFilesToImport() override { return {}; }
+  FilesToImport ChooseFilesToImport() override { return {}; }
   std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override { return std::nullopt; }
   void OpenWithAssociatedApplication(const std::string&) override {}
 };

@@ -79,7 +79,8 @@ class RecordingView final : public ArchiveView {
   std::condition_variable readyChanged;
   int ready = 0;
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
-  std::vector<std::string> ChooseFilesToImport() override { return {}; }
+  FilesToImport chosenToImport;  // the open dialog's answer, once
+  FilesToImport ChooseFilesToImport() override { return std::exchange(chosenToImport, {}); }
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
                                             const std::string& defaultExtension) override {
     offeredSaveNames.push_back(initialName);

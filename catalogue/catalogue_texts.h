@@ -28,5 +28,9 @@ inline constexpr const char* kNameNotOwnFileName =
 inline constexpr const char* kStatistics =
     "统计信息\n\r系统共包含项目：\t\t\t%lld\n\r共有文件：\t\t\t\t%lld\n\r共计大小：\t\t\t\t%llu KB\n\r"
     "占用大小：\t\t\t\t%llu KB\n\r";
+// After the statistics, only when some entries could not be read.
+inline constexpr const char* kStatisticsUnreadable = "无法读取的项目：\t\t\t%lld\n\r";
+// A dropped or chosen file whose name holds a character that the program cannot use.
+inline constexpr const char* kUnspellableName = "文件名中含有本程序不能识别的字符，无法导入。";
 
 }  // namespace folvane::catalogue_texts

@@ -44,6 +44,44 @@ void CopyStoredRecord(FileWriter& out, File& container, std::uint64_t containerL
   out.Copy(container, file.dataOffset, available, buffer);
 }
 
+// The system's reason as one line of a list.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The small letter of a capital that Windows folds when it compares file names: ASCII,
+// and the full-width Latin, Greek, Cyrillic and Roman-numeral capitals of code page 936.
+// The second byte of a double-byte character is never folded on its own.
+std::string FoldedCharacter(std::string_view text, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  if (length == 1) {
+    char c = text[at];
+    return std::string(1, c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  unsigned lead = byte(0);
+  unsigned trail = byte(1);
+  if ((lead == 0xA3 && trail >= 0xC1 && trail <= 0xDA) || (lead == 0xA6 && trail >= 0xA1 && trail <= 0xB8)) {
+    trail += 0x20;
+  } else if (lead == 0xA7 && trail >= 0xA1 && trail <= 0xC1) {
+    trail += 0x30;
+  } else if (lead == 0xA2 && trail >= 0xF1 && trail <= 0xFA) {
+    trail -= 0x50;
+  }
+  return {static_cast<char>(lead), static_cast<char>(trail)};
+}
+
+// The folder part of a path, for telling two files of one name apart.
+std::string FolderOfPath(const std::string& path) {
+  std::string name = NameOfPath(path);
+  std::string folder = path.substr(0, path.size() - name.size());
+  if (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
 std::unique_ptr<EntryPackage> EntryPackage::OpenEntry(std::string entryName, FileAccess& files, UserInterface& ui) {
@@ -66,7 +104,12 @@ EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterfa
   ReadOrCreate(whenMissing);
 }
 
-EntryPackage::~EntryPackage() { CloseEntry(); }
+// A caller that lets the entry go without closing it has not taken what the save left
+// out, so the user is told here.
+EntryPackage::~EntryPackage() {
+  SaveOutcome outcome = CloseEntry();
+  if (!outcome.leftOut.empty()) ui_.Notice(LeftOutMessage(outcome.leftOut));
+}
 
 SaveOutcome EntryPackage::CloseEntry() {
   SaveOutcome outcome;
@@ -74,6 +117,8 @@ SaveOutcome EntryPackage::CloseEntry() {
     ForgetUnchangedCopies();
     if (HasChanges()) outcome = SaveContainer();
   }
+  outcome.leftOut.insert(outcome.leftOut.begin(), leftOut_.begin(), leftOut_.end());
+  leftOut_.clear();
   stored_.clear();
   queued_.clear();
   openedFiles_.clear();
@@ -83,6 +128,7 @@ SaveOutcome EntryPackage::CloseEntry() {
 
 void EntryPackage::DiscardChanges() {
   queued_.clear();
+  leftOut_.clear();
   openedFiles_.clear();
   modified_ = false;
 }
@@ -157,7 +203,8 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
       state_ = State::Damaged;
-      ui_.Notice(Cp936(entry_texts::kDamaged));
+      refusal_ = Cp936(entry_texts::kDamaged);
+      ui_.Notice(refusal_);
       return;
     case ContainerVerdict::WrongFormat:
       state_ = State::Refused;
@@ -212,28 +259,41 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   }
 
   std::string name = NameOfPath(path);
-  if (name.size() > kLongestRecordName) return Queued::No;
+  if (name.size() > kLongestRecordName) {
+    leftOut_.push_back({path, Cp936(entry_texts::kNameTooLongForRecord)});
+    return Queued::No;
+  }
 
   // The source is measured before the overwrite question, so that a Yes never drops the
   // stored file for a source that cannot be read.
   Restore();
   FileResult<std::unique_ptr<File>> source = files_.OpenForReading(path, ReadSharing::ReadersAndWriters);
-  if (!source.ok()) return Queued::No;
+  if (!source.ok()) return LeaveOut(path, source.error());
   FileResult<std::uint64_t> size = source.value()->Size();
-  if (!size.ok()) return Queued::No;
+  if (!size.ok()) return LeaveOut(path, size.error());
   // The time comes through the same open as the size, so it is defined also while
   // another program holds the file open for writing.
   FileResult<FileTime> writeTime = source.value()->LastWriteTime();
   source.value().reset();
 
   auto same = std::find_if(stored_.begin(), stored_.end(),
-                           [&](const PackedFile& file) { return EqualsFoldingAsciiCase(file.name, name); });
+                           [&](const PackedFile& file) { return SameFileName(file.name, name); });
   if (same != stored_.end()) {
     if (ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
       return Queued::No;
     }
     // The stored file that matched goes, whatever the case of its letters.
     RemoveFile(std::string(same->name), true);
+  }
+  // Two files of one name from one import would be two rows that every command takes
+  // for the first.
+  auto twin = std::find_if(queued_.begin(), queued_.end(),
+                           [&](const PendingFile& file) { return SameFileName(file.name, name); });
+  if (twin != queued_.end()) {
+    std::string question = Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), twin->name.c_str(),
+                                  FolderOfPath(twin->sourcePath).c_str(), FolderOfPath(path).c_str());
+    if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return Queued::No;
+    queued_.erase(twin);
   }
 
   PendingFile file;
@@ -246,6 +306,11 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   file.writeTime = writeTime.ok() ? writeTime.value() : 0;
   queued_.push_back(std::move(file));
   return Queued::Yes;
+}
+
+EntryPackage::Queued EntryPackage::LeaveOut(const std::string& path, const FileError& error) {
+  leftOut_.push_back({path, OneLine(files_.ErrorMessage(error))});
+  return Queued::No;
 }
 
 void EntryPackage::RemoveFile(const std::string& name, bool alsoOpened) {
@@ -323,8 +388,8 @@ bool EntryPackage::NeedsOldContainer() const {
 
 // The new container is written whole beside the old one as Data\<entry name>.dpg.bk
 // and put in its place in one step; any failure before that leaves the old one as it
-// was. A file that is empty or too big stops the queued files there, and a changed
-// copy that is not written leaves its stored version in its place.
+// was. A file that is empty or too big is left out, and a changed copy that is not
+// written leaves its stored version in its place.
 SaveOutcome EntryPackage::SaveContainer() {
   TakeBackOpenedFiles();
   std::vector<std::uint8_t> buffer(kCopyChunk);
@@ -340,19 +405,16 @@ SaveOutcome EntryPackage::SaveContainer() {
   FileWriter out(files_, containerPath_ + ".bk");
   out.Write(EncodeContainerHeader(MakeOwnerStamp()));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
-  // Set by the first file that is empty or too big: it and the files after it stay out.
-  std::string stoppedBy;
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
-    if (stoppedBy.empty() && (file.size == 0 || file.size > kLargestStoredFile)) {
-      stoppedBy = Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), file.sourcePath.c_str());
-      ui_.Notice(stoppedBy);
-    }
-    if (stoppedBy.empty() && WriteQueuedRecord(out, file, buffer)) {
+    // A file that cannot be stored is left out alone: the ones after it still go in.
+    const bool fits = file.size != 0 && file.size <= kLargestStoredFile;
+    if (fits && WriteQueuedRecord(out, file, buffer)) {
       outcome.stored.push_back(file.name);
       continue;
     }
-    outcome.leftOut.push_back({file.sourcePath, stoppedBy.empty() ? Cp936(entry_texts::kSourceUnreadable) : stoppedBy});
+    outcome.leftOut.push_back(
+        {file.sourcePath, Cp936(fits ? entry_texts::kSourceUnreadable : entry_texts::kTooBigOrEmptyReason)});
     if (file.storedVersion) CopyStoredRecord(out, *container, containerLength, *file.storedVersion, buffer);
   }
   // Windows cannot replace a file that is still open.
@@ -398,7 +460,7 @@ EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& 
 // The save dialog asked before it let the user pick an existing file; the extension
 // added here makes another name, which is asked about again.
 void EntryPackage::ExportContainer(std::string targetPath) {
-  if (state_ == State::UnknownName) return ui_.Notice(refusal_);
+  if (!Readable()) return ui_.Notice(NotExportedMessage());
   // An exported entry always carries the container's extension, in any letter case.
   std::string_view extension = kEntryExtension;
   bool extended = false;
@@ -431,6 +493,7 @@ void EntryPackage::ExportContainer(std::string targetPath) {
 }
 
 void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {
+  if (!Readable()) return ui_.Notice(NotExportedMessage());
   auto stored = std::find_if(stored_.begin(), stored_.end(), [&](const PackedFile& file) { return file.name == name; });
   if (stored == stored_.end()) return;
   FileError error;
@@ -549,6 +612,10 @@ std::optional<std::vector<std::uint8_t>> EntryPackage::ReadStoredFile(const std:
   return bytes;
 }
 
+std::string EntryPackage::NotExportedMessage() const {
+  return Format(Cp936(entry_texts::kNotExported).c_str(), entryName_.c_str()) + "\r\n" + refusal_;
+}
+
 int EntryPackage::FileCount() const { return static_cast<int>(stored_.size() + queued_.size()); }
 
 std::string EntryPackage::FileName(int i) const {
@@ -581,6 +648,40 @@ std::string EntryPackage::OpenedName(int j) const {
 void EntryPackage::DiscardOpened(int j) {
   if (j < 0 || static_cast<std::size_t>(j) >= openedFiles_.size()) return;
   openedFiles_[static_cast<std::size_t>(j)].clear();
+}
+
+bool SameFileName(std::string_view left, std::string_view right) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < left.size() && j < right.size()) {
+    std::size_t leftLength = Cp936CharacterLength(left, i);
+    std::size_t rightLength = Cp936CharacterLength(right, j);
+    if (FoldedCharacter(left, i, leftLength) != FoldedCharacter(right, j, rightLength)) return false;
+    i += leftLength;
+    j += rightLength;
+  }
+  return i == left.size() && j == right.size();
+}
+
+std::string LeftOutList(const std::vector<LeftOutFile>& leftOut, const std::string& heading,
+                        const std::string& moreFormat) {
+  std::string message = heading;
+  const std::size_t shown = std::min(leftOut.size(), kLeftOutFilesListed);
+  for (std::size_t i = 0; i < shown; ++i) message += "\r\n" + leftOut[i].path + "\r\n    " + leftOut[i].reason;
+  if (shown < leftOut.size()) {
+    message += "\r\n" + Format(moreFormat.c_str(), static_cast<int>(leftOut.size() - shown));
+  }
+  return message;
+}
+
+// One file refused for its size alone gets the fixed text that has always named it; any
+// other set of files is one list, so that an import ends with one box however many
+// files it left out.
+std::string LeftOutMessage(const std::vector<LeftOutFile>& leftOut) {
+  if (leftOut.size() == 1 && leftOut[0].reason == Cp936(entry_texts::kTooBigOrEmptyReason)) {
+    return Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), leftOut[0].path.c_str());
+  }
+  return LeftOutList(leftOut, Cp936(entry_texts::kFilesLeftOut), Cp936(entry_texts::kMoreFilesLeftOut));
 }
 
 }  // namespace folvane

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry/entry_format.h"
@@ -62,6 +63,19 @@ struct SaveOutcome {
   std::vector<LeftOutFile> leftOut;
 };
 
+// The one message that names the files a save or an import left out, and why.
+std::string LeftOutMessage(const std::vector<LeftOutFile>& leftOut);
+// The list of that message under a heading, in the encoding of its texts; moreFormat
+// takes the number of files beyond those listed.
+std::string LeftOutList(const std::vector<LeftOutFile>& leftOut, const std::string& heading,
+                        const std::string& moreFormat);
+// The longest list of left-out files one message shows; the rest are counted.
+inline constexpr std::size_t kLeftOutFilesListed = 15;
+
+// Whether two code page 936 names name one file, as Windows compares them: capitals and
+// small letters are the same, character by character.
+bool SameFileName(std::string_view left, std::string_view right);
+
 class EntryPackage {
  public:
   // Reads Data\<entry name>.dpg, or creates it empty when there is none. Always gives
@@ -87,7 +101,9 @@ class EntryPackage {
   void DiscardChanges();
 
   // Queues a file for the next save. False only when the capacity is reached (and for
-  // an entry whose container was refused, which takes no files).
+  // an entry whose container was refused, which takes no files). A file that cannot be
+  // read is left out, and the close says so; a second file of a stored or queued name is
+  // queued only on the user's word, and then takes that one's place.
   bool AddFile(const std::string& path);
   void RemoveFile(const std::string& name, bool alsoOpened);
   // Queued files, removals, or an opened copy whose last-write time is no longer the
@@ -96,10 +112,16 @@ class EntryPackage {
   // Forgets the names of opened copies whose last-write time is still the stored one:
   // what remains is what a save takes back.
   void ForgetUnchangedCopies();
-  // A copy with the zero stamp, which any machine opens.
+  // A copy with the zero stamp, which any machine opens. An entry that could not be read
+  // is not exported: the user is told why, and the target is not touched.
   void ExportContainer(std::string targetPath);
-  // The stored bytes, with the stored last-write time.
+  // The stored bytes, with the stored last-write time; not from an entry that could not
+  // be read.
   void ExportFile(const std::string& name, const std::string& targetPath);
+  // The container was read as it is: its files are all there, and an export copies them.
+  bool Readable() const { return state_ == State::Readable; }
+  // Why the entry cannot be exported: that nothing was written, and the refusal.
+  std::string NotExportedMessage() const;
   // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A copy
   // whose path would not be that file inside that folder (the entry's name or the
   // file's is no file name of its own) is refused.
@@ -153,6 +175,7 @@ class EntryPackage {
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
   void ReadOrCreate(WhenMissing whenMissing);
   Queued QueueFile(const std::string& path);
+  Queued LeaveOut(const std::string& path, const FileError& error);
   bool CopyUnchanged(const std::string& name) const;
   void TakeBackOpenedFiles();
   SaveOutcome SaveContainer();
@@ -190,6 +213,8 @@ class EntryPackage {
   State state_ = State::Readable;
   // What the user was told when the container was refused; repeated when a file is added.
   std::string refusal_;
+  // Files that the queue could not take since the last close.
+  std::vector<LeftOutFile> leftOut_;
 };
 
 }  // namespace folvane

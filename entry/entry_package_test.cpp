@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -286,7 +287,7 @@ TEST_F(EntryPackageTest, CapacityCountsStoredAndQueuedSizes) {
     bool queued;
   };
   Write("src\\small.txt", "s");
-  Write("other\\small.txt", "s");  // queued files are not compared with each other
+  Write("other\\small2.txt", "s");
   for (const Case& c : {Case{1073741823, true}, Case{1073741824, false}}) {
     Sparse("src\\big.bin", c.alreadyQueued - 1);
     ui_.shown.clear();
@@ -294,7 +295,7 @@ TEST_F(EntryPackageTest, CapacityCountsStoredAndQueuedSizes) {
       std::unique_ptr<EntryPackage> entry = Open();
       ASSERT_TRUE(entry->AddFile("src\\big.bin"));
       ASSERT_TRUE(entry->AddFile("src\\small.txt"));  // 1 byte: the sum is now c.alreadyQueued
-      EXPECT_EQ(entry->AddFile("other\\small.txt"), c.queued);
+      EXPECT_EQ(entry->AddFile("other\\small2.txt"), c.queued);
       EXPECT_EQ(entry->FileCount(), c.queued ? 3 : 2);
       entry->RemoveFile("big.bin", false);  // keeps the save small
     }
@@ -305,31 +306,122 @@ TEST_F(EntryPackageTest, CapacityCountsStoredAndQueuedSizes) {
   }
 }
 
-TEST_F(EntryPackageTest, SizeLimitsApplyAtTheSaveAndStopTheQueue) {
+// A file that is empty or too big is left out on its own: the files queued around it
+// are stored, and one message names every file left out.
+TEST_F(EntryPackageTest, SizeLimitsApplyAtTheSaveToEachFileAlone) {
   struct Case {
-    std::uint64_t size;
-    bool stored;
+    std::vector<std::uint64_t> sizes;  // of src\f0.bin, src\f1.bin, ... in queue order
+    std::vector<std::string> stored;
   };
-  Write("src\\after.txt", "after");
-  for (const Case& c : {Case{268435455, true}, Case{268435456, false}, Case{0, false}}) {
-    Sparse("src\\file.bin", c.size);
+  const Case cases[] = {
+      {{268435455}, {"f0.bin"}},       {{268435456}, {}}, {{0}, {}}, {{5, 0, 7}, {"f0.bin", "f2.bin"}},
+      {{0, 268435456, 3}, {"f2.bin"}},
+  };
+  const std::string tooBig = Cp936(entry_texts::kTooBigOrEmptyReason);
+  for (const Case& c : cases) {
+    Write(kContainer, ContainerBytes(local_, {Whole("old.txt", "old")}));
+    std::vector<LeftOutFile> expectedLeftOut;
     ui_.shown.clear();
     {
       std::unique_ptr<EntryPackage> entry = Open();
-      ASSERT_TRUE(entry->AddFile("src\\file.bin"));
-      ASSERT_TRUE(entry->AddFile("src\\after.txt"));
+      for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        const std::string path = "src\\f" + std::to_string(i) + ".bin";
+        Sparse(path, c.sizes[i]);
+        ASSERT_TRUE(entry->AddFile(path));
+        if (c.sizes[i] == 0 || c.sizes[i] > kLargestStoredFile) expectedLeftOut.push_back({path, tooBig});
+      }
     }
-    if (c.stored) {
-      EXPECT_TRUE(Shown().empty());
-      EXPECT_EQ(StoredNames(), (std::vector<std::string>{"file.bin", "after.txt"}));
-      EXPECT_EQ(Read(kContainer).size(), 260 + (2 + 8 + 16 + c.size) + (2 + 9 + 16 + 5));
-    } else {
-      std::string path = "src\\file.bin";
-      EXPECT_EQ(Shown(), std::vector<std::string>{Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), path.c_str())});
-      EXPECT_EQ(Read(kContainer), EncodeContainerHeader(local_));
-    }
-    ASSERT_EQ(remove(kContainer), 0);
+    std::vector<std::string> expectedNames = {"old.txt"};
+    expectedNames.insert(expectedNames.end(), c.stored.begin(), c.stored.end());
+    EXPECT_EQ(StoredNames(), expectedNames);
+    std::vector<std::string> expectedShown;
+    if (!expectedLeftOut.empty()) expectedShown.push_back(LeftOutMessage(expectedLeftOut));
+    EXPECT_EQ(Shown(), expectedShown);
   }
+}
+
+// One file left out keeps the fixed text that names it; more files, or other reasons,
+// make one list with a line of reason under each path.
+TEST_F(EntryPackageTest, TheMessageOfLeftOutFilesNamesEachWithItsReason) {
+  const std::string tooBig = Cp936(entry_texts::kTooBigOrEmptyReason);
+  const std::string unreadable = Cp936(entry_texts::kSourceUnreadable);
+  const std::string heading = Cp936(entry_texts::kFilesLeftOut);
+  EXPECT_EQ(LeftOutMessage({{"C:\\v\\big.mp4", tooBig}}), Cp936("文件 C:\\v\\big.mp4 太大或为空，不能加入条目！"));
+  EXPECT_EQ(LeftOutMessage({{"C:\\gone.txt", unreadable}}), heading + "\r\nC:\\gone.txt\r\n    " + unreadable);
+  EXPECT_EQ(LeftOutMessage({{"a", tooBig}, {"b", unreadable}}),
+            heading + "\r\na\r\n    " + tooBig + "\r\nb\r\n    " + unreadable);
+  std::vector<LeftOutFile> many;
+  for (std::size_t i = 0; i < kLeftOutFilesListed + 3; ++i) many.push_back({"f" + std::to_string(i), tooBig});
+  const std::string text = LeftOutMessage(many);
+  EXPECT_NE(text.find("f" + std::to_string(kLeftOutFilesListed - 1) + "\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("f" + std::to_string(kLeftOutFilesListed) + "\r\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\n" + Format(Cp936(entry_texts::kMoreFilesLeftOut).c_str(), 3))) << text;
+}
+
+// Dropping or importing files that cannot be read stores the others; what was left out
+// comes back from the close with the system's reason.
+TEST_F(EntryPackageTest, FilesThatCannotBeReadAreLeftOutAndNamed) {
+  MemoryFiles memory = Memory();
+  memory.files["src\\a.txt"] = "a";
+  memory.files["src\\c.txt"] = "c";
+  const std::string longName = "src\\" + std::string(kLongestRecordName + 1, 'n');
+  memory.files[longName] = "n";
+  std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("e", memory, ui_);
+  for (const char* path : {"src\\a.txt", "src\\gone.txt", "src\\c.txt"}) EXPECT_TRUE(entry->AddFile(path));
+  EXPECT_TRUE(entry->AddFile(longName));
+  SaveOutcome outcome = entry->CloseEntry();
+  EXPECT_TRUE(outcome.written);
+  EXPECT_EQ(outcome.stored, (std::vector<std::string>{"a.txt", "c.txt"}));
+  ASSERT_EQ(outcome.leftOut.size(), 2u);
+  EXPECT_EQ(outcome.leftOut[0].path, "src\\gone.txt");
+  EXPECT_EQ(outcome.leftOut[0].reason, memory.ErrorMessage(MemoryFiles::kInjectedError));
+  EXPECT_EQ(outcome.leftOut[1].path, longName);
+  EXPECT_EQ(outcome.leftOut[1].reason, Cp936(entry_texts::kNameTooLongForRecord));
+  EXPECT_TRUE(Shown().empty()) << "the caller tells, in one message";
+}
+
+// Two files of one name in one import would be two rows that every command takes for
+// the first: the second one is asked about, naming both folders.
+TEST_F(EntryPackageTest, ASecondFileOfOneNameInOneImportIsAskedAbout) {
+  Write("x\\a.txt", "from x");
+  Write("y\\A.TXT", "from y", kTime2011 + 3);
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    Write(kContainer, ContainerBytes(local_, {}));
+    ui_.shown.clear();
+    ui_.answers = {answer};
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_TRUE(entry->AddFile("x\\a.txt"));
+      EXPECT_TRUE(entry->AddFile("y\\A.TXT"));
+      EXPECT_EQ(entry->FileCount(), 1);
+    }
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui_.shown[0].text, Cp936("文件 a.txt 已经存在（来自 x），是否用 y 中的同名文件覆盖？"));
+    EXPECT_EQ(Read(kContainer), answer == Answer::No
+                                    ? ContainerBytes(local_, {Whole("a.txt", "from x")})
+                                    : ContainerBytes(local_, {Whole("A.TXT", "from y", kTime2011 + 3)}));
+  }
+}
+
+// Windows takes capitals and small letters of one name for one file, also the
+// full-width, Greek, Cyrillic and Roman-numeral ones of code page 936; a second byte of
+// a double-byte character is never a letter of its own.
+TEST(SameFileName, FoldsCaseAsWindowsNamesCompare) {
+  struct Case {
+    const char* left;
+    const char* right;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Photo.JPG", "photo.jpg", true},   {"a.txt", "a.txt ", false}, {"a.txt", "b.txt", false},
+      {"ＡＢＣ.txt", "ａｂｃ.TXT", true}, {"ΑΒΓ", "αβγ", true},       {"ДОМ", "дом", true},
+      {"Ⅷ.txt", "ⅷ.txt", true},           {"中文A", "中文a", true},   {"中文", "中斘", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFileName(Cp936(c.left), Cp936(c.right)), c.same) << c.left;
+  // 0x81 0x41 ("丂") and 0x81 0x61 ("乤") differ only where an ASCII fold would act.
+  EXPECT_FALSE(SameFileName("\x81\x41", "\x81\x61"));
+  EXPECT_FALSE(SameFileName("\xA3\xC1", "\xA3\xC1x"));
 }
 
 TEST_F(EntryPackageTest, OverwriteQuestionMatchesWithoutRegardToCase) {
@@ -418,7 +510,8 @@ TEST_F(EntryPackageTest, UnchangedCopiesAreForgottenAndChangedOnesTakenBack) {
                                                       Whole("a.txt", "new a", kTime2011 + 1)}));
 }
 
-// A changed copy that the save cannot take keeps the stored version of its file.
+// A changed copy that the save cannot take keeps the stored version of its file, and the
+// user is told which copy stayed out.
 TEST_F(EntryPackageTest, AChangedCopyThatCannotBeStoredKeepsTheStoredVersion) {
   enum class Copy { Missing, Empty, Changed };
   struct Case {
@@ -426,14 +519,15 @@ TEST_F(EntryPackageTest, AChangedCopyThatCannotBeStoredKeepsTheStoredVersion) {
     Copy copy;
     std::uint64_t blocker;  // a sparse file of this size queued before the save; 0: none
     bool entryFull;
+    bool copyStored;  // the copy goes in all the same
   };
   const std::string blockerPath = "src\\blocker.bin";
   const std::string tooBig = Cp936(entry_texts::kTooBigOrEmpty);
   const Case cases[] = {
-      {"no copy", Copy::Missing, 0, false},
-      {"empty copy", Copy::Empty, 0, false},
-      {"behind a file too big", Copy::Changed, 268435456, false},
-      {"entry full", Copy::Changed, 0, true},
+      {"no copy", Copy::Missing, 0, false, false},
+      {"empty copy", Copy::Empty, 0, false, false},
+      {"behind a file too big, which is left out alone", Copy::Changed, 268435456, false, true},
+      {"entry full", Copy::Changed, 0, true, false},
   };
   for (const Case& c : cases) {
     std::vector<Record> records = {Whole("a.txt", "old a"), Whole("z.txt", "z")};
@@ -452,6 +546,9 @@ TEST_F(EntryPackageTest, AChangedCopyThatCannotBeStoredKeepsTheStoredVersion) {
       ASSERT_TRUE(entry->RecordOpened("a.txt"));
     }
     std::vector<std::string> expectedShown;
+    if (c.copy == Copy::Missing) {
+      expectedShown.push_back(LeftOutMessage({{"Tmp\\e\\a.txt", files_.ErrorMessage(FileError{ENOENT})}}));
+    }
     if (c.copy == Copy::Empty) expectedShown.push_back(Format(tooBig.c_str(), "Tmp\\e\\a.txt"));
     if (c.blocker) expectedShown.push_back(Format(tooBig.c_str(), blockerPath.c_str()));
     if (c.entryFull) expectedShown.push_back(Cp936(entry_texts::kCapacityReached));
@@ -465,7 +562,7 @@ TEST_F(EntryPackageTest, AChangedCopyThatCannotBeStoredKeepsTheStoredVersion) {
     ScriptedUserInterface quiet;
     EntryPackage reopened("e", files_, quiet);
     reopened.ExportFile("a.txt", "exported");
-    EXPECT_EQ(Read("exported"), "old a") << c.why;
+    EXPECT_EQ(Read("exported"), c.copyStored ? "new a" : "old a") << c.why;
   }
 }
 
@@ -726,7 +823,8 @@ TEST_F(EntryPackageTest, ANameTheListingCouldNotSpellTouchesNoFile) {
     EXPECT_FALSE(entry->AddFile("src\\a.txt"));
     entry->ExportContainer("copy");
   }
-  EXPECT_EQ(Shown(), (std::vector<std::string>{refusal, refusal}));
+  const std::string notExported = Format(Cp936(entry_texts::kNotExported).c_str(), "caf?") + "\r\n" + refusal;
+  EXPECT_EQ(Shown(), (std::vector<std::string>{refusal, notExported}));
   EXPECT_EQ(memory.files.size(), 1u);
   EXPECT_TRUE(memory.directoriesSet.empty()) << "not even the program folder was needed";
 }

@@ -1,5 +1,8 @@
 #include "framework/dropped_files.h"
 
+#include <optional>
+#include <utility>
+
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -15,7 +18,12 @@ DroppedFiles TakeDroppedFiles(HDROP drop) {
     if (path.empty()) continue;
     DWORD attributes = GetFileAttributesW(path.c_str());
     bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    (folder ? dropped.folders : dropped.files).push_back(Narrow(path));
+    std::optional<std::string> spelled = NarrowExactly(path);
+    if (!spelled) {
+      dropped.unspellable.push_back(Utf8(path));
+      continue;
+    }
+    (folder ? dropped.folders : dropped.files).push_back(std::move(*spelled));
   }
   DragFinish(drop);
   return dropped;

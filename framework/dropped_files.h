@@ -16,6 +16,9 @@ struct DroppedFiles {
   // Full paths, code page 936, in the order the drop lists them.
   std::vector<std::string> files;
   std::vector<std::string> folders;
+  // Names that code page 936 cannot spell, UTF-8, as Windows shows them: no file of the
+  // model can be reached by them.
+  std::vector<std::string> unspellable;
   // Where the drop happened, in the client area of the window that took it.
   POINT point{};
 };

@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <utility>
+
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -11,9 +13,18 @@ namespace {
 constexpr std::size_t kChosenNamesCapacity = 0x4100;
 constexpr std::size_t kSaveNameCapacity = 1024;
 
+void AddChosenPath(ChosenPaths& chosen, const std::wstring& path) {
+  std::optional<std::string> spelled = NarrowExactly(path);
+  if (spelled) {
+    chosen.paths.push_back(std::move(*spelled));
+  } else {
+    chosen.unspellable.push_back(Utf8(path));
+  }
+}
+
 }  // namespace
 
-std::vector<std::string> ChooseFilesToOpen(HWND owner) {
+ChosenPaths ChooseFilesToOpen(HWND owner) {
   std::wstring buffer(kChosenNamesCapacity, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -27,15 +38,15 @@ std::vector<std::string> ChooseFilesToOpen(HWND owner) {
   // the list by a second zero.
   std::vector<std::wstring> parts;
   for (const wchar_t* part = buffer.c_str(); *part; part += wcslen(part) + 1) parts.emplace_back(part);
-  std::vector<std::string> paths;
+  ChosenPaths chosen;
   if (parts.size() == 1) {
-    paths.push_back(Narrow(parts[0]));
-    return paths;
+    AddChosenPath(chosen, parts[0]);
+    return chosen;
   }
   std::wstring folder = parts[0];
   if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(Narrow(folder + parts[i]));
-  return paths;
+  for (std::size_t i = 1; i < parts.size(); ++i) AddChosenPath(chosen, folder + parts[i]);
+  return chosen;
 }
 
 std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName,

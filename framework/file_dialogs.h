@@ -9,9 +9,15 @@
 // The common file dialogs. Paths are code page 936. Both may move the working directory.
 namespace folvane {
 
-// Several existing files, all types shown; the full paths in the dialog's order, or
-// none when cancelled.
-std::vector<std::string> ChooseFilesToOpen(HWND owner);
+struct ChosenPaths {
+  // Code page 936, in the dialog's order.
+  std::vector<std::string> paths;
+  // Paths that code page 936 cannot spell, UTF-8, as Windows shows them.
+  std::vector<std::string> unspellable;
+};
+
+// Several existing files, all types shown; nothing when cancelled.
+ChosenPaths ChooseFilesToOpen(HWND owner);
 
 // A file to write, asking before it overwrites one; none when cancelled. A name typed
 // without an extension gets defaultExtension (no dot; empty for none) before the dialog

@@ -50,4 +50,9 @@ void FileErrorBox(const std::string& text) {
   MessageBoxW(Owner(), Widen(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
+void AppMessageBoxUtf8(const std::string& utf8) {
+  std::wstring title = ApplicationName();
+  MessageBoxW(Owner(), WidenUtf8(utf8).c_str(), title.c_str(), StyleOf(Buttons::Ok));
+}
+
 }  // namespace folvane

@@ -11,11 +11,14 @@ namespace folvane {
 
 Answer AppMessageBox(Buttons buttons, const std::string& text);
 void FileErrorBox(const std::string& text);
+// An OK box whose text is UTF-8.
+void AppMessageBoxUtf8(const std::string& utf8);
 
 class MessageBoxInterface final : public UserInterface {
  public:
   Answer Ask(Buttons buttons, const std::string& text) override { return AppMessageBox(buttons, text); }
   void ShowFileError(const std::string& text) override { FileErrorBox(text); }
+  void NoticeUtf8(const std::string& utf8) override { AppMessageBoxUtf8(utf8); }
 };
 
 }  // namespace folvane

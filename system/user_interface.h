@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "system/codepage.h"
+
 // Everything the model shows or asks the user goes through this interface. The
 // program answers with real message boxes; tests script the answers and record the
 // exact texts.
@@ -24,6 +26,10 @@ class UserInterface {
   virtual void ShowFileError(const std::string& text) = 0;
 
   void Notice(const std::string& text) { Ask(Buttons::Ok, text); }
+  // A message in UTF-8, for names that the system gave in characters that code page 936
+  // lacks (a dropped file's name as Windows shows it). Where only code page 936 can be
+  // shown, those characters become "?".
+  virtual void NoticeUtf8(const std::string& utf8) { Notice(Cp936(utf8)); }
 };
 
 }  // namespace folvane

@@ -37,6 +37,19 @@ std::wstring Widen(std::string_view cp936) { return WideFrom(kCodePage, cp936); 
 
 std::string Narrow(std::wstring_view wide) { return NarrowTo(kCodePage, wide); }
 
+std::optional<std::string> NarrowExactly(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  BOOL lacking = FALSE;
+  int length = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, &lacking);
+  if (length <= 0 || lacking) return std::nullopt;
+  return Narrow(wide);
+}
+
+std::wstring WidenUtf8(std::string_view utf8) { return WideFrom(CP_UTF8, utf8); }
+
+std::string Utf8(std::wstring_view wide) { return NarrowTo(CP_UTF8, wide); }
+
 std::string Cp936(std::string_view utf8) { return NarrowTo(kCodePage, WideFrom(CP_UTF8, utf8)); }
 
 std::string Utf8FromCp936(std::string_view cp936) { return NarrowTo(CP_UTF8, WideFrom(kCodePage, cp936)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,10 @@ namespace folvane {
 
 std::wstring Widen(std::string_view cp936);
 std::string Narrow(std::wstring_view wide);
+// The code page 936 text of a name the system gave, or none when the code page lacks one
+// of its characters.
+std::optional<std::string> NarrowExactly(std::wstring_view wide);
+std::wstring WidenUtf8(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
 
 }  // namespace folvane

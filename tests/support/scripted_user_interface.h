@@ -18,6 +18,8 @@ class ScriptedUserInterface final : public UserInterface {
     Buttons buttons;
     std::string text;
     bool fileError = false;
+    // The text is UTF-8, not code page 936.
+    bool utf8 = false;
   };
 
   std::vector<Shown> shown;
@@ -36,6 +38,7 @@ class ScriptedUserInterface final : public UserInterface {
   }
 
   void ShowFileError(const std::string& text) override { shown.push_back({Buttons::Ok, text, true}); }
+  void NoticeUtf8(const std::string& utf8) override { shown.push_back({Buttons::Ok, utf8, false, true}); }
 };
 
 }  // namespace folvane
