@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/statistics.h"
+#include "entry/entry_format.h"
 #include "entry/entry_texts.h"
 #include "system/codepage.h"
 #include "system/format.h"
@@ -594,6 +596,159 @@ TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
   // Asked about now, the copy is an ordinary one: closing clears it.
   model.ClearTmpFolder("Tmp");
   EXPECT_FALSE(files_.Exists("Tmp/notes/a.txt"));
+}
+
+// An import stores every file it can and ends with one message naming each file it
+// left out, also those the dialog could not spell in code page 936.
+TEST_F(ArchiveCommandsTest, AnImportStoresWhatItCanAndNamesTheRestInOneMessage) {
+  std::ofstream("a.txt", std::ios::binary) << "a";
+  std::ofstream("empty.txt", std::ios::binary).close();
+  std::ofstream("b.txt", std::ios::binary) << "b";
+  const std::string folder = folder_.Path() + "/";
+  const std::string unreadable = Cp936(entry_texts::kSourceUnreadable);
+  const std::string tooBig = Cp936(entry_texts::kTooBigOrEmptyReason);
+  const std::string gone = files_.ErrorMessage(FileError{ENOENT});
+  struct Case {
+    const char* why;
+    std::vector<std::string> paths;
+    std::vector<std::string> unspellable;  // UTF-8
+    std::vector<std::string> rows;
+    std::string message;  // the one message; empty: none
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"all in", {folder + "a.txt", folder + "b.txt"}, {}, {"old.txt", "a.txt", "b.txt"}, "", false},
+      {"one empty file among others",
+       {folder + "a.txt", folder + "empty.txt", folder + "b.txt"},
+       {},
+       {"old.txt", "a.txt", "b.txt"},
+       Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), (folder + "empty.txt").c_str()),
+       false},
+      {"an empty file and a vanished one",
+       {folder + "empty.txt", folder + "gone.txt", folder + "b.txt"},
+       {},
+       {"old.txt", "b.txt"},
+       Cp936(entry_texts::kFilesLeftOut) + "\r\n" + folder + "gone.txt\r\n    " + gone + "\r\n" + folder +
+           "empty.txt\r\n    " + tooBig,
+       false},
+      {"a name the dialog could not spell",
+       {folder + "a.txt", folder + "empty.txt"},
+       {"C:\\照片\\ünïcode.jpg"},
+       {"old.txt", "a.txt"},
+       std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8FromCp936(folder) + "empty.txt\r\n    " +
+           Utf8FromCp936(tooBig) + "\r\nC:\\照片\\ünïcode.jpg\r\n    " + catalogue_texts::kUnspellableName,
+       true},
+      {"nothing but an unspellable name",
+       {},
+       {"C:\\ß.txt"},
+       {"old.txt"},
+       std::string(entry_texts::kFilesLeftOut) + "\r\nC:\\ß.txt\r\n    " + catalogue_texts::kUnspellableName,
+       true},
+  };
+  for (const Case& c : cases) {
+    remove("Data/trip.dpg");
+    MakeEntry("trip", {{"old.txt", "old"}});
+    auto model = Archive();
+    model->FilterEntries("trip");
+    ui_.shown.clear();
+    view_.chosenToImport = {c.paths, c.unspellable};
+    model->ImportFiles(0);
+    std::vector<std::string> rows;
+    for (const FileRow& row : view_.rows) rows.push_back(row.name);
+    EXPECT_EQ(rows, c.rows) << c.why;
+    if (c.message.empty()) {
+      EXPECT_TRUE(ui_.shown.empty()) << c.why;
+      continue;
+    }
+    ASSERT_EQ(ui_.shown.size(), 1u) << c.why;
+    EXPECT_EQ(ui_.shown[0].text, c.message) << c.why;
+    EXPECT_EQ(ui_.shown[0].utf8, c.utf8) << c.why;
+  }
+}
+
+// Two dropped files of one name from two folders: the second is asked about with both
+// folders named; No keeps the first, Yes takes the second in its place.
+TEST_F(ArchiveCommandsTest, TwoDroppedFilesOfOneNameMakeOneRowOnTheUsersWord) {
+  ASSERT_EQ(mkdir("x", 0777), 0);
+  ASSERT_EQ(mkdir("y", 0777), 0);
+  std::ofstream("x/a.txt", std::ios::binary) << "from x";
+  std::ofstream("y/A.txt", std::ios::binary) << "from y, longer";
+  const std::string x = folder_.Path() + "/x";
+  const std::string y = folder_.Path() + "/y";
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    MakeEntry(answer == Answer::No ? "no" : "yes", {});
+    auto model = Archive();
+    model->FilterEntries(answer == Answer::No ? "no" : "yes");
+    ui_.shown.clear();
+    ui_.answers = {answer};
+    model->ImportDroppedFiles(0, {x + "/a.txt", y + "/A.txt"}, {});
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text,
+              Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), "a.txt", x.c_str(), y.c_str()));
+    ASSERT_EQ(view_.rows.size(), 1u);
+    EXPECT_EQ(view_.rows[0].name, answer == Answer::No ? "a.txt" : "A.txt");
+    EXPECT_EQ(view_.rows[0].size, "1 KB");
+    view_.savePaths = {folder_.Path() + "/out.txt"};
+    model->ExportSelectedFiles({0});
+    EXPECT_EQ(Read("out.txt"), answer == Answer::No ? "from x" : "from y, longer");
+  }
+}
+
+// An entry whose container was refused is not exported: the user is told why before any
+// dialog, and an earlier export at the chosen place stays as it was.
+TEST_F(ArchiveCommandsTest, ARefusedEntryIsNotExportedAndItsTargetStays) {
+  const std::string good = "an earlier good export";
+  struct Case {
+    const char* why;
+    std::string container;
+    const char* reason;
+  };
+  const std::string foreign = EncodeContainerHeader(StampOfSerial("OTHER-DISK"));
+  const Case cases[] = {
+      {"another machine's stamp", foreign, entry_texts::kForeignOwner},
+      {"wrong format", "DPG1" + foreign.substr(4), entry_texts::kWrongFormat},
+      {"damaged head", foreign.substr(0, 100), entry_texts::kDamaged},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("Data/refused.dpg", std::ios::binary) << c.container;
+    std::ofstream("backup.dpg", std::ios::binary) << good;
+    auto model = Archive();
+    model->FilterEntries("refused");
+    ui_.shown.clear();
+    view_.savePaths = {folder_.Path() + "/backup.dpg", folder_.Path() + "/backup.dpg"};
+    model->ExportEntry();
+    model->ExportSelectedFiles({0});
+    const std::string told = Format(Cp936(entry_texts::kNotExported).c_str(), "refused") + "\r\n" + Cp936(c.reason);
+    ASSERT_EQ(ui_.shown.size(), 2u) << c.why;
+    EXPECT_EQ(ui_.shown[0].text, told) << c.why;
+    EXPECT_EQ(ui_.shown[1].text, told) << c.why;
+    EXPECT_TRUE(view_.offeredSaveNames.empty()) << c.why << ": no dialog for an export that cannot happen";
+    EXPECT_EQ(Read("backup.dpg"), good) << c.why;
+    EXPECT_EQ(Read("Data/refused.dpg"), c.container) << c.why;
+    view_.savePaths.clear();
+  }
+}
+
+// A refused entry is counted among the entries and as unreadable, never as an empty one;
+// the line of unreadable entries comes only when there are any.
+TEST_F(ArchiveCommandsTest, StatisticsCountRefusedEntriesAsUnreadable) {
+  MakeEntry("good", {{"a.txt", std::string(2048, 'a')}});
+  auto model = Archive();
+  model->FilterEntries("");
+  ui_.shown.clear();
+  model->ShowStatistics();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, StatisticsText({1, 1, 2048, 2048, 0}));
+  EXPECT_EQ(ui_.shown[0].text.find(Cp936("无法读取")), std::string::npos);
+
+  std::ofstream("Data/foreign.dpg", std::ios::binary) << EncodeContainerHeader(StampOfSerial("OTHER-DISK"));
+  model->FilterEntries("");
+  ui_.shown.clear();
+  model->ShowStatistics();
+  ASSERT_EQ(ui_.shown.size(), 2u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kForeignOwner));
+  EXPECT_EQ(ui_.shown[1].text, Format(Cp936(catalogue_texts::kStatistics).c_str(), 2LL, 1LL, 2ULL, 2ULL) +
+                                   Format(Cp936(catalogue_texts::kStatisticsUnreadable).c_str(), 1LL));
 }
 
 }  // namespace

@@ -129,6 +129,18 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+// A path the user gave (a dropped or chosen file, an export's target) may be longer than
+// MAX_PATH; it reaches the file only in the \\?\ form, which Windows takes as it
+// stands, so it is made whole first: no "." or ".." parts, no "/".
+std::wstring UserPath(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.size() < MAX_PATH || wide.starts_with(L"\\\\?\\")) return wide;
+  std::wstring full = FullPath(wide);
+  if (full.empty()) return wide;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // "<path>.recycling", or with a number when a name of that kind is there already.
 std::wstring FreeNameBeside(const std::wstring& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -169,19 +181,19 @@ class Win32FileSystem final : public FileAccess {
 
   FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
     DWORD share = sharing == ReadSharing::ReadersOnly ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    return Opened(
-        CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return Opened(CreateFileW(UserPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   // Nobody else writes the file while we do; readers may look.
   FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
-    return Opened(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    return Opened(CreateFileW(UserPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
-    HANDLE handle = CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(UserPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     FILETIME written = ToFiletime(time);
     FileStatus status = SetFileTime(handle, nullptr, nullptr, &written) ? FileStatus() : LastError();
@@ -196,7 +208,7 @@ class Win32FileSystem final : public FileAccess {
   }
 
   FileStatus Delete(const std::string& path) override {
-    return DeleteFileW(Widen(path).c_str()) ? FileStatus() : LastError();
+    return DeleteFileW(UserPath(path).c_str()) ? FileStatus() : LastError();
   }
 
   // The shell is told not to ask, and a shell that is not to ask deletes for good what
@@ -229,7 +241,7 @@ class Win32FileSystem final : public FileAccess {
   }
 
   bool Exists(const std::string& path) override {
-    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(UserPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   // A rename that changes only the letter case goes through a temporary name: some file

@@ -8,6 +8,7 @@
 
 #include "system/codepage.h"
 #include "system/file_access.h"
+#include "system/win32/wide_text.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wine_trash.h"
 
@@ -41,6 +42,27 @@ TEST(Win32Files, ChineseNamesReachTheDiskAsTheirCharacters) {
   EXPECT_NE(GetFileAttributesW(L"档案 文件.txt"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadBytes(files, name), "content");
   EXPECT_TRUE(files.Exists(name));
+}
+
+// A dropped file or an export's target may lie deeper than MAX_PATH characters.
+TEST(Win32Files, PathsLongerThanMaxPathReachTheirFiles) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  std::wstring deep = folder.WidePath();
+  for (wchar_t letter : {L'd', L'e', L'f'}) {
+    deep += L"\\" + std::wstring(90, letter);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+  }
+  // Written with "/" as a user may type it; Windows takes both.
+  const std::string path = Narrow(deep) + "/" + std::string(60, 'g') + ".txt";
+  ASSERT_GT(path.size(), static_cast<std::size_t>(MAX_PATH));
+  WriteBytes(files, path, "long");
+  EXPECT_EQ(ReadBytes(files, path), "long");
+  EXPECT_TRUE(files.Exists(path));
+  ASSERT_TRUE(files.SetLastWriteTime(path, kTime).ok());
+  EXPECT_EQ(files.OpenForReading(path, ReadSharing::ReadersOnly).value()->LastWriteTime().value(), kTime);
+  EXPECT_TRUE(files.Delete(path).ok());
+  EXPECT_FALSE(files.Exists(path));
 }
 
 TEST(Win32Files, OpensWithoutRegardToLetterCase) {
