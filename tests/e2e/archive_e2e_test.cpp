@@ -169,13 +169,13 @@ TEST(ArchiveEntry, ImportedFilesAreStoredWholeAndTheExportedEntryOpensElsewhere)
   EXPECT_TRUE(Becomes([&] { return session.FileRows(); }, RowsOf(files)));
   EXPECT_TRUE(ReadBytes(foreignPath) == foreign) << "a refused container is left as it was";
 
-  // The last search listed both containers: the refused one is counted without files,
-  // after its message.
+  // The last search listed both containers: the refused one is counted as an entry that
+  // could not be read, after its message, not as an empty one.
   session.Press(IDB_STATISTICS);
   EXPECT_TRUE(Answer(session.Id(), refused, IDOK)) << ShownMessageBoxes(session.Id());
   const std::wstring statistics = Wide(
       "统计信息\n\r系统共包含项目：\t\t\t2\n\r共有文件：\t\t\t\t3\n\r共计大小：\t\t\t\t2 KB\n\r"
-      "占用大小：\t\t\t\t2 KB\n\r");
+      "占用大小：\t\t\t\t2 KB\n\r无法读取的项目：\t\t\t1\n\r");
   EXPECT_TRUE(Answer(session.Id(), statistics, IDOK)) << ShownMessageBoxes(session.Id());
   EXPECT_TRUE(ReadBytes(foreignPath) == foreign);
 
