@@ -161,6 +161,54 @@ TEST_F(MainWindowCommands, DroppedFilesAreImportedLikeTheImportCommand) {
   });
 }
 
+void WriteWide(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// One drop of files that the import cannot all take: two of one name from two folders
+// (the second is asked about, naming both folders), one whose name code page 936 cannot
+// spell (named in the one message after the import, as Windows shows it), and one
+// deeper than MAX_PATH (imported).
+TEST_F(MainWindowCommands, ADropNamesWhatItCannotImportAndTakesTheRest) {
+  const std::wstring x = scratch_.WidePath() + L"\\x";
+  const std::wstring y = scratch_.WidePath() + L"\\y";
+  ASSERT_TRUE(CreateDirectoryW(x.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(y.c_str(), nullptr));
+  WriteWide(x + L"\\same.txt", "from x");
+  WriteWide(y + L"\\Same.TXT", "from y");
+  const std::wstring unspellable = scratch_.WidePath() + L"\\smile \U0001F600.txt";
+  WriteWide(unspellable, "smile");
+  std::wstring deep = scratch_.WidePath();
+  for (wchar_t letter : {L'd', L'e', L'f'}) {
+    deep += L"\\" + std::wstring(90, letter);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+  }
+  const std::wstring longPath = deep + L"\\long.txt";
+  ASSERT_GT(longPath.size(), static_cast<std::size_t>(MAX_PATH));
+  WriteWide(L"\\\\?\\" + longPath, "deep");
+
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    Search(window, "");
+    ui_.answers = {Answer::Yes};
+    DropFiles(window, {x + L"\\same.txt", y + L"\\Same.TXT", unspellable, longPath}, MiddleOf(window, IDL_FILES));
+    ASSERT_EQ(ui_.shown.size(), 2u);
+    EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), "same.txt",
+                                        Narrow(x).c_str(), Narrow(y).c_str()));
+    EXPECT_TRUE(ui_.shown[1].utf8);
+    EXPECT_EQ(ui_.shown[1].text, std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8(unspellable) +
+                                     "\r\n    " + catalogue_texts::kUnspellableName);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 3);
+    EntryPackage* alpha = dialog.Archive().CurrentEntry();
+    EXPECT_EQ(alpha->ReadStoredFile("Same.TXT"), std::vector<std::uint8_t>({'f', 'r', 'o', 'm', ' ', 'y'}));
+    EXPECT_EQ(alpha->ReadStoredFile("long.txt"), std::vector<std::uint8_t>({'d', 'e', 'e', 'p'}));
+    EXPECT_FALSE(alpha->ReadStoredFile("same.txt").has_value());
+  });
+}
+
 std::string BytesOf(const std::wstring& path) {
   std::ifstream file(std::filesystem::path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
