@@ -199,8 +199,8 @@ TEST_F(MainWindowCommands, ADropNamesWhatItCannotImportAndTakesTheRest) {
     EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), "same.txt",
                                         Narrow(x).c_str(), Narrow(y).c_str()));
     EXPECT_TRUE(ui_.shown[1].utf8);
-    EXPECT_EQ(ui_.shown[1].text, std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8(unspellable) +
-                                     "\r\n    " + catalogue_texts::kUnspellableName);
+    EXPECT_EQ(ui_.shown[1].text, std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8(unspellable) + "\r\n    " +
+                                     catalogue_texts::kUnspellableName);
     EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 3);
     EntryPackage* alpha = dialog.Archive().CurrentEntry();
     EXPECT_EQ(alpha->ReadStoredFile("Same.TXT"), std::vector<std::uint8_t>({'f', 'r', 'o', 'm', ' ', 'y'}));

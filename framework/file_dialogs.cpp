@@ -9,9 +9,11 @@
 namespace folvane {
 namespace {
 
-// Room for many chosen names: the folder once, then each name with its terminator.
-constexpr std::size_t kChosenNamesCapacity = 0x4100;
-constexpr std::size_t kSaveNameCapacity = 1024;
+// Room for many chosen names: the folder once, then each name with its terminator. A
+// path may be as long as Windows allows (32,767 characters), and a dialog whose buffer is
+// too small gives nothing at all, so there is room for many of the longest.
+constexpr std::size_t kChosenNamesCapacity = 1 << 20;
+constexpr std::size_t kSaveNameCapacity = 32768;
 
 void AddChosenPath(ChosenPaths& chosen, const std::wstring& path) {
   std::optional<std::string> spelled = NarrowExactly(path);
