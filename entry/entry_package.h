@@ -48,9 +48,10 @@ struct PendingFile {
 };
 
 // A file that a save (or an import) did not store, and why, for the user.
+// Both texts are code page 936, except in a list that goes out in UTF-8 as a whole.
 struct LeftOutFile {
-  std::string path;    // code page 936, as the user gave it
-  std::string reason;  // code page 936, one line
+  std::string path;    // as the user gave it
+  std::string reason;  // one line
 };
 
 // What one save of the entry did.
