@@ -171,8 +171,8 @@ void WriteWide(const std::wstring& path, const std::string& bytes) {
 
 // One drop of files that the import cannot all take: two of one name from two folders
 // (the second is asked about, naming both folders), one whose name code page 936 cannot
-// spell (named in the one message after the import, as Windows shows it), and one
-// deeper than MAX_PATH (imported).
+// spell (named in the one message after the import, as Windows shows it), and a file
+// and a folder deeper than MAX_PATH (the file imported, the folder named as one).
 TEST_F(MainWindowCommands, ADropNamesWhatItCannotImportAndTakesTheRest) {
   const std::wstring x = scratch_.WidePath() + L"\\x";
   const std::wstring y = scratch_.WidePath() + L"\\y";
@@ -190,16 +190,20 @@ TEST_F(MainWindowCommands, ADropNamesWhatItCannotImportAndTakesTheRest) {
   const std::wstring longPath = deep + L"\\long.txt";
   ASSERT_GT(longPath.size(), static_cast<std::size_t>(MAX_PATH));
   WriteWide(L"\\\\?\\" + longPath, "deep");
+  const std::wstring longFolder = deep + L"\\inner";
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + longFolder).c_str(), nullptr)) << GetLastError();
 
   RunWindow([&](HWND window, CFolvaneDlg& dialog) {
     Search(window, "");
     ui_.answers = {Answer::Yes};
-    DropFiles(window, {x + L"\\same.txt", y + L"\\Same.TXT", unspellable, longPath}, MiddleOf(window, IDL_FILES));
-    ASSERT_EQ(ui_.shown.size(), 2u);
-    EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), "same.txt",
+    DropFiles(window, {x + L"\\same.txt", y + L"\\Same.TXT", unspellable, longPath, longFolder},
+              MiddleOf(window, IDL_FILES));
+    ASSERT_EQ(ui_.shown.size(), 3u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(catalogue_texts::kFoldersNotImported) + "\r\n" + Narrow(longFolder));
+    EXPECT_EQ(ui_.shown[1].text, Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), "same.txt",
                                         Narrow(x).c_str(), Narrow(y).c_str()));
-    EXPECT_TRUE(ui_.shown[1].utf8);
-    EXPECT_EQ(ui_.shown[1].text, std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8(unspellable) + "\r\n    " +
+    EXPECT_TRUE(ui_.shown[2].utf8);
+    EXPECT_EQ(ui_.shown[2].text, std::string(entry_texts::kFilesLeftOut) + "\r\n" + Utf8(unspellable) + "\r\n    " +
                                      catalogue_texts::kUnspellableName);
     EXPECT_EQ(SendDlgItemMessageW(window, IDL_FILES, LVM_GETITEMCOUNT, 0, 0), 3);
     EntryPackage* alpha = dialog.Archive().CurrentEntry();
