@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "addressbook/address_book_file.h"
+#include "notebook/events_file.h"
 #include "resources/resource_ids.h"
+#include "system/clock.h"
 #include "system/owner_stamp.h"
 #include "tests/e2e/archive_session.h"
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/remote_controls.h"
 
 // The ends that come from outside the program (Setup's quit during the start, the
 // Windows session's end) and files that another program holds: nothing the user has
@@ -21,6 +26,8 @@ const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使
 const std::wstring kOfferNotesA = Wide("上次退出时条目“notes”中的文件“a.txt”已被修改但尚未保存，是否保存到条目中？");
 const std::wstring kCannotOpenBook =
     Wide("通讯录现在无法打开，文件可能正被其他程序使用。通讯录文件保持原样，请稍后再试。");
+const std::wstring kCannotReadNotebook =
+    Wide("记事本数据现在无法读取，文件可能正被其他程序使用。文件保持原样，打开记事本时将再次读取。");
 const std::wstring kBookLost = Wide("上次注销或关机时，通讯录未能保存，当时已确认的联系人可能没有写入文件。");
 
 constexpr std::uint64_t kStoredTime = 129438076290000000ull;
@@ -98,6 +105,32 @@ HWND WaitForMessageStarting(DWORD processId, const std::wstring& start) {
   });
 }
 
+// Another program holding a file without sharing, as a sync or backup tool may.
+HANDLE HoldWithoutSharing(const std::filesystem::path& file) {
+  return CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+std::vector<std::wstring> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    names.push_back(item.path().filename().wstring());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Presses OK on every message box of the program (titled with its name) until none
+// comes for a while; the texts they showed.
+std::vector<std::wstring> DismissMessageBoxes(DWORD processId) {
+  std::vector<std::wstring> texts;
+  auto isMessageBox = [](HWND window) { return ClassOf(window) == L"#32770" && TextOf(window) == L"Folvane"; };
+  while (HWND box = WaitForWindow(processId, isMessageBox, 2s)) {
+    texts.push_back(MessageBoxText(box));
+    Press(box, IDOK);
+    if (!WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); })) break;
+  }
+  return texts;
+}
+
 // Setup's upgrade and uninstall post 完全退出 as soon as a window titled "Vantrelle"
 // exists, which is before the agreement; so may a close from outside, or the menu's
 // quit. Each ends the program, and the changed copy that nobody was asked about yet is
@@ -127,7 +160,7 @@ TEST(QuitDuringStartUp, EndsWithoutTouchingTmpAndTheCopyIsOfferedNextTime) {
       if (c.asks) {
         EXPECT_TRUE(Answer(program.Id(), kQuitQuestion, IDYES));
       }
-      ASSERT_TRUE(program.WaitForExit()) << ShownMessageBoxes(program.Id());
+      EXPECT_TRUE(program.WaitForExit()) << ShownMessageBoxes(program.Id());
     }
     EXPECT_EQ(ReadBytes(CopyOfNotesA(folder)), kEditedText);
 
@@ -206,7 +239,7 @@ TEST(FilesInUse, AnAddressBookHeldByAnotherProgramIsNeitherEmptiedNorMoved) {
   ArchiveSession session(folder);
   ASSERT_TRUE(session.Started());
   {
-    HANDLE held = CreateFileW(AddressBookOf(folder).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = HoldWithoutSharing(AddressBookOf(folder));
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     session.Press(IDB_ADDRESS_BOOK);
     HWND box = WaitForMessageStarting(session.Id(), kCannotOpenBook);
@@ -233,6 +266,89 @@ TEST(FilesInUse, AnAddressBookHeldByAnotherProgramIsNeitherEmptiedNorMoved) {
   EXPECT_EQ(StoredNames(AddressBookOf(folder)), (std::vector<std::string>{"stored", Cp936(Wide("王五"))}));
   EXPECT_FALSE(std::filesystem::exists(folder.Data() / L"AddresList.dat.refused"));
   EXPECT_TRUE(CloseAndQuit(session.Id(), session.Main()));
+}
+
+// The notebook's file held as the program starts: the user is told, the notebook does
+// not open while the file stays held, and once it is free the notebook opens with the
+// stored event. The file is never replaced by an empty notebook nor put aside.
+TEST(FilesInUse, ANotebookHeldAtTheStartIsReadWhenTheNotebookOpens) {
+  ScratchProgramFolder folder(L"notebook-in-use");
+  std::filesystem::create_directories(folder.Data());
+  const std::filesystem::path file = folder.Data() / L"Events.dat";
+  EventList events;
+  auto event = std::make_unique<NoteEvent>();
+  AssignEvent(*event, "held", "", {2099, 1, 1, 8, 0}, {2099, 1, 1, 9, 0}, kWholePeriod, 60000, 0, SystemClock());
+  event->remind = false;
+  events.Append(std::move(event));
+  WriteBytes(file, EncodeEventsFile(MakeOwnerStamp(), events));
+  const std::string before = ReadBytes(file);
+
+  HANDLE held = HoldWithoutSharing(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  HWND box = WaitForMessageStarting(program.Id(), kCannotReadNotebook);
+  ASSERT_NE(box, nullptr) << ShownMessageBoxes(program.Id());
+  EXPECT_NE(MessageBoxText(box).find(L"Data/Events.dat\r\n"), std::wstring::npos) << "the file, then the reason";
+  Press(box, IDOK);
+  HWND main = AcceptAgreementForMainWindow(program);
+  ASSERT_NE(main, nullptr);
+  Press(main, IDB_NOTEBOOK);
+  box = WaitForMessageStarting(program.Id(), kCannotReadNotebook);
+  ASSERT_NE(box, nullptr) << "tried again when the notebook was asked for";
+  Press(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_EQ(WaitForDialogTitled(program.Id(), Wide("记事本"), 2s), nullptr) << "the notebook opened";
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes(file), before);
+
+  Press(main, IDB_NOTEBOOK);
+  HWND notebook = WaitForDialogTitled(program.Id(), Wide("记事本"));
+  ASSERT_NE(notebook, nullptr) << ShownMessageBoxes(program.Id());
+  std::vector<std::vector<std::wstring>> rows = ListViewRows(GetDlgItem(notebook, IDL_EVENTS), 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], L"held");
+  Press(notebook, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notebook); }));
+  PostMessageW(main, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+  EXPECT_TRUE(Answer(program.Id(), kQuitQuestion, IDYES));
+  EXPECT_TRUE(program.WaitForExit());
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_EQ(NamesIn(folder.Data()), std::vector<std::wstring>{L"Events.dat"});
+}
+
+// An entry's container held by another program: opening it, importing into it and
+// closing the program leave it byte for byte as it was, under its own name.
+TEST(FilesInUse, AContainerHeldByAnotherProgramIsNeitherReplacedNorMoved) {
+  ScratchProgramFolder folder(L"container-in-use");
+  std::filesystem::create_directories(folder.Data());
+  const std::filesystem::path container = folder.Data() / L"held.dpg";
+  WriteBytes(container, ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", kFirstText, kStoredTime)}));
+  const std::string before = ReadBytes(container);
+  const std::filesystem::path imports = folder.Path() / L"imports";
+  std::filesystem::create_directories(imports);
+  WriteBytes(imports / L"b.txt", "b");
+
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  HANDLE held = HoldWithoutSharing(container);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  session.Search(L"held");
+  EXPECT_FALSE(DismissMessageBoxes(session.Id()).empty()) << "the entry cannot be opened, and the user is told";
+  session.Press(IDB_IMPORT_FILES);
+  if (HWND dialog = WaitForFileDialog(session.Id(), 3s)) {
+    ChooseFilesInOpenDialog(dialog, imports.wstring(), {L"b.txt"});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  }
+  DismissMessageBoxes(session.Id());
+  ASSERT_TRUE(session.Settle());
+  EXPECT_EQ(ReadBytes(container), before);
+  CloseHandle(held);
+
+  EXPECT_TRUE(CloseAndQuit(session.Id(), session.Main())) << ShownMessageBoxes(session.Id());
+  EXPECT_EQ(ReadBytes(container), before);
+  std::vector<std::wstring> names = NamesIn(folder.Data());
+  std::erase(names, L"Events.dat");
+  EXPECT_EQ(names, std::vector<std::wstring>{L"held.dpg"});
 }
 
 }  // namespace
