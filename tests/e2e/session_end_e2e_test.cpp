@@ -341,8 +341,8 @@ TEST(FilesInUse, AContainerHeldByAnotherProgramIsNeitherReplacedNorMoved) {
   }
   DismissMessageBoxes(session.Id());
   ASSERT_TRUE(session.Settle());
-  EXPECT_EQ(ReadBytes(container), before);
   CloseHandle(held);
+  EXPECT_EQ(ReadBytes(container), before);
 
   EXPECT_TRUE(CloseAndQuit(session.Id(), session.Main())) << ShownMessageBoxes(session.Id());
   EXPECT_EQ(ReadBytes(container), before);
