@@ -180,6 +180,34 @@ TEST(QuitDuringStartUp, EndsWithoutTouchingTmpAndTheCopyIsOfferedNextTime) {
   }
 }
 
+// A quit that arrives while the offer asks about a copy does not cut the offer short or
+// take the question's place: the answer still decides, and then the program ends
+// without its window ever showing.
+TEST(QuitDuringStartUp, TheOfferStillTakesTheAnswerAndThenTheProgramEnds) {
+  ScratchProgramFolder folder(L"quit-during-offer");
+  LeaveAChangedCopy(folder);
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
+  ASSERT_NE(agreement, nullptr);
+  Press(agreement, IDOK);
+  HWND offer = WaitForMessageBox(program.Id(), kOfferNotesA);
+  ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
+  HWND main = FindMainWindow(program.Id());
+  ASSERT_NE(main, nullptr);
+  // Sent rather than posted as Setup does, so that it has been handled when the call
+  // returns.
+  DWORD_PTR handled = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(main, WM_COMMAND, MAKEWPARAM(IDB_EXIT_COMPLETELY, BN_CLICKED), 0, SMTO_NORMAL, 10000,
+                                  &handled));
+  EXPECT_TRUE(IsWindow(offer) && IsWindowVisible(offer)) << "the question stays until it is answered";
+  EXPECT_EQ(ReadBytes(CopyOfNotesA(folder)), kEditedText);
+  Press(offer, IDYES);
+  EXPECT_TRUE(program.WaitForExit()) << ShownMessageBoxes(program.Id());
+  const Container stored = ReadContainer(folder.Data() / L"notes.dpg");
+  ASSERT_NE(stored.Find("a.txt"), nullptr);
+  EXPECT_TRUE(stored.Find("a.txt")->data == kEditedText);
+}
+
 // At log-off the open address book writes what it holds: the contact confirmed in it
 // is in the file although the book never closed, beside the one it was opened with.
 TEST(SessionEnd, TheOpenAddressBookWritesItsConfirmedContacts) {
