@@ -80,7 +80,8 @@ void CFolvaneDlg::ShowMainWindow() {
 }
 
 // Closing does not end the program unless the user says so: the open entry is written
-// and Tmp emptied before the question, whatever the answer.
+// and Tmp emptied before the question, whatever the answer. Before start-up is over the
+// window cannot be closed by the user, so a close then comes from outside and is a quit.
 void CFolvaneDlg::OnCancel() {
   if (startingUp_) {
     EndLeavingTmp();
