@@ -34,6 +34,11 @@ AddresList::~AddresList() {
 bool AddresList::OnInit() {
   SetUpList();
   LoadedAddressBook loaded = LoadAddressBook(files_, ui_);
+  if (loaded.unavailable) {
+    // Ended here, it is never shown, and no close writes an empty book over the file.
+    End(IDCANCEL);
+    return true;
+  }
   book_ = AddressBookList(std::move(loaded.contacts));
   fileKept_ = loaded.fileKept;
   FillRows();
@@ -132,10 +137,20 @@ void AddresList::DeleteSelected() {
   FillRows();
 }
 
+// Once written, the file in place is this book's own: a later save replaces it rather
+// than putting it aside as the kept file.
+bool AddresList::SaveAtSessionEnd() {
+  AddressBookSave outcome = WriteAddressBook(files_, book_.Contacts(), fileKept_).outcome;
+  if (outcome == AddressBookSave::Written) fileKept_ = false;
+  return outcome != AddressBookSave::Failed;
+}
+
 // A failed save has been reported already; the contacts live only here, so the book
 // stays open for another try unless the user explicitly gives them up.
 void AddresList::OnCancel() {
-  if (SaveAddressBook(files_, ui_, book_.Contacts(), fileKept_) == AddressBookSave::Failed &&
+  AddressBookSave outcome = SaveAddressBook(files_, ui_, book_.Contacts(), fileKept_);
+  if (outcome == AddressBookSave::Written) fileKept_ = false;
+  if (outcome == AddressBookSave::Failed &&
       ui_.Ask(Buttons::YesNoDefaultNo, Cp936(addressbook_texts::kCloseWithoutSavingQuestion)) != Answer::Yes) {
     return;
   }

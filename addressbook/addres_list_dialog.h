@@ -13,11 +13,17 @@
 namespace folvane {
 
 // The address book: loads the contacts when it opens and holds every change in memory
-// until it closes, which is the one place where the file is written.
+// until it closes, which is where the file is written; the end of the session writes it
+// too. A file that cannot be read now keeps the book from opening at all.
 class AddresList final : public Dialog {
  public:
   AddresList(FileAccess& files, UserInterface& ui);
   ~AddresList() override;
+
+  // The log-off or shutdown: the contacts confirmed so far are written through the
+  // book's own writer, without a message. The caller has set the working directory.
+  // False when they could not be written; the book stays open as it was.
+  bool SaveAtSessionEnd();
 
  protected:
   bool OnInit() override;

@@ -1,6 +1,8 @@
 #include "addressbook/address_book_file.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "addressbook/addressbook_texts.h"
 #include "system/byte_codec.h"
@@ -67,21 +69,29 @@ AddressBookRead ReadContacts(ByteReader& reader, std::vector<Contact>& contacts)
   return reader.remaining() == 0 ? AddressBookRead::Whole : AddressBookRead::Damaged;
 }
 
-// The whole file, or nothing when it cannot be read or is larger than any this program
-// writes.
-bool ReadWholeFile(File& file, std::string& bytes) {
+// The whole file; none when it is larger than any this program writes. An error is the
+// system's: the file could not be read now, whatever it holds.
+FileResult<std::optional<std::string>> ReadWholeFile(File& file) {
   FileResult<std::uint64_t> size = file.Size();
-  if (!size.ok() || size.value() > kLargestAddressBookFile) return false;
-  bytes.assign(static_cast<std::size_t>(size.value()), '\0');
+  if (!size.ok()) return size.error();
+  if (size.value() > kLargestAddressBookFile) return std::optional<std::string>();
+  std::string bytes(static_cast<std::size_t>(size.value()), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
     FileResult<std::size_t> read = file.Read(done, bytes.data() + done, bytes.size() - done);
-    if (!read.ok()) return false;
+    if (!read.ok()) return read.error();
     if (read.value() == 0) break;
     done += read.value();
   }
   bytes.resize(done);
-  return true;
+  return std::optional<std::string>(std::move(bytes));
+}
+
+LoadedAddressBook Unavailable(FileAccess& files, UserInterface& ui, const FileError& error) {
+  ui.Notice(Cp936(addressbook_texts::kCannotOpenNow) + "\r\n" + kAddressBookFile + "\r\n" + files.ErrorMessage(error));
+  LoadedAddressBook loaded;
+  loaded.unavailable = true;
+  return loaded;
 }
 
 LoadedAddressBook Kept(std::vector<Contact> contacts = {}) { return {std::move(contacts), true}; }
@@ -123,20 +133,24 @@ DecodedAddressBook DecodeAddressBook(std::string_view bytes, const OwnerStamp& l
   return decoded;
 }
 
-// A file that exists but cannot be opened is kept without a message: the user may have
-// it open elsewhere, and it must not be replaced by an empty address book.
+// A file that exists but cannot be opened or read is no verdict on its contents: a sync
+// or backup tool may hold it for a moment. It is reported with the system's reason and
+// left exactly as it is.
 LoadedAddressBook LoadAddressBook(FileAccess& files, UserInterface& ui) {
   RestoreProgramFolder(files, ui);
   FileResult<std::unique_ptr<File>> opened = files.OpenForReading(kAddressBookFile, ReadSharing::ReadersAndWriters);
-  if (!opened.ok()) return files.Exists(kAddressBookFile) ? Kept() : LoadedAddressBook{};
-  std::string bytes;
-  bool read = ReadWholeFile(*opened.value(), bytes);
+  if (!opened.ok()) {
+    if (!files.Exists(kAddressBookFile)) return {};
+    return Unavailable(files, ui, opened.error());
+  }
+  FileResult<std::optional<std::string>> read = ReadWholeFile(*opened.value());
   opened.value().reset();
-  if (!read) {
+  if (!read.ok()) return Unavailable(files, ui, read.error());
+  if (!read.value()) {
     ui.Notice(Cp936(addressbook_texts::kUnavailable));
     return Kept();
   }
-  DecodedAddressBook decoded = DecodeAddressBook(bytes, MakeOwnerStamp());
+  DecodedAddressBook decoded = DecodeAddressBook(*read.value(), MakeOwnerStamp());
   switch (decoded.outcome) {
     case AddressBookRead::Whole: return {std::move(decoded.contacts), false};
     case AddressBookRead::ForeignStamp: ui.Notice(Cp936(addressbook_texts::kForeignOwner)); return Kept();
@@ -151,15 +165,22 @@ std::string KeptAddressBookName(int attempt) {
   return attempt == 1 ? name : name + std::to_string(attempt);
 }
 
+AddressBookWrite WriteAddressBook(FileAccess& files, const std::vector<Contact>& contacts, bool fileKept) {
+  if (fileKept && contacts.empty()) return {AddressBookSave::Untouched, {}};
+  FileStatus status = fileKept ? MoveKeptFileAside(files) : FileStatus();
+  if (status.ok()) status = WriteFileReplacing(files, kAddressBookFile, EncodeAddressBook(contacts, MakeOwnerStamp()));
+  if (status.ok()) return {AddressBookSave::Written, {}};
+  return {AddressBookSave::Failed, status.error()};
+}
+
 AddressBookSave SaveAddressBook(FileAccess& files, UserInterface& ui, const std::vector<Contact>& contacts,
                                 bool fileKept) {
   RestoreProgramFolder(files, ui);
-  if (fileKept && contacts.empty()) return AddressBookSave::Untouched;
-  FileStatus status = fileKept ? MoveKeptFileAside(files) : FileStatus();
-  if (status.ok()) status = WriteFileReplacing(files, kAddressBookFile, EncodeAddressBook(contacts, MakeOwnerStamp()));
-  if (status.ok()) return AddressBookSave::Written;
-  ui.ShowFileError(std::string(kAddressBookFile) + "\r\n" + files.ErrorMessage(status.error()));
-  return AddressBookSave::Failed;
+  AddressBookWrite written = WriteAddressBook(files, contacts, fileKept);
+  if (written.outcome == AddressBookSave::Failed) {
+    ui.ShowFileError(std::string(kAddressBookFile) + "\r\n" + files.ErrorMessage(written.error));
+  }
+  return written.outcome;
 }
 
 }  // namespace folvane

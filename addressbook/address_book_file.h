@@ -44,13 +44,18 @@ DecodedAddressBook DecodeAddressBook(std::string_view bytes, const OwnerStamp& l
 // What the address book dialog holds while it is open.
 struct LoadedAddressBook {
   std::vector<Contact> contacts;
-  // The file on disk holds more than the contacts show (it was refused, damaged or could
-  // not be read), so the save must not simply replace it.
+  // The file on disk holds more than the contacts show (it was refused or damaged), so
+  // the save must not simply replace it.
   bool fileKept = false;
+  // The file is there but could not be read now (another program holds it, or access is
+  // denied): it may well be the user's whole book, so the book does not open, and
+  // nothing is written over the file or moves it.
+  bool unavailable = false;
 };
 
 // Reads Data/AddresList.dat after RestoreProgramFolder. An absent file is an empty
-// address book, silently. A refused or damaged file is reported here, once.
+// address book, silently. A refused or damaged file is reported here, once, and so is a
+// file that cannot be read now, with the system's reason.
 LoadedAddressBook LoadAddressBook(FileAccess& files, UserInterface& ui);
 
 // The name under which a kept file is put aside; the first free one of these is taken.
@@ -62,6 +67,16 @@ enum class AddressBookSave {
   Untouched,  // a kept file and no contacts: there was nothing to write
   Failed,     // the file on disk is as it was, and the user has been told why
 };
+
+struct AddressBookWrite {
+  AddressBookSave outcome = AddressBookSave::Written;
+  FileError error;  // why it failed
+};
+
+// The save without a word and without RestoreProgramFolder, for the end of a session,
+// where no box may hold the log-off up: the caller has set the working directory and
+// reports the outcome itself. Otherwise as SaveAddressBook.
+AddressBookWrite WriteAddressBook(FileAccess& files, const std::vector<Contact>& contacts, bool fileKept);
 
 // Replaces Data/AddresList.dat with the contacts through a new file beside it, after
 // RestoreProgramFolder. When loading kept the file, it is first moved aside under

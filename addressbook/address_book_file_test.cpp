@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,24 +321,59 @@ TEST_F(AddressBookFileTest, AKeptFileThatCannotBePutAsideIsNotReplaced) {
   EXPECT_TRUE(ui_.shown[0].fileError);
 }
 
-// A file that exists but cannot be opened (another program holds it) or read is kept.
-TEST_F(AddressBookFileTest, AFileThatCannotBeReadIsKept) {
+// A file that exists but cannot be opened (another program holds it without sharing) or
+// read is no refused file: the book is not opened over it, and no save reaches it.
+TEST_F(AddressBookFileTest, AFileThatCannotBeReadNowIsReportedAndLeftAsItIs) {
+  EXPECT_EQ(
+      Cp936(addressbook_texts::kCannotOpenNow),
+      "\xcd\xa8\xd1\xb6\xc2\xbc\xcf\xd6\xd4\xda\xce\xde\xb7\xa8\xb4\xf2\xbf\xaa\xa3\xac\xce\xc4\xbc\xfe\xbf\xc9\xc4"
+      "\xdc\xd5\xfd\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3\xa1\xa3\xcd\xa8\xd1\xb6\xc2\xbc\xce\xc4"
+      "\xbc\xfe\xb1\xa3\xb3\xd6\xd4\xad\xd1\xf9\xa3\xac\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4\xa1\xa3"s);
   const std::string stored = EncodeAddressBook({NewContact("a")}, StampOfSerial(kSerial));
-  files_.files[kFile] = stored;
-  files_.failOpen = {kFile};
-  LoadedAddressBook loaded = Load();
-  EXPECT_TRUE(loaded.fileKept);
-  EXPECT_TRUE(loaded.contacts.empty());
-  EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_EQ(Save({}, loaded.fileKept), AddressBookSave::Untouched);
-  EXPECT_EQ(files_.files.at(kFile), stored);
+  for (auto fail : {&MemoryFiles::failOpen, &MemoryFiles::failRead}) {
+    SCOPED_TRACE(fail == &MemoryFiles::failOpen ? "open" : "read");
+    files_ = MemoryFiles();
+    ui_.shown.clear();
+    files_.files[kFile] = stored;
+    (files_.*fail).push_back(kFile);
+    LoadedAddressBook loaded = Load();
+    EXPECT_TRUE(loaded.unavailable);
+    EXPECT_FALSE(loaded.fileKept);
+    EXPECT_TRUE(loaded.contacts.empty());
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_FALSE(ui_.shown[0].fileError);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(addressbook_texts::kCannotOpenNow) + "\r\n" + kFile + "\r\nerror 5");
+    EXPECT_EQ(files_.files, (std::map<std::string, std::string>{{kFile, stored}}));
 
-  files_.failOpen.clear();
-  files_.failRead = {kFile};
-  loaded = Load();
-  EXPECT_TRUE(loaded.fileKept);
-  ASSERT_EQ(ui_.shown.size(), 1u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(addressbook_texts::kUnavailable));
+    // Once the other program lets go, the same book opens whole.
+    (files_.*fail).clear();
+    loaded = Load();
+    EXPECT_FALSE(loaded.unavailable);
+    EXPECT_FALSE(loaded.fileKept);
+    ASSERT_EQ(loaded.contacts.size(), 1u);
+    EXPECT_EQ(loaded.contacts[0].name, "a");
+  }
+}
+
+// The session end's writer tells nothing and says how it went; a failure leaves the
+// file as it was, and a kept file goes aside exactly as at an ordinary close.
+TEST_F(AddressBookFileTest, TheSilentWriterReportsItsOutcomeInstead) {
+  const std::string stored = EncodeAddressBook({NewContact("old")}, StampOfSerial(kSerial));
+  const std::vector<Contact> contacts{NewContact("new")};
+  files_.files[kFile] = stored;
+  files_.failReplace = {kFile};
+  AddressBookWrite written = WriteAddressBook(files_, contacts, false);
+  EXPECT_EQ(written.outcome, AddressBookSave::Failed);
+  EXPECT_EQ(written.error.code, MemoryFiles::kInjectedError.code);
+  EXPECT_EQ(files_.files, (std::map<std::string, std::string>{{kFile, stored}}));
+
+  files_.failReplace.clear();
+  EXPECT_EQ(WriteAddressBook(files_, {}, true).outcome, AddressBookSave::Untouched);
+  EXPECT_EQ(files_.files.at(kFile), stored);
+  EXPECT_EQ(WriteAddressBook(files_, contacts, true).outcome, AddressBookSave::Written);
+  EXPECT_EQ(files_.files.at(kFile + ".refused"), stored);
+  EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, StampOfSerial(kSerial)));
+  EXPECT_TRUE(ui_.shown.empty());
 }
 
 TEST_F(AddressBookFileTest, AFileLargerThanAnyWeWriteIsNotRead) {

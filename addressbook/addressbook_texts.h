@@ -5,6 +5,9 @@
 namespace folvane::addressbook_texts {
 
 inline constexpr const char* kUnavailable = "通讯录不可用，数据可能损坏！";
+// Followed by the file's path and the system's reason, each on a line of its own.
+inline constexpr const char* kCannotOpenNow =
+    "通讯录现在无法打开，文件可能正被其他程序使用。通讯录文件保持原样，请稍后再试。";
 inline constexpr const char* kForeignOwner = "通讯录文件用户权限错误！";
 inline constexpr const char* kEmptyName = "姓名不能为空！";
 inline constexpr const char* kDeleteQuestion = "确定删除当前选中联系人么？";

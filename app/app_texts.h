@@ -21,4 +21,10 @@ inline constexpr const char* kQuittingCompletely =
     "程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。";
 inline constexpr const char* kQuitCompletelyQuestion = "你确定要完全退出么？这将使您无法收到事件提醒！";
 
+// Told at the start after a log-off or shutdown whose save failed.
+inline constexpr const char* kAddressBookLostAtSessionEnd =
+    "上次注销或关机时，通讯录未能保存，当时已确认的联系人可能没有写入文件。";
+inline constexpr const char* kNotebookLostAtSessionEnd =
+    "上次注销或关机时，记事本未能保存，当时的更改可能没有写入文件。";
+
 }  // namespace folvane::app_texts

@@ -8,6 +8,7 @@
 
 #include "addressbook/addres_list_dialog.h"
 #include "app/information_dialog.h"
+#include "app/session_end_losses.h"
 #include "framework/application.h"
 #include "imaging/decode_picture.h"
 #include "notebook/note_event_list_dialog.h"
@@ -141,13 +142,16 @@ bool CFolvaneDlg::OnInit() {
   // Before the reminder timers start. The file's last write is where the last run
   // stopped reminding: the first scan lists what was missed since.
   notebook_.Load(LocalTimeOfFile);
+  ReportSessionEndLosses(files_, ui_);
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), kMainWindowTitle);
   // Declining the agreement ends the window before the user can use it; the rest of
   // the set-up still runs, and the window goes as soon as it returns.
   Information agreement;
+  agreement_ = &agreement;
   bool agreed = agreement.Run(Handle()) != IDCANCEL;
+  agreement_ = nullptr;
   if (!agreed) End(IDCANCEL);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -155,6 +159,7 @@ bool CFolvaneDlg::OnInit() {
   // it, and before the icon's menu can start another command meanwhile. Without the
   // agreement the user is not asked anything: the copies wait for the next start.
   if (agreed) archive_.OfferLeftoverCopies();
+  startingUp_ = false;
   AddTrayIcon();
   archive_.FillEntriesAtStart();
   SetUpFileList();
@@ -278,6 +283,7 @@ void CFolvaneDlg::OpenNotebook() {
     BringForward(*notebookDialog_);
     return;
   }
+  if (!notebook_.LoadAgainIfUnavailable()) return;
   NoteEventList dialog(notebook_.Events(), ui_, SystemClock());
   NoteEventList* outer = std::exchange(notebookDialog_, &dialog);
   dialog.Run(Handle());

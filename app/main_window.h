@@ -18,6 +18,7 @@
 namespace folvane {
 
 class AddresList;
+class Information;
 class NoteEventList;
 
 // The title by which a second start finds the running program.
@@ -96,6 +97,9 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void ShowMainWindow();
   void ExitCompletely();
   void ExitAfterQuestion();
+  // Ends the program without touching Tmp or the open entry, also from inside the
+  // start-up's agreement.
+  void EndLeavingTmp();
   void OnSessionEnd();
   void OnTaskbarCreated();
 
@@ -143,6 +147,11 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // either would work on what the first one holds and overwrite it when it closes.
   AddresList* addressBook_ = nullptr;
   NoteEventList* notebookDialog_ = nullptr;
+  // The window is found by its title (by Setup, which asks it to quit) from before the
+  // agreement, but the copies left in Tmp are known only once they have been offered.
+  // Until then a quit leaves Tmp alone: a copy there may hold the user's only edits.
+  bool startingUp_ = true;
+  Information* agreement_ = nullptr;
   // The preview's picture, sampled into the frame at the frame's size when it was asked
   // for, and its sampling again at another size of the frame.
   std::optional<Picture> previewImage_;

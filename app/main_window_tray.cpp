@@ -2,8 +2,11 @@
 // hiding the window, closing and quitting, and the reminders' popups and icon.
 #include <windows.h>
 
+#include "addressbook/addres_list_dialog.h"
 #include "app/app_texts.h"
+#include "app/information_dialog.h"
 #include "app/main_window.h"
+#include "app/session_end_losses.h"
 #include "notebook/missed_reminders_dialog.h"
 #include "notebook/note_info_dialog.h"
 #include "resources/resource_ids.h"
@@ -77,8 +80,13 @@ void CFolvaneDlg::ShowMainWindow() {
 }
 
 // Closing does not end the program unless the user says so: the open entry is written
-// and Tmp emptied before the question, whatever the answer.
+// and Tmp emptied before the question, whatever the answer. Before start-up is over the
+// window cannot be closed by the user, so a close then comes from outside and is a quit.
 void CFolvaneDlg::OnCancel() {
+  if (startingUp_) {
+    EndLeavingTmp();
+    return;
+  }
   if (archive_.OpenedFilesGuard()) return;
   archive_.SaveOpenEntry(entries_.Selection());
   archive_.ClearTmpFolder(kCopiesFolder);
@@ -96,6 +104,10 @@ void CFolvaneDlg::OnCancel() {
 }
 
 void CFolvaneDlg::ExitCompletely() {
+  if (startingUp_) {
+    EndLeavingTmp();
+    return;
+  }
   if (archive_.OpenedFilesGuard()) return;
   archive_.ClearTmpFolder(kCopiesFolder);
   ui_.Notice(Cp936(app_texts::kQuittingCompletely));
@@ -105,18 +117,38 @@ void CFolvaneDlg::ExitCompletely() {
 // From the icon's menu the program ends at once: the entry and Tmp are left as they are,
 // and the next start offers the changed copies back.
 void CFolvaneDlg::ExitAfterQuestion() {
-  if (ui_.Ask(Buttons::YesNo, Cp936(app_texts::kQuitCompletelyQuestion)) != Answer::No) End(IDCANCEL);
+  if (ui_.Ask(Buttons::YesNo, Cp936(app_texts::kQuitCompletelyQuestion)) != Answer::No) EndLeavingTmp();
+}
+
+// A quit during start-up (Setup's upgrade or uninstall posts 完全退出 as soon as the
+// window has its title) ends the program at once rather than waiting for the start-up to
+// finish: Setup gives up after two minutes, and a user who walked away from the
+// agreement would see the upgrade fail. Nothing is lost by ending now: no entry is open
+// yet, and the copies in Tmp stay for the offer at the next start. The agreement closes
+// as declined, which skips the offer. A quit while the offer asks its question ends the
+// window too, but the offer finishes first: each answer there is the user's own word
+// about a copy.
+void CFolvaneDlg::EndLeavingTmp() {
+  if (agreement_) agreement_->End(IDCANCEL);
+  End(IDCANCEL);
 }
 
 // Windows may end the process as soon as this returns, and at any point after it, so
-// only the notebook is written, in one step that an end half-way leaves whole. The open
-// entry is not: its changed copies need the user's word, and they stay in Tmp, where the
-// next start offers them back. The working directory is set back without the "Hit" box,
-// which would hold the session up. The program is not ended here; should it run on, its
-// own end saves the notebook once more, with what it holds then.
+// what the user has confirmed is written now, each file in one step that an end half-way
+// leaves whole: the contacts of an open address book (a contact's own dialog writes into
+// it when its change is saved) and the notebook's events, which its open list edits in
+// place. Input not confirmed yet (a new contact, an event in its editor) is not: it has
+// not passed its checks. The open entry is not written either: its changed copies need
+// the user's word, and they stay in Tmp, where the next start offers them back. No box
+// may hold the session up: the working directory is set back without the "Hit" box, and
+// a failure is told at the next start. The program is not ended here; should it run on,
+// its own end saves once more, with what it holds then.
 void CFolvaneDlg::OnSessionEnd() {
   files_.SetWorkingDirectory(ProgramFolder());
-  notebook_.Save();
+  if (addressBook_ && !addressBook_->Ended() && !addressBook_->SaveAtSessionEnd()) {
+    RememberSessionEndLoss(files_, SessionEndLoss::AddressBook);
+  }
+  if (!notebook_.SaveAtSessionEnd()) RememberSessionEndLoss(files_, SessionEndLoss::Notebook);
 }
 
 void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }

@@ -108,21 +108,24 @@ EventsStore::EventsStore(FileAccess& files, UserInterface& ui, Clock& clock) : f
 
 void EventsStore::Restore() { RestoreProgramFolder(files_, ui_); }
 
-std::string EventsStore::ReadWhole(File& file, bool& ok) {
+FileResult<std::string> EventsStore::ReadWhole(File& file) {
   std::string bytes;
-  ok = true;
   for (;;) {
     std::size_t have = bytes.size();
     bytes.resize(have + kReadStep);
     FileResult<std::size_t> read = file.Read(have, bytes.data() + have, kReadStep);
-    if (!read.ok()) {
-      ok = false;
-      bytes.clear();
-      return bytes;
-    }
+    if (!read.ok()) return read.error();
     bytes.resize(have + read.value());
     if (read.value() == 0) return bytes;
   }
+}
+
+// The events in memory are empty and stay out of the file until a load reads it: an
+// empty notebook saved now would replace the user's events, and moving the file aside
+// would hide them from every later start.
+void EventsStore::Unreadable(const FileError& error) {
+  unavailable_ = true;
+  ui_.Notice(Cp936(notebook_texts::kCannotReadNow) + "\r\n" + kEventsFile + "\r\n" + files_.ErrorMessage(error));
 }
 
 // A damaged file may still hold the user's events for a tool or a person to recover: it
@@ -176,24 +179,24 @@ FileStatus EventsStore::MoveRefusedAside() {
 
 void EventsStore::LoadEvents(EventList& events) {
   Restore();
-  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
-  bool read = false;
-  std::string bytes;
-  std::optional<FileTime> written;
   lastWritten_.reset();
-  if (opened.ok()) {
-    bytes = ReadWhole(*opened.value(), read);
-    FileResult<FileTime> time = opened.value()->LastWriteTime();
-    if (time.ok() && time.value() != 0) written = time.value();
-    opened.value().reset();
-  }
-  if (!read) {
-    // Only a file that is not there starts an empty notebook that the next save creates;
-    // one that exists but cannot be read must not be replaced by an empty one.
-    if (!files_.Exists(kEventsFile)) return;
-    Refuse(notebook_texts::kUnreadable);
+  unavailable_ = false;
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
+  if (!opened.ok()) {
+    // Only a file that is not there starts an empty notebook that the next save creates.
+    if (files_.Exists(kEventsFile)) Unreadable(opened.error());
     return;
   }
+  FileResult<std::string> read = ReadWhole(*opened.value());
+  std::optional<FileTime> written;
+  FileResult<FileTime> time = opened.value()->LastWriteTime();
+  if (time.ok() && time.value() != 0) written = time.value();
+  opened.value().reset();
+  if (!read.ok()) {
+    Unreadable(read.error());
+    return;
+  }
+  const std::string& bytes = read.value();
 
   DecodedEvents decoded = DecodeEventsFile(bytes, MakeOwnerStamp(), clock_);
   switch (decoded.verdict) {
@@ -217,12 +220,17 @@ void EventsStore::LoadEvents(EventList& events) {
   events.ReplaceWithLoaded(std::move(decoded.events));
 }
 
-void EventsStore::SaveEvents(const EventList& events) {
-  if (!savesAllowed_) return;
-  if (refusedInPlace_ && events.Count() == 0) return;
-  Restore();
+FileStatus EventsStore::Write(const EventList& events) {
   FileStatus saved = refusedInPlace_ ? MoveRefusedAside() : FileStatus();
   if (saved.ok()) saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(MakeOwnerStamp(), events));
+  return saved;
+}
+
+void EventsStore::SaveEvents(const EventList& events) {
+  if (!savesAllowed_ || unavailable_) return;
+  if (refusedInPlace_ && events.Count() == 0) return;
+  Restore();
+  FileStatus saved = Write(events);
   if (saved.ok()) {
     failureReported_ = false;
     return;
@@ -231,6 +239,13 @@ void EventsStore::SaveEvents(const EventList& events) {
   failureReported_ = true;
   ui_.ShowFileError(Cp936(notebook_texts::kCannotSave) + "\r\n" + kEventsFile + "\r\n" +
                     files_.ErrorMessage(saved.error()));
+}
+
+// What SaveEvents leaves alone is no failure: nothing of the user's is lost by it.
+bool EventsStore::SaveEventsSilently(const EventList& events) {
+  if (!savesAllowed_ || unavailable_) return true;
+  if (refusedInPlace_ && events.Count() == 0) return true;
+  return Write(events).ok();
 }
 
 }  // namespace folvane

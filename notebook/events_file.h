@@ -50,18 +50,29 @@ inline constexpr int kKeptEventsNames = 100;
 
 // Loads and saves the main window's notebook. The file is never lost: a damaged one is
 // kept aside under another name at once, a refused one before the first save of events
-// replaces it, and when it cannot be kept nothing is saved over it.
+// replaces it, and when it cannot be kept nothing is saved over it. A file that is there
+// but cannot be read now (another program holds it, access is denied) is neither: it is
+// left exactly as it is, nothing is saved while it stays so, and a later load may read
+// it.
 class EventsStore {
  public:
   EventsStore(FileAccess& files, UserInterface& ui, Clock& clock);
 
   // Fills events (emptied first) and its reserved word from the file, and reports a
-  // refused or damaged file. No file means an empty notebook, created by the next save.
+  // refused or damaged file, or one that cannot be read now with the system's reason.
+  // No file means an empty notebook, created by the next save.
   void LoadEvents(EventList& events);
   // Replaces the file with the events in one step. After a refusal an empty notebook
   // writes nothing, and the first events move the refused file aside first. A failure
   // leaves the file on disk as it was and is reported once until a save succeeds again.
+  // While the file could not be read, nothing is written.
   void SaveEvents(const EventList& events);
+  // The same save without a word and without RestoreProgramFolder, for the end of a
+  // session: false when the events could not be written.
+  bool SaveEventsSilently(const EventList& events);
+
+  // The last load found the file but could not read it.
+  bool Unavailable() const { return unavailable_; }
 
   // False when a damaged file could not be moved aside: it must stay as it is.
   bool SavesAllowed() const { return savesAllowed_; }
@@ -75,17 +86,20 @@ class EventsStore {
 
  private:
   void Restore();
-  std::string ReadWhole(File& file, bool& ok);
+  FileResult<std::string> ReadWhole(File& file);
+  void Unreadable(const FileError& error);
   void SetAside();
   void Refuse(const char* reason);
   FileStatus MoveRefusedAside();
   void ReportSaveFailure(const FileError& error);
+  FileStatus Write(const EventList& events);
 
   FileAccess& files_;
   UserInterface& ui_;
   Clock& clock_;
   bool savesAllowed_ = true;
   bool failureReported_ = false;
+  bool unavailable_ = false;
   // The file in place was refused and still holds data that the notebook does not show.
   bool refusedInPlace_ = false;
   std::string damagedCopy_;

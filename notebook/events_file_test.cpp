@@ -196,8 +196,6 @@ TEST_F(EventsFileTest, ARefusedFileIsKeptAsideWhenTheFirstEventsAreSaved) {
        Cp936(notebook_texts::kForeignOwner) + keptAs},
       {"a byte after the serial's end", Header(stampWithTail, 0, 1) + kRecord, nullptr,
        Cp936(notebook_texts::kForeignOwner) + keptAs},
-      {"a file that cannot be opened", readable, &files_.failOpen, Cp936(notebook_texts::kUnreadable) + keptAs},
-      {"a file that cannot be read", readable, &files_.failRead, Cp936(notebook_texts::kUnreadable) + keptAs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -300,8 +298,60 @@ TEST_F(EventsFileTest, TheRefusalMessageInCodePage936) {
   EXPECT_EQ(Cp936(notebook_texts::kRefusedKeptAs),
             "\xB8\xFC\xB8\xC4\xBD\xAB\xB4\xE6\xC8\xEB\xD0\xC2\xB5\xC4\xBC\xC7\xCA\xC2\xB1\xBE\xA3\xAC"
             "\xD4\xAD\xCE\xC4\xBC\xFE\xBD\xAB\xB8\xC4\xC3\xFB\xB1\xA3\xC1\xF4\xCE\xAA\xA3\xBA"s);
-  EXPECT_EQ(Cp936(notebook_texts::kUnreadable),
-            "\xBC\xC7\xCA\xC2\xB1\xBE\xCA\xFD\xBE\xDD\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xA1"s);
+  EXPECT_EQ(Cp936(notebook_texts::kCannotReadNow),
+            "\xbc\xc7\xca\xc2\xb1\xbe\xca\xfd\xbe\xdd\xcf\xd6\xd4\xda\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xa3\xac\xce\xc4"
+            "\xbc\xfe\xbf\xc9\xc4\xdc\xd5\xfd\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3\xa1\xa3\xce\xc4"
+            "\xbc\xfe\xb1\xa3\xb3\xd6\xd4\xad\xd1\xf9\xa3\xac\xb4\xf2\xbf\xaa\xbc\xc7\xca\xc2\xb1\xbe\xca\xb1\xbd\xab"
+            "\xd4\xd9\xb4\xce\xb6\xc1\xc8\xa1\xa1\xa3"s);
+}
+
+// A file that is there but cannot be opened or read now (another program holds it) is
+// neither refused nor damaged: it is not replaced, by an empty notebook or by new
+// events, nor moved aside, by any save, silent or not; a later load reads it whole.
+TEST_F(EventsFileTest, AFileThatCannotBeReadNowIsLeftAsItIsUntilALoadReadsIt) {
+  const std::string readable = Header(local_, 7, 1) + kRecord;
+  for (std::vector<std::string>* failing : {&files_.failOpen, &files_.failRead}) {
+    SCOPED_TRACE(failing == &files_.failOpen ? "open" : "read");
+    files_ = MemoryFiles();
+    files_.files[kEventsFile] = readable;
+    failing->push_back(kEventsFile);
+    ui_.shown.clear();
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    EXPECT_TRUE(store.Unavailable());
+    EXPECT_EQ(events.Count(), 0u);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Cp936(notebook_texts::kCannotReadNow) + "\r\n" + kEventsFile + "\r\nerror 5");
+    EXPECT_TRUE(store.RefusedCopy().empty());
+
+    store.SaveEvents(events);
+    events.Append(Event("new"));
+    store.SaveEvents(events);
+    EXPECT_TRUE(store.SaveEventsSilently(events));
+    EXPECT_EQ(files_.files, (std::map<std::string, std::string>{{kEventsFile, readable}}));
+    EXPECT_EQ(ui_.shown.size(), 1u);
+
+    failing->clear();
+    store.LoadEvents(events);
+    EXPECT_FALSE(store.Unavailable());
+    ASSERT_EQ(events.Count(), 1u);
+    EXPECT_EQ(events.At(0).name, Cp936("记事"));
+    EXPECT_EQ(ui_.shown.size(), 1u);
+  }
+}
+
+// The session end's save says whether the events reached the file, and tells nothing.
+TEST_F(EventsFileTest, TheSilentSaveSaysWhetherItWrote) {
+  store_.LoadEvents(events_);
+  events_.Append(Event("new"));
+  files_.failReplace.push_back(kEventsFile);
+  EXPECT_FALSE(store_.SaveEventsSilently(events_));
+  EXPECT_FALSE(Stored(kEventsFile));
+  files_.failReplace.clear();
+  EXPECT_TRUE(store_.SaveEventsSilently(events_));
+  EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events_));
+  EXPECT_TRUE(ui_.shown.empty());
 }
 
 TEST_F(EventsFileTest, ReadsWhatTheCountSaysAndTextsEndAtAZeroByte) {

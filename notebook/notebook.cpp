@@ -8,15 +8,24 @@ Notebook::Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderV
 // A file that was refused or damaged still counts as read: the store itself keeps it
 // from being overwritten.
 void Notebook::Load(const FileTimeToLocal& toLocal) {
+  toLocal_ = toLocal;
   store_.LoadEvents(events_);
   loaded_ = true;
   std::optional<FileTime> written = store_.LastWritten();
-  if (!written || !toLocal) return;
-  if (std::optional<LocalTime> local = toLocal(*written)) reminders_.SetPreviousScan(*local);
+  if (!written || !toLocal_) return;
+  if (std::optional<LocalTime> local = toLocal_(*written)) reminders_.SetPreviousScan(*local);
 }
 
 void Notebook::Save() {
   if (loaded_) store_.SaveEvents(events_);
+}
+
+bool Notebook::SaveAtSessionEnd() { return !loaded_ || store_.SaveEventsSilently(events_); }
+
+bool Notebook::LoadAgainIfUnavailable() {
+  if (!loaded_ || !store_.Unavailable()) return true;
+  Load(toLocal_);
+  return !store_.Unavailable();
 }
 
 void Notebook::DialogClosed() {

@@ -29,6 +29,13 @@ class Notebook {
   // The save at every end of the program. Nothing is written before the file has been
   // read: an empty notebook would replace the user's events.
   void Save();
+  // The save at the end of the session, without a word; false when the events could not
+  // be written.
+  bool SaveAtSessionEnd();
+  // Before the notebook's dialog opens: a file that could not be read at the start (or
+  // at the last try) is read again. False while it still cannot be read, which has been
+  // reported; then the dialog stays closed, as nothing entered there could be saved.
+  bool LoadAgainIfUnavailable();
 
   // The events that the notebook's dialog edits.
   EventList& Events() { return events_; }
@@ -46,6 +53,7 @@ class Notebook {
   EventList events_;
   EventsStore store_;
   bool loaded_ = false;
+  FileTimeToLocal toLocal_;
   ReminderView& view_;
   Reminders reminders_;
 };

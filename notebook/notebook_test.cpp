@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,49 @@ TEST_F(NotebookTest, ClosingTheDialogSavesAndEmptiesTheTooltip) {
   auto stored = StoredEvents();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]->name, "new");
+}
+
+// A file held by another program at the start keeps the notebook empty but never
+// reaches the file, whichever save comes: the program's end, the session's end or a
+// closed dialog. Opening the notebook tries the file again.
+TEST_F(NotebookTest, AFileHeldAtTheStartIsReadAgainWhenTheNotebookOpens) {
+  StoreOneEvent();
+  const std::string original = files_.files[kEventsFile];
+  files_.failOpen = {kEventsFile};
+  notebook_.Load();
+  EXPECT_EQ(notebook_.Events().Count(), 0u);
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_FALSE(notebook_.LoadAgainIfUnavailable());
+  EXPECT_EQ(ui_.shown.size(), 2u);
+  notebook_.Save();
+  EXPECT_TRUE(notebook_.SaveAtSessionEnd());
+  notebook_.DialogClosed();
+  EXPECT_EQ(files_.files, (std::map<std::string, std::string>{{kEventsFile, original}}));
+
+  files_.failOpen.clear();
+  EXPECT_TRUE(notebook_.LoadAgainIfUnavailable());
+  ASSERT_EQ(notebook_.Events().Count(), 1u);
+  EXPECT_EQ(notebook_.Events().At(0).name, "stored");
+  EXPECT_TRUE(notebook_.LoadAgainIfUnavailable());
+  EXPECT_EQ(ui_.shown.size(), 2u);
+  notebook_.Events().Append(DueEvent("added", clock_));
+  notebook_.Save();
+  EXPECT_EQ(StoredEvents().size(), 2u);
+}
+
+// The session end's save tells nothing and says whether it wrote.
+TEST_F(NotebookTest, TheSessionEndSaveSaysWhetherItWrote) {
+  EXPECT_TRUE(notebook_.SaveAtSessionEnd());
+  EXPECT_TRUE(files_.files.empty());
+  notebook_.Load();
+  notebook_.Events().Append(DueEvent("new", clock_));
+  files_.failCreate = {kEventsFile + std::string(".new")};
+  EXPECT_FALSE(notebook_.SaveAtSessionEnd());
+  EXPECT_FALSE(files_.Exists(kEventsFile));
+  files_.failCreate.clear();
+  EXPECT_TRUE(notebook_.SaveAtSessionEnd());
+  EXPECT_EQ(StoredEvents().size(), 1u);
+  EXPECT_TRUE(ui_.shown.empty());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace folvane::notebook_texts {
 // Loading and saving Data/Events.dat.
 inline constexpr const char* kDamaged = "记事本数据损坏，该功能可能无法正常使用！";
 inline constexpr const char* kForeignOwner = "记事本数据非本机用户所有，请检查权限！";
-inline constexpr const char* kUnreadable = "记事本数据无法读取！";
+// Followed by the file's path and the system's reason, each on a line of its own.
+inline constexpr const char* kCannotReadNow =
+    "记事本数据现在无法读取，文件可能正被其他程序使用。文件保持原样，打开记事本时将再次读取。";
 // The second line after a refusal, followed by the path of the kept file on a line of
 // its own: the file will be renamed aside, not overwritten.
 inline constexpr const char* kRefusedKeptAs = "更改将存入新的记事本，原文件将改名保留为：";
