@@ -189,8 +189,7 @@ bool ReportRecycling(const RecycleResult& recycled, const std::string& name, con
                      FileAccess& files, UserInterface& ui) {
   const std::string reason = recycled.outcome == RecycleOutcome::Recycled ? "" : files.ErrorMessage(recycled.error);
   switch (recycled.outcome) {
-    case RecycleOutcome::Recycled:
-      return true;
+    case RecycleOutcome::Recycled: return true;
     case RecycleOutcome::InUse:
       ui.Notice(Format(Cp936(catalogue_texts::kEntryInUse).c_str(), name.c_str()));
       return false;
@@ -202,8 +201,7 @@ bool ReportRecycling(const RecycleResult& recycled, const std::string& name, con
       ui.Notice(Format(Cp936(catalogue_texts::kOnlySecondNameLeft).c_str(), name.c_str(), recycled.secondName.c_str(),
                        reason.c_str()));
       return true;
-    case RecycleOutcome::Refused:
-      break;
+    case RecycleOutcome::Refused: break;
   }
   if (!files.Exists(container)) {
     ui.Notice(Cp936(catalogue_texts::kDeleteFailed));

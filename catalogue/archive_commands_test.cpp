@@ -109,19 +109,14 @@ class BinFiles final : public ForwardingFileAccess {
     const std::string secondName = path + ".recycling";
     switch (outcome) {
       case RecycleOutcome::InUse:
-      case RecycleOutcome::Refused:
-        return {outcome, reason, {}};
-      case RecycleOutcome::OnlySecondNameLeft:
-        Move(path, secondName);
-        return {outcome, reason, secondName};
-      case RecycleOutcome::SecondNameLeft:
-        std::ofstream(secondName, std::ios::binary) << Bytes(path);
-        break;
-      case RecycleOutcome::Recycled:
-        break;
+      case RecycleOutcome::Refused: return {outcome, reason, {}};
+      case RecycleOutcome::OnlySecondNameLeft: Move(path, secondName); return {outcome, reason, secondName};
+      case RecycleOutcome::SecondNameLeft: std::ofstream(secondName, std::ios::binary) << Bytes(path); break;
+      case RecycleOutcome::Recycled: break;
     }
     mkdir("Bin", 0777);
-    if (!Move(path, "Bin/" + path.substr(path.find_last_of("/\\") + 1)).ok()) return {RecycleOutcome::Refused, FileError{EEXIST}, {}};
+    if (!Move(path, "Bin/" + path.substr(path.find_last_of("/\\") + 1)).ok())
+      return {RecycleOutcome::Refused, FileError{EEXIST}, {}};
     if (outcome == RecycleOutcome::SecondNameLeft) return {outcome, reason, secondName};
     return {};
   }
@@ -451,13 +446,12 @@ TEST_F(ArchiveCommandsTest, EachRecycleOutcomeIsToldAsItIs) {
       {RecycleOutcome::Recycled, "", false, false},
       {RecycleOutcome::InUse, "条目“旅行”正在被其他程序使用，无法删除。请关闭使用它的程序后再试。", true, true},
       {RecycleOutcome::SecondNameLeft,
-       "条目“旅行”已放入回收站，但它在 Data 文件夹中的另一个文件名未能删除：\r\n" + Utf8FromCp936(inData) +
-           "\r\n" + Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) +
-           "\r\n下次启动时该条目会重新出现在列表中。",
+       "条目“旅行”已放入回收站，但它在 Data 文件夹中的另一个文件名未能删除：\r\n" + Utf8FromCp936(inData) + "\r\n" +
+           Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) + "\r\n下次启动时该条目会重新出现在列表中。",
        false, false},
       {RecycleOutcome::OnlySecondNameLeft,
-       "回收站无法接收条目“旅行”，也未能恢复它原来的文件名。它现在的文件名是：\r\n" + Utf8FromCp936(inData) +
-           "\r\n" + Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) + "\r\n下次启动时会自动恢复原名。",
+       "回收站无法接收条目“旅行”，也未能恢复它原来的文件名。它现在的文件名是：\r\n" + Utf8FromCp936(inData) + "\r\n" +
+           Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) + "\r\n下次启动时会自动恢复原名。",
        false, false},
   };
   for (const Case& c : cases) {

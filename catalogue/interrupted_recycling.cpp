@@ -35,9 +35,8 @@ RecyclingRepair RepairInterruptedRecycling(FileAccess& files, UserInterface& ui)
   // In the order of their names, so that of two second names the one without a number,
   // the first one made, is the one put back.
   std::vector<FolderItem> items = files.List(folder + "*");
-  std::sort(items.begin(), items.end(), [](const FolderItem& left, const FolderItem& right) {
-    return left.name < right.name;
-  });
+  std::sort(items.begin(), items.end(),
+            [](const FolderItem& left, const FolderItem& right) { return left.name < right.name; });
   for (const FolderItem& item : items) {
     std::string original = OriginalOfRecyclingName(item.name);
     if (item.folder || original.empty() || !IsEntryFile(original, false)) continue;

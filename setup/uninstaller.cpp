@@ -36,7 +36,8 @@ class Messages {
 // Whole tenths, cut rather than rounded, so that a size never shows more than it is.
 std::string SizeText(std::uint64_t bytes) {
   static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB"};
-  if (bytes < 1024) return Format("%llu %s", static_cast<unsigned long long>(bytes), Cp936(setup_texts::kBytes).c_str());
+  if (bytes < 1024)
+    return Format("%llu %s", static_cast<unsigned long long>(bytes), Cp936(setup_texts::kBytes).c_str());
   std::uint64_t unit = 1024;
   std::size_t at = 0;
   while (at + 1 < std::size(kUnits) && bytes / unit >= 1024) {
@@ -94,8 +95,8 @@ UninstallOutcome Uninstall(const UninstallRequest& request, FileAccess& files, I
 
   if (removeData) {
     std::string going = FoldersThatGo({data, copies}, platform);
-    if (!going.empty() && ui.Ask(Buttons::YesNoDefaultNo,
-                                 Format(Cp936(setup_texts::kRemoveDataQuestion).c_str(), going.c_str())) != Answer::Yes) {
+    if (!going.empty() && ui.Ask(Buttons::YesNoDefaultNo, Format(Cp936(setup_texts::kRemoveDataQuestion).c_str(),
+                                                                 going.c_str())) != Answer::Yes) {
       return UninstallOutcome::Declined;
     }
   }

@@ -241,7 +241,8 @@ class Win32FileSystem final : public FileAccess {
       return {RecycleOutcome::SecondNameLeft, LastError(), Narrow(kept)};
     }
     if (gone) {
-      if (!MoveFileW(kept.c_str(), full.c_str())) return {RecycleOutcome::OnlySecondNameLeft, LastError(), Narrow(kept)};
+      if (!MoveFileW(kept.c_str(), full.c_str()))
+        return {RecycleOutcome::OnlySecondNameLeft, LastError(), Narrow(kept)};
     } else {
       DeleteFileW(kept.c_str());
     }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -618,7 +618,8 @@ TEST_F(SetupTest, UninstallRemovesTheProgramAndKeepsData) {
   EXPECT_TRUE(WaitUntil([&] {
     names = NamesIn(ProgramFolder());
     return names == std::vector<std::wstring>{L"Data"};
-  })) << names.size() << " names, the first " << Cp936(names.empty() ? L"" : names[0]);
+  })) << names.size()
+      << " names, the first " << Cp936(names.empty() ? L"" : names[0]);
   EXPECT_EQ(TreeBytes(ProgramFolder() / L"Data"), data);
   EXPECT_FALSE(std::filesystem::exists(Shortcut()));
   EXPECT_FALSE(RegistrationExists());
@@ -637,10 +638,9 @@ TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
   WriteBytes(ProgramFolder() / L"Tmp" / L"trip" / L"copy.txt", "copy");
   std::size_t dataBytes = 0;
   for (const auto& [name, bytes] : data) dataBytes += bytes.size();
-  const std::wstring kRemoveDataQuestion = Wide("将永久删除以下文件夹及其中的所有文件：\n") +
-                                           L"D:\\Brinmoor\\Folvane\\Data（" + std::to_wstring(dataBytes) +
-                                           Wide(" 字节）\n") + L"D:\\Brinmoor\\Folvane\\Tmp" +
-                                           Wide("（4 字节）\n是否继续？");
+  const std::wstring kRemoveDataQuestion =
+      Wide("将永久删除以下文件夹及其中的所有文件：\n") + L"D:\\Brinmoor\\Folvane\\Data（" + std::to_wstring(dataBytes) +
+      Wide(" 字节）\n") + L"D:\\Brinmoor\\Folvane\\Tmp" + Wide("（4 字节）\n是否继续？");
 
   std::unique_ptr<RunningProgram> uninstaller;
   HWND dialog = StartUninstaller(uninstaller);
