@@ -638,6 +638,16 @@ TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
   WriteBytes(ProgramFolder() / L"Tmp" / L"trip" / L"copy.txt", "copy");
   std::size_t dataBytes = 0;
   for (const auto& [name, bytes] : data) dataBytes += bytes.size();
+  // A link inside Data to a folder elsewhere adds nothing to its size. It goes before
+  // the data is looked at again, which would follow it.
+  const std::filesystem::path outside = BuildFolder() / L"e2e" / L"setup-outside";
+  RemoveTree(outside);
+  std::filesystem::create_directories(outside);
+  WriteBytes(outside / L"big.bin", std::string(5000, 'b'));
+  const std::string link = UnixPathOf(ProgramFolder() / L"Data") + "/Linked";
+  RunHostProgram("/bin/ln", {"-sfn", UnixPathOf(outside), link});
+  const DWORD linked = GetFileAttributesW((ProgramFolder() / L"Data" / L"Linked").c_str());
+  ASSERT_TRUE(linked != INVALID_FILE_ATTRIBUTES && (linked & FILE_ATTRIBUTE_REPARSE_POINT));
   const std::wstring kRemoveDataQuestion =
       Wide("将永久删除以下文件夹及其中的所有文件：\n") + L"D:\\Brinmoor\\Folvane\\Data（" + std::to_wstring(dataBytes) +
       Wide(" 字节）\n") + L"D:\\Brinmoor\\Folvane\\Tmp" + Wide("（4 字节）\n是否继续？");
@@ -649,6 +659,8 @@ TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_REMOVE_DATA), BM_GETCHECK, 0, 0), BST_CHECKED);
   Press(dialog, IDOK);
   EXPECT_TRUE(Answer(uninstaller->Id(), kRemoveDataQuestion, IDNO)) << ShownMessageBoxes(uninstaller->Id());
+  RunHostProgram("/bin/rm", {link});
+  EXPECT_EQ(BytesOf(outside / L"big.bin"), std::string(5000, 'b'));
   EXPECT_TRUE(uninstaller->Running() && IsWindowVisible(dialog));
   EXPECT_TRUE(program->Running());
   EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
