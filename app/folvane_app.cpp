@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/start_dialog.h"
+#include "catalogue/interrupted_recycling.h"
 #include "framework/application.h"
 #include "framework/message_box.h"
 #include "password/pass_word_dialog.h"
@@ -30,6 +31,8 @@ bool CFolvaneApp::InitInstance() {
   if (!RunLoginGate(fileSystem, ui)) return false;
 
   fileSystem.CreateFolder(kDataFolder);
+  // Before anything lists Data: an entry whose delete did not finish is back in it.
+  RepairInterruptedRecycling(fileSystem, ui);
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);

@@ -202,27 +202,54 @@ void ArchiveCommands::NewEntry() {
   SelectEntry(row);
 }
 
+namespace {
+
+// Says what became of a container that the bin did not simply take; true when it has
+// left the list, so that the list is shown anew. Deleted for good only on the user's
+// word, and only when the bin itself refuses: a container in use may go to the bin
+// once the program that holds it lets go.
+bool ReportRecycling(const RecycleResult& recycled, const std::string& name, const std::string& container,
+                     FileAccess& files, UserInterface& ui) {
+  const std::string reason = recycled.outcome == RecycleOutcome::Recycled ? "" : files.ErrorMessage(recycled.error);
+  switch (recycled.outcome) {
+    case RecycleOutcome::Recycled: return true;
+    case RecycleOutcome::InUse:
+      ui.Notice(Format(Cp936(catalogue_texts::kEntryInUse).c_str(), name.c_str()));
+      return false;
+    case RecycleOutcome::SecondNameLeft:
+      ui.Notice(Format(Cp936(catalogue_texts::kRecycledSecondNameLeft).c_str(), name.c_str(),
+                       recycled.secondName.c_str(), reason.c_str()));
+      return true;
+    case RecycleOutcome::OnlySecondNameLeft:
+      ui.Notice(Format(Cp936(catalogue_texts::kOnlySecondNameLeft).c_str(), name.c_str(), recycled.secondName.c_str(),
+                       reason.c_str()));
+      return true;
+    case RecycleOutcome::Refused: break;
+  }
+  if (!files.Exists(container)) {
+    ui.Notice(Cp936(catalogue_texts::kDeleteFailed));
+    return false;
+  }
+  if (ui.Ask(Buttons::YesNo, Format(Cp936(catalogue_texts::kDeleteForGoodQuestion).c_str(), name.c_str())) !=
+      Answer::Yes) {
+    return false;
+  }
+  if (files.Delete(container).ok()) return true;
+  ui.Notice(Cp936(catalogue_texts::kDeleteFailed));
+  return false;
+}
+
+}  // namespace
+
 void ArchiveCommands::DeleteEntry(int row) {
   if (OpenedFilesGuard()) return;
   std::string name = EntryNameOfRow(row);
   if (name.empty()) return;
   if (ui_.Ask(Buttons::YesNo, Format(Cp936(catalogue_texts::kDeleteQuestion).c_str(), name.c_str())) != Answer::Yes)
     return;
-  // To the Recycle Bin, from where the user can take it back; deleted for good only on
-  // the user's word when the bin cannot take it.
+  // To the Recycle Bin, from where the user can take it back.
   std::string container = ContainerPath(name);
-  if (!files_.MoveToRecycleBin(container).ok()) {
-    bool deleted = false;
-    if (files_.Exists(container)) {
-      std::string question = Format(Cp936(catalogue_texts::kDeleteForGoodQuestion).c_str(), name.c_str());
-      if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return;
-      deleted = files_.Delete(container).ok();
-    }
-    if (!deleted) {
-      ui_.Notice(Cp936(catalogue_texts::kDeleteFailed));
-      return;
-    }
-  }
+  if (!ReportRecycling(files_.MoveToRecycleBin(container), name, container, files_, ui_)) return;
   dataListing_.Refresh();
   FilterEntries(searchText_);
 }

@@ -100,16 +100,36 @@ class RecordingView final : public ArchiveView {
   }
 };
 
-// A Recycle Bin in the folder Bin: what it takes keeps its name and bytes there. A bin
-// that refuses takes nothing.
+// A Recycle Bin in the folder Bin: what it takes keeps its name and bytes there. It
+// ends as `outcome` says, leaving the files as the platform's bin leaves them then: a
+// file in use or refused stays, a second name left beside the file is a copy of it.
 class BinFiles final : public ForwardingFileAccess {
  public:
   explicit BinFiles(FileAccess& real) : ForwardingFileAccess(real) {}
-  bool refuses = false;
-  FileStatus MoveToRecycleBin(const std::string& path) override {
-    if (refuses) return FileError{EACCES};
+  RecycleOutcome outcome = RecycleOutcome::Recycled;
+  RecycleResult MoveToRecycleBin(const std::string& path) override {
+    const FileError reason{outcome == RecycleOutcome::InUse ? static_cast<std::uint32_t>(EBUSY) : EACCES};
+    const std::string secondName = path + ".recycling";
+    switch (outcome) {
+      case RecycleOutcome::InUse:
+      case RecycleOutcome::Refused: return {outcome, reason, {}};
+      case RecycleOutcome::OnlySecondNameLeft: Move(path, secondName); return {outcome, reason, secondName};
+      case RecycleOutcome::SecondNameLeft: std::ofstream(secondName, std::ios::binary) << Bytes(path); break;
+      case RecycleOutcome::Recycled: break;
+    }
     mkdir("Bin", 0777);
-    return Move(path, "Bin/" + path.substr(path.find_last_of("/\\") + 1));
+    if (!Move(path, "Bin/" + path.substr(path.find_last_of("/\\") + 1)).ok())
+      return {RecycleOutcome::Refused, FileError{EEXIST}, {}};
+    if (outcome == RecycleOutcome::SecondNameLeft) return {outcome, reason, secondName};
+    return {};
+  }
+
+ private:
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
 };
 
@@ -401,7 +421,7 @@ TEST_F(ArchiveCommandsTest, ABinThatRefusesTheContainerLeavesTheChoiceToTheUser)
   for (const Case& c : {Case{Answer::Yes, false}, Case{Answer::No, true}}) {
     SCOPED_TRACE(c.containerStays ? "kept" : "deleted");
     MakeEntry(Cp936("旅行"), {{"a.txt", "aaa"}});
-    bin_.refuses = true;
+    bin_.outcome = RecycleOutcome::Refused;
     auto model = Archive();
     model->FilterEntries("");
     ui_.shown.clear();
@@ -412,6 +432,68 @@ TEST_F(ArchiveCommandsTest, ABinThatRefusesTheContainerLeavesTheChoiceToTheUser)
     EXPECT_EQ(files_.Exists(Cp936("Data/旅行.dpg")), c.containerStays);
     EXPECT_EQ(view_.entries.size(), c.containerStays ? 1u : 0u);
   }
+}
+
+// Only a bin that refuses brings the question of deleting for good. A container that
+// another program holds stays, with nothing deleted and the list as it was; a delete
+// that left a name of the container behind says so instead of passing for done.
+TEST_F(ArchiveCommandsTest, EachRecycleOutcomeIsToldAsItIs) {
+  struct Case {
+    RecycleOutcome outcome;
+    std::string message;  // UTF-8; empty when only the question is shown
+    bool containerStays;
+    bool listed;
+  };
+  const std::string inData = "Data/" + Cp936("旅行") + ".dpg.recycling";
+  const Case cases[] = {
+      {RecycleOutcome::Recycled, "", false, false},
+      {RecycleOutcome::InUse, "条目“旅行”正在被其他程序使用，无法删除。请关闭使用它的程序后再试。", true, true},
+      {RecycleOutcome::SecondNameLeft,
+       "条目“旅行”已放入回收站，但它在 Data 文件夹中的另一个文件名未能删除：\r\n" + Utf8FromCp936(inData) + "\r\n" +
+           Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) + "\r\n下次启动时该条目会重新出现在列表中。",
+       false, false},
+      {RecycleOutcome::OnlySecondNameLeft,
+       "回收站无法接收条目“旅行”，也未能恢复它原来的文件名。它现在的文件名是：\r\n" + Utf8FromCp936(inData) + "\r\n" +
+           Utf8FromCp936(files_.ErrorMessage(FileError{EACCES})) + "\r\n下次启动时会自动恢复原名。",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.outcome));
+    MakeEntry(Cp936("旅行"), {{"a.txt", "aaa"}});
+    const std::string container = Read(Cp936("Data/旅行.dpg"));
+    bin_.outcome = c.outcome;
+    auto model = Archive();
+    model->FilterEntries("");
+    ui_.shown.clear();
+    ui_.answers = {Answer::Yes};
+    model->DeleteEntry(0);
+    std::vector<std::string> shown;
+    for (const auto& message : ui_.shown) shown.push_back(Utf8FromCp936(message.text));
+    std::vector<std::string> expected = {"确定要删除旅行么？"};
+    if (!c.message.empty()) expected.push_back(c.message);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(files_.Exists(Cp936("Data/旅行.dpg")), c.containerStays);
+    if (c.containerStays) {
+      EXPECT_EQ(Read(Cp936("Data/旅行.dpg")), container);
+    }
+    EXPECT_EQ(view_.entries, c.listed ? std::vector<std::string>{Cp936("旅行")} : std::vector<std::string>{});
+    std::remove(inData.c_str());
+    std::remove(Cp936("Data/旅行.dpg").c_str());
+    std::remove(Cp936("Bin/旅行.dpg").c_str());
+  }
+}
+
+// A bin that refuses a container that has gone meanwhile has nothing to ask about.
+TEST_F(ArchiveCommandsTest, ARefusedContainerThatIsGoneIsAFailedDelete) {
+  MakeEntry("alpha", {});
+  bin_.outcome = RecycleOutcome::Refused;
+  auto model = Archive();
+  model->FilterEntries("");
+  ASSERT_EQ(std::remove("Data/alpha.dpg"), 0);
+  ui_.answers = {Answer::Yes};
+  model->DeleteEntry(0);
+  ASSERT_EQ(ui_.shown.size(), 2u);
+  EXPECT_EQ(ui_.shown[1].text, Cp936("删除失败，未知错误！"));
 }
 
 // A drop imports files only, into the open entry, as the import command does; a drop

@@ -12,6 +12,16 @@ inline constexpr const char* kRenameTargetExists = "条目已经存在，不能�
 inline constexpr const char* kDeleteQuestion = "确定要删除%s么？";
 inline constexpr const char* kDeleteFailed = "删除失败，未知错误！";
 inline constexpr const char* kDeleteForGoodQuestion = "回收站无法接收条目“%s”。是否将其永久删除？永久删除后无法恢复。";
+inline constexpr const char* kEntryInUse = "条目“%s”正在被其他程序使用，无法删除。请关闭使用它的程序后再试。";
+// The entry, the second name, the system's reason.
+inline constexpr const char* kRecycledSecondNameLeft =
+    "条目“%s”已放入回收站，但它在 Data 文件夹中的另一个文件名未能删除：\r\n%s\r\n%s\r\n"
+    "下次启动时该条目会重新出现在列表中。";
+inline constexpr const char* kOnlySecondNameLeft =
+    "回收站无法接收条目“%s”，也未能恢复它原来的文件名。它现在的文件名是：\r\n%s\r\n%s\r\n"
+    "下次启动时会自动恢复原名。";
+// Followed, for each entry, by the name it was left under and the system's reason.
+inline constexpr const char* kRecyclingNotPutBack = "以下条目上次删除时未完成，未能恢复到列表中：";
 // Followed by the folders, one to a line.
 inline constexpr const char* kFoldersNotImported = "不能导入文件夹，只能导入文件。以下文件夹未导入：";
 inline constexpr const char* kNoEntrySelected = "未选择条目！";

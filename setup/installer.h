@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ struct Shortcut {
 
 // How an existing program file stands before it is replaced.
 enum class ProgramFileState { Replaceable, ReadOnly, InUse };
+
+// What a program file says of itself in its version resource; empty texts when it has
+// none.
+struct ProgramNames {
+  std::string productName;
+  std::string originalFilename;
+};
 
 // What became of a request to the running program to quit.
 enum class ProgramEnd { Ended, NotFound, StillRunning };
@@ -57,6 +66,12 @@ class InstallerPlatform {
   // questions, and waits until its process has ended or a person has had ample time to
   // answer them.
   virtual ProgramEnd EndRunningProgram() = 0;
+  // The names in the version resource of a program file (code page 936).
+  virtual ProgramNames ProgramNamesOf(const std::string& path) = 0;
+  // The bytes of the files in a folder and its subfolders; none when there is no such
+  // folder. A link, junction or mount point inside is not followed and counts nothing:
+  // its removal takes only the link.
+  virtual std::optional<std::uint64_t> FolderSize(const std::string& path) = 0;
   // Removes a folder with everything in it; true when it is gone, also when it was not
   // there.
   virtual bool RemoveFolderTree(const std::string& path) = 0;

@@ -5,9 +5,12 @@
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
+#include <winver.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/application.h"
 #include "resources/resource_ids.h"
@@ -106,6 +109,45 @@ bool RemoveTree(const std::wstring& folder) {
   }
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
   return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Nothing behind a link is counted: a link, junction or mount point is removed as a
+// link, so what it points to does not go.
+std::uint64_t TreeSize(const std::wstring& folder) {
+  std::uint64_t bytes = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      bytes += TreeSize(folder + L"\\" + name);
+    } else {
+      bytes += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return bytes;
+}
+
+// One text of the version resource, in the first language it carries.
+std::string VersionText(const std::vector<BYTE>& block, const wchar_t* name) {
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  };
+  Translation* translations = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
+      length < sizeof(Translation)) {
+    return {};
+  }
+  wchar_t path[64];
+  wsprintfW(path, L"\\StringFileInfo\\%04x%04x\\%s", translations[0].language, translations[0].codePage, name);
+  wchar_t* text = nullptr;
+  if (!VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&text), &length) || !text) return {};
+  return Narrow(std::wstring(text, wcsnlen(text, length)));
 }
 
 // A folder that is a process's working directory cannot be removed on Windows: the
@@ -289,6 +331,24 @@ ProgramEnd WindowsInstallerPlatform::EndRunningProgram() {
   bool ended = WaitPumpingMessages(process, kProgramEndTimeoutMs);
   CloseHandle(process);
   return ended ? ProgramEnd::Ended : ProgramEnd::StillRunning;
+}
+
+// The version resource is read as data: the file is not loaded as a program.
+ProgramNames WindowsInstallerPlatform::ProgramNamesOf(const std::string& path) {
+  std::wstring file = Widen(path);
+  DWORD size = GetFileVersionInfoSizeW(file.c_str(), nullptr);
+  if (size == 0) return {};
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) return {};
+  return {VersionText(block, L"ProductName"), VersionText(block, L"OriginalFilename")};
+}
+
+std::optional<std::uint64_t> WindowsInstallerPlatform::FolderSize(const std::string& path) {
+  std::wstring folder = Widen(path);
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;
+  return TreeSize(folder);
 }
 
 bool WindowsInstallerPlatform::RemoveFolderTree(const std::string& path) { return RemoveTree(Widen(path)); }

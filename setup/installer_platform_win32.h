@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class WindowsInstallerPlatform final : public InstallerPlatform {
   bool RemoveRegistration() override;
   std::string RegisteredLocation() override;
   ProgramEnd EndRunningProgram() override;
+  ProgramNames ProgramNamesOf(const std::string& path) override;
+  std::optional<std::uint64_t> FolderSize(const std::string& path) override;
   bool RemoveFolderTree(const std::string& path) override;
   void RemoveUninstaller(const std::string& programFolder) override;
 };

@@ -12,7 +12,8 @@ namespace folvane {
 // Below HKEY_CURRENT_USER.
 inline constexpr char kRegistrationKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrelle";
 
-// The version the installer carries; the program has no version of its own besides it.
+// The version the installer registers; the program file carries the same in its version
+// resource (resources/folvane.rc).
 inline constexpr char kProgramVersion[] = "1.0.0";
 
 inline constexpr char kUninstallerFileName[] = "Uninstall.exe";

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
   bool registrationFails = false;
   bool registrationRemovalFails = false;
   std::vector<std::string> treeRemovalFails;
+  // The version names of program files by path; a path not here has none.
+  std::map<std::string, ProgramNames> programNames;
+  // The sizes of the folders that are there.
+  std::map<std::string, std::uint64_t> folderSizes;
 
   std::vector<Shortcut> shortcuts;
   std::vector<std::vector<RegistryValue>> registrations;
@@ -55,6 +62,15 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
   ProgramEnd EndRunningProgram() override {
     steps.push_back("end program");
     return programEnd;
+  }
+  ProgramNames ProgramNamesOf(const std::string& path) override {
+    auto found = programNames.find(path);
+    return found == programNames.end() ? ProgramNames{} : found->second;
+  }
+  std::optional<std::uint64_t> FolderSize(const std::string& path) override {
+    auto found = folderSizes.find(path);
+    if (found == folderSizes.end()) return std::nullopt;
+    return found->second;
   }
   bool RemoveFolderTree(const std::string& path) override {
     steps.push_back("remove tree " + path);

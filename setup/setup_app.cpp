@@ -33,11 +33,6 @@ std::vector<std::string> Arguments() {
   return arguments;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  std::size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 std::wstring FileNameOf(const std::wstring& path) {
   std::size_t slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -69,14 +64,11 @@ bool CSetupApp::InitInstance() {
 }
 
 // Uninstall.exe removes the program of its own folder; Setup.exe /uninstall the one
-// that the registration names.
+// that the registration names, when that folder holds the program.
 int CSetupApp::Uninstall(bool silent) {
   WindowsInstallerPlatform platform;
   MessageBoxInterface ui;
-  std::wstring ownPath = ProgramFilePath();
-  std::string folder = EqualsFoldingAsciiCase(Narrow(FileNameOf(ownPath)), kUninstallerFileName)
-                           ? Narrow(FolderOf(ownPath))
-                           : platform.RegisteredLocation();
+  std::string folder = FolderToUninstall(Narrow(ProgramFilePath()), platform);
   if (folder.empty()) {
     if (!silent) ui.Notice(Cp936(setup_texts::kNotInstalled));
     return 1;

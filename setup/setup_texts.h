@@ -15,7 +15,10 @@ inline constexpr const char* kProgramInUse =
 inline constexpr const char* kEndRunningProgramQuestion = "Vantrelle 正在运行，是否关闭它并继续安装？";
 inline constexpr const char* kProgramNotEnded = "Vantrelle 没有退出，未做任何更改。";
 
-inline constexpr const char* kRemoveDataQuestion = "将永久删除数据文件夹\n%s\n及其中的所有文件，是否继续？";
+// Followed by the folders that go, one to a line, each with its size.
+inline constexpr const char* kRemoveDataQuestion = "将永久删除以下文件夹及其中的所有文件：\n%s\n是否继续？";
+inline constexpr const char* kFolderWithSize = "%s（%s）";
+inline constexpr const char* kBytes = "字节";
 inline constexpr const char* kUninstalled = "Vantrelle 已卸载。";
 inline constexpr const char* kUninstalledDataKept = "Vantrelle 已卸载。您的数据仍保留在：\n%s";
 inline constexpr const char* kFileNotRemoved = "无法删除 %s，卸载未完成。";

@@ -15,7 +15,8 @@ namespace folvane {
 
 struct UninstallRequest {
   std::string programFolder;
-  // Data (and Tmp, the copies of its files) go too; never in a silent uninstall.
+  // Data (and Tmp, the copies of its files) go too, after a question that names each
+  // with its size; never in a silent uninstall.
   bool removeData = false;
   // No question and no message: a running program makes the uninstall fail.
   bool silent = false;
@@ -32,6 +33,23 @@ enum class UninstallOutcome {
   RegistrationNotRemoved,
   DataNotRemoved,
 };
+
+// The names that the program's version resource carries (resources/folvane.rc).
+inline constexpr char kProgramProductName[] = "Vantrelle";
+inline constexpr char kProgramOriginalFilename[] = "Folvane.exe";
+
+// True when the folder holds this program's Folvane.exe, of any version: its version
+// resource names the product and the program file. The registration can be changed by
+// any program of the user, and a folder that it names may hold another program's Data
+// or the user's own files: the uninstaller acts only on a folder that this test
+// vouches for.
+bool HoldsThisProgram(const std::string& folder, InstallerPlatform& platform);
+
+// The program folder that an uninstall started from `ownPath` acts on: its own folder
+// for Uninstall.exe, which an install put there; for any other file (Setup.exe
+// /uninstall) the registered folder when it holds this program. Empty when there is
+// no installed copy to remove.
+std::string FolderToUninstall(const std::string& ownPath, InstallerPlatform& platform);
 
 UninstallOutcome Uninstall(const UninstallRequest& request, FileAccess& files, InstallerPlatform& platform,
                            UserInterface& ui);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 
 #include "setup/scripted_installer_platform.h"
 #include "system/codepage.h"
@@ -26,6 +28,7 @@ struct Machine {
   Machine() {
     disk.folders = {"D:\\Brinmoor", kFolder, kData};
     disk.files.files = {{kProgram, "program"}, {kContacts, "contacts"}, {kLink, "link"}};
+    platform.folderSizes = {{kData, 8}};
   }
   bool Has(const std::string& path) { return disk.files.files.count(path) > 0; }
   std::vector<std::string> Shown() const {
@@ -36,7 +39,7 @@ struct Machine {
 };
 
 const std::string kKeptMessage = "Vantrelle 已卸载。您的数据仍保留在：\n" + kData;
-const std::string kDataQuestion = "将永久删除数据文件夹\n" + kData + "\n及其中的所有文件，是否继续？";
+const std::string kDataQuestion = "将永久删除以下文件夹及其中的所有文件：\n" + kData + "（8 字节）\n是否继续？";
 
 // Every failure stops the steps after it, so that what is left still works or can be
 // uninstalled again: the registration (and the uninstaller it names) goes only once
@@ -192,6 +195,96 @@ TEST(Uninstaller, TheDataQuestionNamesTheFolderAndDefaultsToNo) {
   ASSERT_EQ(machine.ui.shown.size(), 1u);
   EXPECT_EQ(machine.ui.shown[0].buttons, Buttons::YesNoDefaultNo);
   EXPECT_NE(machine.ui.shown[0].text.find(kData), std::string::npos);
+}
+
+// The question names each folder that goes, Tmp too, with the bytes it holds; a folder
+// that is not there is not named, and with neither there is nothing to ask.
+TEST(Uninstaller, TheDataQuestionNamesEveryFolderThatGoesWithItsSize) {
+  const std::string tmp = kFolder + "\\Tmp";
+  const std::string ask = "将永久删除以下文件夹及其中的所有文件：\n";
+  struct Case {
+    std::map<std::string, std::uint64_t> sizes;
+    std::string question;  // empty when none is asked
+  };
+  const Case cases[] = {
+      {{{kData, 0}}, ask + kData + "（0 字节）\n是否继续？"},
+      {{{kData, 1023}, {tmp, 1024}}, ask + kData + "（1023 字节）\n" + tmp + "（1.0 KB）\n是否继续？"},
+      {{{tmp, 1535}}, ask + tmp + "（1.4 KB）\n是否继续？"},
+      {{{kData, 10 * 1024 * 1024 + 512 * 1024}}, ask + kData + "（10.5 MB）\n是否继续？"},
+      {{{kData, (std::uint64_t{5} << 30) - 1}}, ask + kData + "（4.9 GB）\n是否继续？"},
+      {{{kData, std::uint64_t{3} << 40}}, ask + kData + "（3.0 TB）\n是否继续？"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    Machine machine;
+    machine.platform.folderSizes = c.sizes;
+    if (!c.question.empty()) machine.ui.answers = {Answer::Yes};
+    UninstallRequest request{kFolder, true};
+    EXPECT_EQ(Uninstall(request, machine.disk, machine.platform, machine.ui), UninstallOutcome::Uninstalled);
+    std::vector<std::string> shown = machine.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.size() == 2 ? shown[0] : "", c.question);
+    EXPECT_EQ(machine.platform.steps,
+              (std::vector<std::string>{"remove registration", "remove tree " + kData, "remove tree " + tmp,
+                                        "remove uninstaller " + kFolder}));
+  }
+}
+
+// Tmp that cannot go is the folder named, not Data, which went.
+TEST(Uninstaller, AFolderThatStaysIsTheOneNamed) {
+  const std::string tmp = kFolder + "\\Tmp";
+  Machine machine;
+  machine.platform.folderSizes[tmp] = 4;
+  machine.platform.treeRemovalFails = {tmp};
+  machine.ui.answers = {Answer::Yes};
+  UninstallRequest request{kFolder, true};
+  EXPECT_EQ(Uninstall(request, machine.disk, machine.platform, machine.ui), UninstallOutcome::DataNotRemoved);
+  ASSERT_EQ(machine.Shown().size(), 2u);
+  EXPECT_EQ(machine.Shown()[1], "Vantrelle 已卸载，但数据文件夹未能全部删除：\n" + tmp);
+}
+
+// Uninstall.exe trusts its own folder: the file runs from there. Any other start trusts
+// the registration only where it names a folder that holds this program, whatever its
+// version; a folder of someone else's files, Data and all, is no installed copy.
+TEST(Uninstaller, OnlyAFolderHoldingThisProgramIsUninstalled) {
+  const ProgramNames ours{"Vantrelle", "Folvane.exe"};
+  struct Case {
+    const char* name;
+    std::string ownPath;
+    std::string registered;
+    std::map<std::string, ProgramNames> names;
+    std::string expected;
+  };
+  const std::string elsewhere = "E:\\Documents";
+  const Case cases[] = {
+      {"Uninstall.exe in its folder", kFolder + "\\Uninstall.exe", elsewhere, {}, kFolder},
+      {"Uninstall.exe in other letter case", kFolder + "\\UNINSTALL.EXE", "", {}, kFolder},
+      {"registered folder holding the program", "C:\\Downloads\\Setup.exe", kFolder, {{kProgram, ours}}, kFolder},
+      {"program file named in other letter case",
+       "C:\\Downloads\\Setup.exe",
+       kFolder,
+       {{kProgram, {"Vantrelle", "FOLVANE.EXE"}}},
+       kFolder},
+      {"registered folder holding only Data", "C:\\Downloads\\Setup.exe", elsewhere, {}, ""},
+      {"another program's Folvane.exe",
+       "C:\\Downloads\\Setup.exe",
+       elsewhere,
+       {{elsewhere + "\\Folvane.exe", {"Other", "Folvane.exe"}}},
+       ""},
+      {"another program file of the product",
+       "C:\\Downloads\\Setup.exe",
+       elsewhere,
+       {{elsewhere + "\\Folvane.exe", {"Vantrelle", "Setup.exe"}}},
+       ""},
+      {"nothing registered", "C:\\Downloads\\Setup.exe", "", {{"\\Folvane.exe", ours}}, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedInstallerPlatform platform;
+    platform.registeredLocation = c.registered;
+    platform.programNames = c.names;
+    EXPECT_EQ(FolderToUninstall(c.ownPath, platform), c.expected) << c.name;
+  }
 }
 
 // A program that never started has no Data folder: the message does not point at one.

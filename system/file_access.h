@@ -56,6 +56,35 @@ class FileResult {
   FileStatus status_;
 };
 
+// How a move into the Recycle Bin ended. The platform may need a second name beside the
+// file for the move, "<path>.recycling" or with a number after it (RecyclingNameOf,
+// system/recycling_name.h); every outcome says where the file is afterwards.
+enum class RecycleOutcome {
+  // The bin holds the file; nothing of it is left beside it.
+  Recycled,
+  // The bin holds the file, but its second name stays beside it (secondName): the file
+  // is not gone from the folder.
+  SecondNameLeft,
+  // Another program holds the file open or locked: it stays where it was, and the bin
+  // may well take it once that program lets go.
+  InUse,
+  // The bin itself cannot take the file (too big, no bin on that drive, none at all),
+  // or the file is not there: it stays where it was.
+  Refused,
+  // The bin did not take it, and it could not get its own name back: it is only under
+  // secondName now.
+  OnlySecondNameLeft,
+};
+
+struct RecycleResult {
+  RecycleOutcome outcome = RecycleOutcome::Recycled;
+  // The platform's reason, for every outcome but Recycled.
+  FileError error;
+  // The path of the second name, for SecondNameLeft and OnlySecondNameLeft.
+  std::string secondName;
+  bool ok() const { return outcome == RecycleOutcome::Recycled; }
+};
+
 // Who else may open a file while we read it. ReadersOnly fails while another program
 // holds the file open for writing, which is how a copy still being edited shows itself.
 enum class ReadSharing { ReadersAndWriters, ReadersOnly };
@@ -115,9 +144,9 @@ class FileAccess : public FileSystem {
   // or the new one, whole, also after a power failure.
   virtual FileStatus Replace(const std::string& from, const std::string& to) = 0;
   virtual FileStatus Delete(const std::string& path) = 0;
-  // Moves the file into the Recycle Bin, from where the user can put it back. Fails with
-  // the file where it was when the bin cannot take it; never deletes it for good.
-  virtual FileStatus MoveToRecycleBin(const std::string& path) = 0;
+  // Moves the file into the Recycle Bin, from where the user can put it back; never
+  // deletes it for good. The outcome tells a file in use from one the bin cannot take.
+  virtual RecycleResult MoveToRecycleBin(const std::string& path) = 0;
   // Gives a file or folder a new name; fails when the new name exists already.
   virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
   // Removes an empty folder.

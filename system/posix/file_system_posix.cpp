@@ -146,8 +146,13 @@ class PosixFileSystem final : public FileAccess {
     return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
   }
   FileStatus Delete(const std::string& path) override { return unlink(path.c_str()) == 0 ? FileStatus() : LastError(); }
-  // The desktops' trash is not the program's platform: the bin is never there.
-  FileStatus MoveToRecycleBin(const std::string&) override { return FileError{ENOTSUP}; }
+  // The desktops' trash is not the program's platform: the bin is never there, and it
+  // refuses every file that is. Files are not held by others here: a lock on a POSIX
+  // file keeps nobody from renaming or removing it.
+  RecycleResult MoveToRecycleBin(const std::string& path) override {
+    int error = Exists(path) ? ENOTSUP : ENOENT;
+    return {RecycleOutcome::Refused, FileError{static_cast<std::uint32_t>(error)}, {}};
+  }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
   // rename() would replace an existing target; the platform's move refuses it.
   FileStatus Move(const std::string& from, const std::string& to) override {

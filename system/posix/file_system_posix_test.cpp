@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,19 @@ TEST_F(PosixFiles, ReplaceAndDeleteAndMissingFiles) {
   EXPECT_FALSE(files_.ErrorMessage(missing.error()).empty());
   EXPECT_FALSE(files_.Delete(folder_ + "/old").ok());
   EXPECT_FALSE(files_.Replace(folder_ + "/old", folder_ + "/other").ok());
+}
+
+// There is no bin here: it refuses, and the file stays where it was, so that the
+// program asks before deleting it for good; a missing file is not there to refuse.
+TEST_F(PosixFiles, TheBinRefusesAndLeavesTheFile) {
+  Write(folder_ + "/e.dpg", "DPG2");
+  RecycleResult recycled = files_.MoveToRecycleBin(folder_ + "/e.dpg");
+  EXPECT_EQ(recycled.outcome, RecycleOutcome::Refused);
+  EXPECT_EQ(recycled.error.code, static_cast<std::uint32_t>(ENOTSUP));
+  EXPECT_EQ(Read(folder_ + "/e.dpg"), "DPG2");
+  RecycleResult missing = files_.MoveToRecycleBin(folder_ + "/gone.dpg");
+  EXPECT_EQ(missing.outcome, RecycleOutcome::Refused);
+  EXPECT_EQ(missing.error.code, static_cast<std::uint32_t>(ENOENT));
 }
 
 TEST_F(PosixFiles, LastWriteTimeRoundTripsIn100NanosecondUnits) {

@@ -8,6 +8,7 @@
 
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
+#include "system/recycling_name.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -141,14 +142,32 @@ std::wstring UserPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-// "<path>.recycling", or with a number when a name of that kind is there already.
+// The first second name that is free beside the file.
 std::wstring FreeNameBeside(const std::wstring& path) {
+  std::string narrow = Narrow(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring name = path + L".recycling" + (attempt ? std::to_wstring(attempt) : std::wstring());
+    std::wstring name = Widen(RecyclingNameOf(narrow, attempt));
     if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
   }
   SetLastError(ERROR_FILE_EXISTS);
   return {};
+}
+
+bool MeansInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+RecycleResult NotRecycled(DWORD error) {
+  return {MeansInUse(error) ? RecycleOutcome::InUse : RecycleOutcome::Refused, FileError{error}, {}};
+}
+
+// Whether another program keeps the file from being moved: one that opened it without
+// letting others delete it. Wine's bin moves a file on the host's disk whoever holds
+// it, so the question is put to the file itself, not left to the shell.
+DWORD OpenedByAnother(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(handle);
+  return ERROR_SUCCESS;
 }
 
 // How many names the file has; 0 when it cannot be told.
@@ -216,11 +235,12 @@ class Win32FileSystem final : public FileAccess {
   // first gets a second name beside it: afterwards, a name count of two means the bin
   // holds the file, and anything else puts the file back under its own name from the
   // second one. A drive that cannot give a file a second name is not handed to the shell.
-  FileStatus MoveToRecycleBin(const std::string& path) override {
+  RecycleResult MoveToRecycleBin(const std::string& path) override {
     std::wstring full = FullPath(Widen(path));
-    if (full.empty()) return LastError();
+    if (full.empty()) return NotRecycled(GetLastError());
+    if (DWORD holder = OpenedByAnother(full); holder != ERROR_SUCCESS) return NotRecycled(holder);
     std::wstring kept = FreeNameBeside(full);
-    if (kept.empty() || !CreateHardLinkW(kept.c_str(), full.c_str(), nullptr)) return LastError();
+    if (kept.empty() || !CreateHardLinkW(kept.c_str(), full.c_str(), nullptr)) return NotRecycled(GetLastError());
     std::wstring from = full + L'\0';  // the list of paths ends with a second zero
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
@@ -229,15 +249,16 @@ class Win32FileSystem final : public FileAccess {
     int result = SHFileOperationW(&operation);
     bool gone = GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES;
     if (gone && result == 0 && !operation.fAnyOperationsAborted && NameCount(kept) == 2) {
-      DeleteFileW(kept.c_str());
-      return {};
+      if (DeleteFileW(kept.c_str())) return {};
+      return {RecycleOutcome::SecondNameLeft, LastError(), Narrow(kept)};
     }
     if (gone) {
-      if (!MoveFileW(kept.c_str(), full.c_str())) return LastError();
+      if (!MoveFileW(kept.c_str(), full.c_str()))
+        return {RecycleOutcome::OnlySecondNameLeft, LastError(), Narrow(kept)};
     } else {
       DeleteFileW(kept.c_str());
     }
-    return FileError{result != 0 ? static_cast<DWORD>(result) : static_cast<DWORD>(ERROR_CANCELLED)};
+    return NotRecycled(result != 0 ? static_cast<DWORD>(result) : static_cast<DWORD>(ERROR_CANCELLED));
   }
 
   bool Exists(const std::string& path) override {

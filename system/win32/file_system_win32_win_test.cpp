@@ -179,16 +179,40 @@ TEST(Win32Files, RecycleBinThatRefusesLeavesTheFileInPlace) {
   const std::string name = TrashedName("refused");
   WriteBytes(files, name, "DPG2 kept");
 
-  FileStatus recycled{};
+  RecycleResult recycled;
   {
     RefusingTrash refusing;
     ASSERT_TRUE(refusing.Refuses()) << "XDG_DATA_HOME names no trash";
     recycled = files.MoveToRecycleBin(name);
   }
-  EXPECT_FALSE(recycled.ok());
+  EXPECT_EQ(recycled.outcome, RecycleOutcome::Refused);
   EXPECT_EQ(ReadBytes(files, name), "DPG2 kept");
   EXPECT_TRUE(NoNameBeside(folder.WidePath()));
-  EXPECT_FALSE(files.MoveToRecycleBin("missing.dpg").ok());
+  EXPECT_EQ(files.MoveToRecycleBin("missing.dpg").outcome, RecycleOutcome::Refused);
+}
+
+// Wine's bin would move a file that another program holds; the move must not even
+// start, and the answer must say why, so that nobody is asked to delete it for good.
+TEST(Win32Files, AFileHeldWithoutSharingIsInUseAndStays) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  const std::string name = TrashedName("held");
+  WriteBytes(files, name, "DPG2 held");
+  struct Holder {
+    DWORD share;
+    const char* how;
+  };
+  for (const Holder& holder : {Holder{0, "no sharing"}, Holder{FILE_SHARE_READ | FILE_SHARE_WRITE, "no delete"}}) {
+    SCOPED_TRACE(holder.how);
+    HANDLE held = CreateFileW(Widen(name).c_str(), GENERIC_READ, holder.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RecycleResult recycled = files.MoveToRecycleBin(name);
+    CloseHandle(held);
+    EXPECT_EQ(recycled.outcome, RecycleOutcome::InUse);
+    EXPECT_EQ(recycled.error.code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ReadBytes(files, name), "DPG2 held");
+    EXPECT_TRUE(NoNameBeside(folder.WidePath()));
+  }
 }
 
 // Gives the folder an old last-write time, as one that nobody has touched for long.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -10,6 +11,7 @@
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/remote_controls.h"
+#include "tests/support/wine_trash.h"
 
 namespace folvane::e2e {
 namespace {
@@ -165,6 +167,51 @@ TEST(ArchiveSafety, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOnce) {
   EXPECT_TRUE(ReadBytes(container) == containerBytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Data()), std::filesystem::directory_iterator()),
             1);
+}
+
+// A container that another program holds is not the bin's refusal: the user is told to
+// close that program, is never asked to delete it for good, and it stays. Once it is let
+// go, the bin takes it. A second name that a delete cut short left alone comes back as
+// its entry at the start.
+TEST(ArchiveSafety, AContainerInUseIsNeitherRecycledNorOfferedForDeletingForGood) {
+  ScratchProgramFolder folder(L"archive-safety-in-use");
+  std::filesystem::create_directories(folder.Data());
+  const std::filesystem::path container = folder.Data() / L"held.dpg";
+  WriteBytes(container, ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", "held file", kWritten)}));
+  WriteBytes(folder.Data() / L"back.dpg.recycling",
+             ContainerBytes(kZeroStamp, {MakeStoredFile("b.txt", "came back", kWritten)}));
+  const std::string containerBytes = ReadBytes(container);
+  ClearFromTrash(L"held.dpg");
+
+  ArchiveSession session(folder);
+  ASSERT_TRUE(session.Started());
+  EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"back", L"held"}));
+  EXPECT_FALSE(std::filesystem::exists(folder.Data() / L"back.dpg.recycling"));
+
+  session.Search(L"held");
+  ASSERT_TRUE(Becomes([&] { return session.FileRows().size(); }, std::size_t{1}));
+  HANDLE held = CreateFileW(container.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  session.Press(IDB_DELETE_ENTRY);
+  EXPECT_TRUE(Answer(session.Id(), Wide("确定要删除held么？"), IDYES)) << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(Answer(session.Id(), Wide("条目“held”正在被其他程序使用，无法删除。请关闭使用它的程序后再试。"), IDOK))
+      << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(session.Settle());
+  EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+  CloseHandle(held);
+  EXPECT_TRUE(ReadBytes(container) == containerBytes);
+  EXPECT_EQ(session.Entries(), std::vector<std::wstring>{L"held"});
+  std::vector<std::wstring> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder.Data())) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"back.dpg", L"held.dpg"})) << "no second name is left";
+
+  session.Press(IDB_DELETE_ENTRY);
+  EXPECT_TRUE(Answer(session.Id(), Wide("确定要删除held么？"), IDYES)) << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(Becomes([&] { return session.Entries().size(); }, std::size_t{0}));
+  EXPECT_FALSE(std::filesystem::exists(container));
+  EXPECT_TRUE(ReadBytes(std::filesystem::path(TrashFilesFolder()) / L"held.dpg") == containerBytes);
+  ClearFromTrash(L"held.dpg");
 }
 
 }  // namespace

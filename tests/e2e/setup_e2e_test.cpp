@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -32,8 +33,7 @@ const std::wstring kEndRunningProgram = Wide("Vantrelle 正在运行，是否关
 const std::wstring kProgramQuits =
     Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。");
 const std::wstring kDataKept = Wide("Vantrelle 已卸载。您的数据仍保留在：\n") + L"D:\\Brinmoor\\Folvane\\Data";
-const std::wstring kRemoveDataQuestion =
-    Wide("将永久删除数据文件夹\n") + L"D:\\Brinmoor\\Folvane\\Data" + Wide("\n及其中的所有文件，是否继续？");
+const std::wstring kNotInstalled = Wide("没有找到已安装的 Vantrelle。");
 const std::wstring kUninstalled = Wide("Vantrelle 已卸载。");
 const wchar_t kRegistrationKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrelle";
 
@@ -611,8 +611,15 @@ TEST_F(SetupTest, UninstallRemovesTheProgramAndKeepsData) {
   ASSERT_TRUE(uninstaller->WaitForExit());
   EXPECT_EQ(uninstaller->ExitCode(), 0u);
 
+  // The copy that removes the uninstaller tries the program folder right after it, and
+  // a listing that meets that try finds nothing: the names are read once it is over.
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(Uninstaller()); }));
-  EXPECT_EQ(NamesIn(ProgramFolder()), std::vector<std::wstring>{L"Data"});
+  std::vector<std::wstring> names;
+  EXPECT_TRUE(WaitUntil([&] {
+    names = NamesIn(ProgramFolder());
+    return names == std::vector<std::wstring>{L"Data"};
+  })) << names.size()
+      << " names, the first " << Cp936(names.empty() ? L"" : names[0]);
   EXPECT_EQ(TreeBytes(ProgramFolder() / L"Data"), data);
   EXPECT_FALSE(std::filesystem::exists(Shortcut()));
   EXPECT_FALSE(RegistrationExists());
@@ -627,6 +634,24 @@ TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
   ASSERT_NE(StartInstalledProgram(program), nullptr);
   const std::map<std::wstring, std::string> data = MakeUserData();
 
+  std::filesystem::create_directories(ProgramFolder() / L"Tmp" / L"trip");
+  WriteBytes(ProgramFolder() / L"Tmp" / L"trip" / L"copy.txt", "copy");
+  std::size_t dataBytes = 0;
+  for (const auto& [name, bytes] : data) dataBytes += bytes.size();
+  // A link inside Data to a folder elsewhere adds nothing to its size. It goes before
+  // the data is looked at again, which would follow it.
+  const std::filesystem::path outside = BuildFolder() / L"e2e" / L"setup-outside";
+  RemoveTree(outside);
+  std::filesystem::create_directories(outside);
+  WriteBytes(outside / L"big.bin", std::string(5000, 'b'));
+  const std::string link = UnixPathOf(ProgramFolder() / L"Data") + "/Linked";
+  RunHostProgram("/bin/ln", {"-sfn", UnixPathOf(outside), link});
+  const DWORD linked = GetFileAttributesW((ProgramFolder() / L"Data" / L"Linked").c_str());
+  ASSERT_TRUE(linked != INVALID_FILE_ATTRIBUTES && (linked & FILE_ATTRIBUTE_REPARSE_POINT));
+  const std::wstring kRemoveDataQuestion =
+      Wide("将永久删除以下文件夹及其中的所有文件：\n") + L"D:\\Brinmoor\\Folvane\\Data（" + std::to_wstring(dataBytes) +
+      Wide(" 字节）\n") + L"D:\\Brinmoor\\Folvane\\Tmp" + Wide("（4 字节）\n是否继续？");
+
   std::unique_ptr<RunningProgram> uninstaller;
   HWND dialog = StartUninstaller(uninstaller);
   ASSERT_NE(dialog, nullptr) << ShownMessageBoxes(uninstaller->Id());
@@ -634,6 +659,8 @@ TEST_F(SetupTest, UninstallWithTheBoxTickedRemovesDataAfterTheSecondQuestion) {
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_REMOVE_DATA), BM_GETCHECK, 0, 0), BST_CHECKED);
   Press(dialog, IDOK);
   EXPECT_TRUE(Answer(uninstaller->Id(), kRemoveDataQuestion, IDNO)) << ShownMessageBoxes(uninstaller->Id());
+  RunHostProgram("/bin/rm", {link});
+  EXPECT_EQ(BytesOf(outside / L"big.bin"), std::string(5000, 'b'));
   EXPECT_TRUE(uninstaller->Running() && IsWindowVisible(dialog));
   EXPECT_TRUE(program->Running());
   EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
@@ -686,6 +713,51 @@ TEST_F(SetupTest, ASilentUninstallAsksNothingAndKeepsData) {
   RunningProgram nothingLeft(BuildFolder() / L"Setup.exe", L"/uninstall /S", BuildFolder());
   ASSERT_TRUE(nothingLeft.WaitForExit()) << ShownMessageBoxes(nothingLeft.Id());
   EXPECT_EQ(nothingLeft.ExitCode(), 1u) << "nothing registered to uninstall";
+}
+
+// Any program of the user can change the registration. Setup.exe /uninstall pointed at
+// a folder without this program, only someone's Data or another program's Folvane.exe,
+// finds no installed copy and removes nothing, the registration included.
+TEST_F(SetupTest, ARegisteredFolderWithoutTheProgramIsNotUninstalled) {
+  const std::filesystem::path elsewhere = Drive() / L"Elsewhere";
+  std::filesystem::create_directories(elsewhere / L"Data" / L"Sub");
+  WriteBytes(elsewhere / L"Data" / L"mine.dpg", "DPG2 not the program's");
+  WriteBytes(elsewhere / L"Data" / L"Sub" / L"note.txt", "kept");
+  std::filesystem::create_directories(elsewhere / L"Tmp");
+  WriteBytes(elsewhere / L"Tmp" / L"copy.txt", "kept too");
+  const std::wstring location = L"D:\\Elsewhere";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRegistrationKey, L"InstallLocation", REG_SZ, location.c_str(),
+                            static_cast<DWORD>((location.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  const std::map<std::wstring, std::string> before = TreeBytes(elsewhere);
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"only Data", [] {}},
+      {"another program's Folvane.exe",
+       [&] { std::filesystem::copy_file(BuildFolder() / L"Setup.exe", elsewhere / L"Folvane.exe"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const std::map<std::wstring, std::string> arranged = TreeBytes(elsewhere);
+    RunningProgram asked(BuildFolder() / L"Setup.exe", L"/uninstall", BuildFolder());
+    EXPECT_TRUE(Answer(asked.Id(), kNotInstalled, IDOK)) << ShownMessageBoxes(asked.Id());
+    ASSERT_TRUE(asked.WaitForExit()) << ShownMessageBoxes(asked.Id());
+    EXPECT_EQ(asked.ExitCode(), 1u);
+
+    RunningProgram silent(BuildFolder() / L"Setup.exe", L"/uninstall /S", BuildFolder());
+    ASSERT_TRUE(silent.WaitForExit()) << ShownMessageBoxes(silent.Id());
+    EXPECT_EQ(silent.ExitCode(), 1u);
+
+    EXPECT_EQ(TreeBytes(elsewhere), arranged);
+    EXPECT_EQ(RegisteredText(L"InstallLocation"), location);
+  }
+  std::filesystem::remove(elsewhere / L"Folvane.exe");
+  EXPECT_EQ(TreeBytes(elsewhere), before);
 }
 
 }  // namespace

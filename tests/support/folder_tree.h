@@ -51,7 +51,7 @@ class FolderTree final : public FileAccess {
   }
   FileStatus Replace(const std::string& from, const std::string& to) override { return files.Replace(from, to); }
   FileStatus Delete(const std::string& path) override { return files.Delete(path); }
-  FileStatus MoveToRecycleBin(const std::string& path) override { return files.MoveToRecycleBin(path); }
+  RecycleResult MoveToRecycleBin(const std::string& path) override { return files.MoveToRecycleBin(path); }
   FileStatus Move(const std::string& from, const std::string& to) override { return files.Move(from, to); }
   FileStatus RemoveFolder(const std::string& path) override { return files.RemoveFolder(path); }
   FileStatus MakeWritable(const std::string& path) override { return files.MakeWritable(path); }

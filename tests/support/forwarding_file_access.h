@@ -31,7 +31,7 @@ class ForwardingFileAccess : public FileAccess {
     return real_.Replace(MapPath(from), MapPath(to));
   }
   FileStatus Delete(const std::string& path) override { return real_.Delete(MapPath(path)); }
-  FileStatus MoveToRecycleBin(const std::string& path) override { return real_.MoveToRecycleBin(MapPath(path)); }
+  RecycleResult MoveToRecycleBin(const std::string& path) override { return real_.MoveToRecycleBin(MapPath(path)); }
   bool Exists(const std::string& path) override { return real_.Exists(MapPath(path)); }
   FileStatus Move(const std::string& from, const std::string& to) override {
     return real_.Move(MapPath(from), MapPath(to));

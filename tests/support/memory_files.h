@@ -65,8 +65,8 @@ class MemoryFiles final : public FileAccess {
     if (!deleteKeepsFile) files.erase(path);
     return {};
   }
-  FileStatus MoveToRecycleBin(const std::string& path) override {
-    if (!files.count(path) || recycleBinRefuses) return kInjectedError;
+  RecycleResult MoveToRecycleBin(const std::string& path) override {
+    if (!files.count(path) || recycleBinRefuses) return {RecycleOutcome::Refused, kInjectedError, {}};
     recycled[path] = files[path];
     files.erase(path);
     return {};
