@@ -279,6 +279,12 @@ void ArchiveCommands::ImportFiles(int row) {
   // Without a selected row the entry is not opened again, and there is nothing to
   // import into.
   if (!currentEntry_) return;
+  // No file is chosen for an entry that takes none. Reopening it has just said why,
+  // except for a name the listing could not spell, which is told only once on opening.
+  if (!currentEntry_->TakesFiles()) {
+    if (currentEntry_->NameUnknown()) ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
+    return;
+  }
   FilesToImport chosen = view_.ChooseFilesToImport();
   if (chosen.paths.empty() && chosen.unspellable.empty()) return;
   // The dialog may have moved the working directory.

@@ -123,6 +123,9 @@ class EntryPackage {
   bool Readable() const { return state_ == State::Readable; }
   // Why the entry cannot be exported: that nothing was written, and the refusal.
   std::string NotExportedMessage() const;
+  // A save may replace the container, so files may be added; opening the entry has told
+  // the user why not.
+  bool TakesFiles() const { return Writable(); }
   // Notes a stored file whose copy is written to Tmp\<entry name>\ and opened. A copy
   // whose path would not be that file inside that folder (the entry's name or the
   // file's is no file name of its own) is refused.

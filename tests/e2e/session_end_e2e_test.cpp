@@ -374,9 +374,13 @@ TEST(FilesInUse, AContainerHeldByAnotherProgramIsNeitherReplacedNorMoved) {
 
   EXPECT_TRUE(CloseAndQuit(session.Id(), session.Main())) << ShownMessageBoxes(session.Id());
   EXPECT_EQ(ReadBytes(container), before);
-  std::vector<std::wstring> names = NamesIn(folder.Data());
-  std::erase(names, L"Events.dat");
-  EXPECT_EQ(names, std::vector<std::wstring>{L"held.dpg"});
+  // The notebook's write at the end may still be under way.
+  auto namesBesideTheNotebook = [&] {
+    std::vector<std::wstring> names = NamesIn(folder.Data());
+    std::erase(names, L"Events.dat");
+    return names;
+  };
+  EXPECT_TRUE(Becomes(namesBesideTheNotebook, std::vector<std::wstring>{L"held.dpg"}));
 }
 
 }  // namespace
