@@ -23,6 +23,43 @@ FileTime FromFiletime(const FILETIME& time) {
   return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// A reparse point that stands for another name (a symbolic link, a junction, a mount
+// point); other reparse points (deduplicated or cloud files) are the files themselves.
+// A listing that gives no tag at all is taken at its word that this is a reparse point.
+bool IsLink(DWORD attributes, DWORD reparseTag) {
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (reparseTag == 0 || (reparseTag & kNameSurrogate) != 0);
+}
+
+FileStatus RemoveOne(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+  return removed ? FileStatus() : LastError();
+}
+
+// A link to a folder is removed with RemoveDirectoryW, which takes the link away and
+// leaves its target; DeleteFileW takes a link to a file. Any reparse point is treated
+// as a link here: a tree is never walked through one.
+FileStatus RemoveTreeAt(const std::wstring& path, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return RemoveOne(path, attributes);
+  }
+  FileStatus first;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      FileStatus removed = RemoveTreeAt(path + L"\\" + name, found.dwFileAttributes);
+      if (first.ok() && !removed.ok()) first = removed;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  FileStatus removed = RemoveOne(path, attributes);
+  return removed.ok() || first.ok() ? removed : first;
+}
+
 std::string Hex(std::uint32_t value) {
   char text[9];
   wsprintfA(text, "%08X", static_cast<unsigned>(value));
@@ -252,6 +289,17 @@ class Win32FileSystem final : public FileAccess {
     return RemoveDirectoryW(Widen(path).c_str()) ? FileStatus() : LastError();
   }
 
+  FileStatus RemoveTree(const std::string& path) override {
+    std::wstring wide = Widen(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+      return FileError{error};
+    }
+    return RemoveTreeAt(wide, attributes);
+  }
+
   FileStatus MakeWritable(const std::string& path) override {
     std::wstring wide = Widen(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -266,7 +314,8 @@ class Win32FileSystem final : public FileAccess {
     HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return items;
     do {
-      items.push_back({Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      items.push_back({Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       IsLink(found.dwFileAttributes, found.dwReserved0)});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return items;

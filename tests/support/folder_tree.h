@@ -54,6 +54,7 @@ class FolderTree final : public FileAccess {
   FileStatus MoveToRecycleBin(const std::string& path) override { return files.MoveToRecycleBin(path); }
   FileStatus Move(const std::string& from, const std::string& to) override { return files.Move(from, to); }
   FileStatus RemoveFolder(const std::string& path) override { return files.RemoveFolder(path); }
+  FileStatus RemoveTree(const std::string& path) override { return files.RemoveTree(path); }
   FileStatus MakeWritable(const std::string& path) override { return files.MakeWritable(path); }
   std::vector<FolderItem> List(const std::string& pattern) override { return files.List(pattern); }
   bool Exists(const std::string& path) override { return IsFolder(Resolve(path)) || IsFile(Resolve(path)); }
