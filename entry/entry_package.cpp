@@ -68,15 +68,17 @@ EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterfa
 
 EntryPackage::~EntryPackage() { CloseEntry(); }
 
-void EntryPackage::CloseEntry() {
+SaveOutcome EntryPackage::CloseEntry() {
+  SaveOutcome outcome;
   if (Writable()) {
     ForgetUnchangedCopies();
-    if (HasChanges()) SaveContainer();
+    if (HasChanges()) outcome = SaveContainer();
   }
   stored_.clear();
   queued_.clear();
   openedFiles_.clear();
   modified_ = false;
+  return outcome;
 }
 
 void EntryPackage::DiscardChanges() {
@@ -323,33 +325,41 @@ bool EntryPackage::NeedsOldContainer() const {
 // and put in its place in one step; any failure before that leaves the old one as it
 // was. A file that is empty or too big stops the queued files there, and a changed
 // copy that is not written leaves its stored version in its place.
-void EntryPackage::SaveContainer() {
+SaveOutcome EntryPackage::SaveContainer() {
   TakeBackOpenedFiles();
   std::vector<std::uint8_t> buffer(kCopyChunk);
+  SaveOutcome outcome;
 
   Restore();
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
   if (NeedsOldContainer()) {
-    if (!OpenContainer(container, containerLength)) return;
+    if (!OpenContainer(container, containerLength)) return outcome;
   }
 
   FileWriter out(files_, containerPath_ + ".bk");
   out.Write(EncodeContainerHeader(MakeOwnerStamp()));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
-  bool stopped = false;
+  // Set by the first file that is empty or too big: it and the files after it stay out.
+  std::string stoppedBy;
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
-    if (!stopped && (file.size == 0 || file.size > kLargestStoredFile)) {
-      ui_.Notice(Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), file.sourcePath.c_str()));
-      stopped = true;
+    if (stoppedBy.empty() && (file.size == 0 || file.size > kLargestStoredFile)) {
+      stoppedBy = Format(Cp936(entry_texts::kTooBigOrEmpty).c_str(), file.sourcePath.c_str());
+      ui_.Notice(stoppedBy);
     }
-    if (!stopped && WriteQueuedRecord(out, file, buffer)) continue;
+    if (stoppedBy.empty() && WriteQueuedRecord(out, file, buffer)) {
+      outcome.stored.push_back(file.name);
+      continue;
+    }
+    outcome.leftOut.push_back({file.sourcePath, stoppedBy.empty() ? Cp936(entry_texts::kSourceUnreadable) : stoppedBy});
     if (file.storedVersion) CopyStoredRecord(out, *container, containerLength, *file.storedVersion, buffer);
   }
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
-  Commit(out);
+  outcome.written = Commit(out);
+  if (!outcome.written) outcome.stored.clear();
+  return outcome;
 }
 
 bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer) {
@@ -367,9 +377,10 @@ bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, s
 // The commit point: the new container replaces the old one only once it is whole on the
 // disk. A complete backup that cannot take the container's place (another program holds
 // the container) stays beside it; the next save replaces it.
-void EntryPackage::Commit(FileWriter& out) {
+bool EntryPackage::Commit(FileWriter& out) {
   FileStatus committed = CommitReplacing(files_, out, containerPath_);
   if (!committed.ok()) Report(committed.error());
+  return committed.ok();
 }
 
 // Creating a file empties it, so the container that is read must not be the target,

@@ -46,6 +46,22 @@ struct PendingFile {
   std::optional<PackedFile> storedVersion;
 };
 
+// A file that a save (or an import) did not store, and why, for the user.
+struct LeftOutFile {
+  std::string path;    // code page 936, as the user gave it
+  std::string reason;  // code page 936, one line
+};
+
+// What one save of the entry did.
+struct SaveOutcome {
+  // The new container is in place (false also when nothing needed saving).
+  bool written = false;
+  // The names of the queued files and the taken-back changed copies whose records the
+  // new container holds, when written.
+  std::vector<std::string> stored;
+  std::vector<LeftOutFile> leftOut;
+};
+
 class EntryPackage {
  public:
   // Reads Data\<entry name>.dpg, or creates it empty when there is none. Always gives
@@ -64,8 +80,8 @@ class EntryPackage {
   ~EntryPackage();
 
   // Forgets the unchanged copies and saves when HasChanges(), then drops every record.
-  // Afterwards the entry is empty.
-  void CloseEntry();
+  // Afterwards the entry is empty. Says what the save wrote and what it left out.
+  SaveOutcome CloseEntry();
   // Forgets queued files, opened copies and removals, so that closing leaves the
   // container as it is.
   void DiscardChanges();
@@ -139,10 +155,10 @@ class EntryPackage {
   Queued QueueFile(const std::string& path);
   bool CopyUnchanged(const std::string& name) const;
   void TakeBackOpenedFiles();
-  void SaveContainer();
+  SaveOutcome SaveContainer();
   bool NeedsOldContainer() const;
   bool WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
-  void Commit(FileWriter& out);
+  bool Commit(FileWriter& out);
   FileStatus CreateEmptyContainer();
   std::string CopyPath(const std::string& name) const;
   bool CopyStaysInItsFolder(const std::string& name) const;

@@ -215,6 +215,71 @@ TEST_F(EntryPackageTest, ClosingWithoutChangesLeavesTheContainerAlone) {
   EXPECT_EQ(TimeOf(kContainer), kTime2011 - 77);
 }
 
+// What a close reports is what the container on disk holds afterwards: the names of
+// the files it took, and those it could not take with the reason.
+TEST_F(EntryPackageTest, ClosingSaysWhatTheSaveWroteAndLeftOut) {
+  using Operation = FaultyFileAccess::Operation;
+  struct Case {
+    const char* why;
+    std::vector<std::string> queue;  // paths under src\, in order
+    const char* openedCopy;          // a changed copy in Tmp\e\ to take back, or null
+    Operation failure;
+    bool written;
+    std::vector<std::string> stored;
+    std::vector<std::string> leftOut;
+  };
+  Write("src\\c.txt", "CCCC", kTime2011 + 5);
+  Write("src\\d.txt", "DD", kTime2011 + 6);
+  Sparse("src\\empty.txt", 0);
+  Write("Tmp\\e\\a.txt", "new a", kTime2011 + 1);
+  Write("Tmp\\e\\b.txt", "", kTime2011 + 2);
+  const Case cases[] = {
+      {"nothing to save", {}, nullptr, Operation::None, false, {}, {}},
+      {"queued files", {"src\\c.txt", "src\\d.txt"}, nullptr, Operation::None, true, {"c.txt", "d.txt"}, {}},
+      {"a copy taken back", {"src\\c.txt"}, "a.txt", Operation::None, true, {"c.txt", "a.txt"}, {}},
+      {"an empty copy keeps its stored version", {}, "b.txt", Operation::None, true, {}, {"Tmp\\e\\b.txt"}},
+      {"an empty file", {"src\\empty.txt"}, nullptr, Operation::None, true, {}, {"src\\empty.txt"}},
+      {"the replace fails", {"src\\c.txt"}, "a.txt", Operation::Replace, false, {}, {}},
+      {"a write fails", {"src\\c.txt"}, nullptr, Operation::Write, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string old = ContainerBytes(local_, {Whole("a.txt", "old a"), Whole("b.txt", "old b")});
+    Write(kContainer, old);
+    FaultyFileAccess faulty(files_);
+    ScriptedUserInterface quiet;
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("e", faulty, quiet);
+    for (const std::string& path : c.queue) ASSERT_TRUE(entry->AddFile(path)) << c.why;
+    if (c.openedCopy) {
+      ASSERT_TRUE(entry->RecordOpened(c.openedCopy)) << c.why;
+    }
+    faulty.FailNth(c.failure, 1);
+    SaveOutcome outcome = entry->CloseEntry();
+
+    EXPECT_EQ(outcome.written, c.written) << c.why;
+    EXPECT_EQ(outcome.stored, c.stored) << c.why;
+    std::vector<std::string> leftOut;
+    for (const LeftOutFile& file : outcome.leftOut) {
+      leftOut.push_back(file.path);
+      EXPECT_FALSE(file.reason.empty()) << c.why;
+    }
+    EXPECT_EQ(leftOut, c.leftOut) << c.why;
+    if (!c.written) {
+      EXPECT_EQ(Read(kContainer), old) << c.why;
+    }
+    // Every name said to be stored is in the container, with the bytes of its source.
+    for (const std::string& name : c.stored) {
+      EntryPackage reopened("e", files_, quiet);
+      reopened.ExportFile(name, "exported");
+      const std::string source = name == "a.txt" ? "Tmp\\e\\a.txt" : "src\\" + name;
+      EXPECT_EQ(Read("exported"), Read(source)) << c.why << " " << name;
+    }
+    EXPECT_EQ(entry->CloseEntry().written, false) << "a closed entry has nothing more to save";
+    if (files_.Exists("Data\\e.dpg.bk")) {
+      ASSERT_EQ(remove("Data\\e.dpg.bk"), 0);
+    }
+  }
+}
+
 TEST_F(EntryPackageTest, CapacityCountsStoredAndQueuedSizes) {
   struct Case {
     std::uint64_t alreadyQueued;

@@ -12,6 +12,8 @@ inline constexpr const char* kOverwriteQuestion = "文件 %s 已经存在，是�
 inline constexpr const char* kNotStored = "当前文件未保存入系统，请保存后打开！";
 inline constexpr const char* kCannotExtract = "暂时无法打开该文件，可能由于文件已经打开或被占用！";
 inline constexpr const char* kTooBigOrEmpty = "文件 %s 太大或为空，不能加入条目！";
+// A queued file that could not be read when the save came to it.
+inline constexpr const char* kSourceUnreadable = "无法读取该文件，它可能已被移动、删除或改动。";
 inline constexpr const char* kCreationFailed = "创建失败，请确认磁盘空间足够，或更换名称后再试！";
 inline constexpr const char* kTargetIsContainer = "目标文件就是当前条目自身，不能导出到这里，请另选文件名！";
 inline constexpr const char* kUnusableName = "名称“%s”不能用作文件名或文件夹名，无法打开该文件！";
