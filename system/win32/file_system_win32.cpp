@@ -31,19 +31,38 @@ bool IsLink(DWORD attributes, DWORD reparseTag) {
   return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (reparseTag == 0 || (reparseTag & kNameSurrogate) != 0);
 }
 
+// A link goes only through a handle that holds the link itself, never what it points
+// to: Wine opens its folder links (Unix symbolic links) as their targets, and deleting
+// through such a handle would remove the target. Such a link stays where it is.
+FileStatus RemoveLink(const std::wstring& path) {
+  HANDLE link =
+      CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return LastError();
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  FileStatus status;
+  if (!GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag, sizeof tag)) {
+    status = LastError();
+  } else if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    status = FileError{ERROR_CANT_ACCESS_FILE};
+  } else {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(link, FileDispositionInfo, &disposition, sizeof disposition)) status = LastError();
+  }
+  CloseHandle(link);
+  return status;
+}
+
 FileStatus RemoveOne(const std::wstring& path, DWORD attributes) {
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
   return removed ? FileStatus() : LastError();
 }
 
-// A link to a folder is removed with RemoveDirectoryW, which takes the link away and
-// leaves its target; DeleteFileW takes a link to a file. Any reparse point is treated
-// as a link here: a tree is never walked through one.
+// Any reparse point is treated as a link here: a tree is never walked through one.
 FileStatus RemoveTreeAt(const std::wstring& path, DWORD attributes) {
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return RemoveOne(path, attributes);
-  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(path);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return RemoveOne(path, attributes);
   FileStatus first;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
