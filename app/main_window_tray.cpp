@@ -81,7 +81,7 @@ void CFolvaneDlg::ShowMainWindow() {
 void CFolvaneDlg::OnCancel() {
   if (archive_.OpenedFilesGuard()) return;
   archive_.SaveOpenEntry(entries_.Selection());
-  archive_.ClearTmpFolder(kCopiesFolder);
+  archive_.ClearTmpFolder();
   switch (ui_.Ask(Buttons::YesNoCancel, Cp936(app_texts::kRunInBackgroundQuestion))) {
     case Answer::Yes:
       ui_.Notice(Cp936(app_texts::kTurnedToBackground));
@@ -97,7 +97,7 @@ void CFolvaneDlg::OnCancel() {
 
 void CFolvaneDlg::ExitCompletely() {
   if (archive_.OpenedFilesGuard()) return;
-  archive_.ClearTmpFolder(kCopiesFolder);
+  archive_.ClearTmpFolder();
   ui_.Notice(Cp936(app_texts::kQuittingCompletely));
   End(IDCANCEL);
 }

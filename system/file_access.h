@@ -145,6 +145,14 @@ class FileAccess : public FileSystem {
   virtual std::string ErrorMessage(FileError error) = 0;
 };
 
+// Whether what is at the path (a name without wildcards) is itself a link of any kind.
+inline bool IsLinkAt(FileAccess& files, const std::string& path) {
+  for (const FolderItem& item : files.List(path)) {
+    if (item.link) return true;
+  }
+  return false;
+}
+
 // The files and folders of the platform the program was built for.
 FileAccess& SystemFileAccess();
 
