@@ -177,7 +177,7 @@ void EditCopies::Apply(const std::vector<LeftCopy>& copies, const std::vector<Co
   for (std::size_t i = 0; i < copies.size(); ++i) {
     folders.insert(CopiesFolderOf(copies[i].entry));
     bool kept = i < decisions.size() && decisions[i].choice == CopyChoice::Keep;
-    if (!kept && kept_.count(PathOf(copies[i]))) notDone += "\n" + PathOf(copies[i]);
+    if (!kept && kept_.count(PathOf(copies[i]))) notDone.append("\n").append(PathOf(copies[i]));
   }
   for (const std::string& folder : folders) files_.RemoveFolder(folder);
   files_.RemoveFolder(kCopiesFolder);
