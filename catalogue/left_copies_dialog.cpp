@@ -17,11 +17,11 @@ struct Column {
   int share;  // of the list's width, in hundredths
 };
 constexpr std::array<Column, 5> kColumns{{
-    {catalogue_texts::kLeftColumnEntry, 19},
-    {catalogue_texts::kLeftColumnFile, 27},
-    {catalogue_texts::kLeftColumnTime, 19},
-    {catalogue_texts::kLeftColumnState, 18},
-    {catalogue_texts::kLeftColumnChoice, 16},
+    {catalogue_texts::kLeftColumnEntry, 15},
+    {catalogue_texts::kLeftColumnFile, 25},
+    {catalogue_texts::kLeftColumnTime, 17},
+    {catalogue_texts::kLeftColumnState, 25},
+    {catalogue_texts::kLeftColumnChoice, 17},
 }};
 constexpr int kChoiceColumn = 4;
 
@@ -59,7 +59,8 @@ bool LeftCopiesWindow::OnInit() {
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
     rows_.AddColumn(static_cast<int>(i), Cp936(kColumns[i].heading), width * kColumns[i].share / 100);
   }
-  rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  // A name cut at the column's edge shows whole under the pointer.
+  rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
   for (std::size_t i = 0; i < copies_.size(); ++i) rows_.AppendRow(LeftCopyRowTexts(copies_[i], choices_[i]));
   rows_.SelectRow(0);
   SetFocus(Item(IDOK));
