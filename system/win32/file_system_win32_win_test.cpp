@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <winioctl.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "system/codepage.h"
 #include "system/file_access.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wine_trash.h"
 
@@ -230,70 +229,9 @@ TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
   EXPECT_TRUE(watch->Changed());
 }
 
-// A junction made as Windows makes one: a mount-point reparse point on an empty folder,
-// pointing at the target's full path.
-bool MakeJunction(const std::wstring& link, const std::wstring& target) {
-  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
-  HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  wchar_t full[MAX_PATH];
-  GetFullPathNameW(target.c_str(), MAX_PATH, full, nullptr);
-  const std::wstring substitute = L"\\??\\" + std::wstring(full);
-  const std::wstring print = full;
-  const USHORT substituteBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
-  const USHORT printBytes = static_cast<USHORT>(print.size() * sizeof(wchar_t));
-  // The mount point buffer: tag, data length, reserved; then the offsets and lengths of
-  // the two names, then the names themselves, each ending with a zero.
-  std::vector<BYTE> buffer(8 + 8 + substituteBytes + 2 + printBytes + 2, 0);
-  auto put16 = [&](std::size_t at, USHORT value) { std::memcpy(buffer.data() + at, &value, 2); };
-  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-  std::memcpy(buffer.data(), &tag, 4);
-  put16(4, static_cast<USHORT>(buffer.size() - 8));
-  put16(8, 0);
-  put16(10, substituteBytes);
-  put16(12, static_cast<USHORT>(substituteBytes + 2));
-  put16(14, printBytes);
-  std::memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
-  std::memcpy(buffer.data() + 16 + substituteBytes + 2, print.data(), printBytes);
-  DWORD returned = 0;
-  BOOL made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
-                              nullptr, 0, &returned, nullptr);
-  CloseHandle(handle);
-  return made;
-}
-
 enum class LinkKind { SymbolicLink, Junction, UnixLink };
 
-// The Unix path of a folder under Wine; empty elsewhere.
-std::string UnixPathOf(const std::wstring& path) {
-  using UnixFileName = char*(CDECL*)(const wchar_t*);
-  auto unixFileName = reinterpret_cast<UnixFileName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixFileName) return {};
-  char* name = unixFileName(path.c_str());
-  if (!name) return {};
-  std::string result = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-// Runs a command line and waits for it; false when it could not start.
-bool Run(std::wstring line) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  WaitForSingleObject(process.hProcess, 10000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
-
-// Makes Tmp\elsewhere a link of that kind to the folder "outside". Under Wine the
-// Unix link is made by the Unix ln, which Wine starts as it starts any program.
+// Makes Tmp\elsewhere a link of that kind to the folder "outside".
 bool MakeLink(LinkKind kind, const ScratchFolder& folder) {
   const std::wstring target = folder.WidePath() + L"\\outside";
   switch (kind) {
@@ -301,14 +239,7 @@ bool MakeLink(LinkKind kind, const ScratchFolder& folder) {
       return CreateSymbolicLinkW(L"Tmp\\elsewhere", target.c_str(),
                                  SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     case LinkKind::Junction: return MakeJunction(L"Tmp\\elsewhere", target);
-    case LinkKind::UnixLink: {
-      const std::string unixFolder = UnixPathOf(folder.WidePath());
-      if (unixFolder.empty()) return false;
-      if (!Run(L"Z:\\bin\\ln -s ../outside " + Widen(unixFolder) + L"/Tmp/elsewhere")) return false;
-      // Wine hands the Unix program over without a handle that waits for its end.
-      for (int i = 0; i < 100 && GetFileAttributesW(L"Tmp\\elsewhere") == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
-      return true;
-    }
+    case LinkKind::UnixLink: return MakeUnixLink(L"Tmp\\elsewhere", target);
   }
   return false;
 }
@@ -363,6 +294,7 @@ TEST(Win32Files, RemoveTreeNeverRemovesWhatALinkLeadsTo) {
     } else {
       EXPECT_EQ(ReadBytes(files, "Tmp\\elsewhere\\precious.txt"), "precious") << "the link stays as it was";
       std::cout << NameOf(kind) << ": the link stays, error " << removed.error().code << "\n";
+      EXPECT_TRUE(RemoveFolderLink(L"Tmp\\elsewhere"));
     }
   }
   EXPECT_GT(made, 0) << "no kind of link could be made";
