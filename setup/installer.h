@@ -57,9 +57,6 @@ class InstallerPlatform {
   // questions, and waits until its process has ended or a person has had ample time to
   // answer them.
   virtual ProgramEnd EndRunningProgram() = 0;
-  // Removes a folder with everything in it; true when it is gone, also when it was not
-  // there.
-  virtual bool RemoveFolderTree(const std::string& path) = 0;
   // Removes the uninstaller of the program folder, and the folder itself when nothing
   // else is left in it. The uninstaller that runs is removed once its process has ended.
   virtual void RemoveUninstaller(const std::string& programFolder) = 0;

@@ -79,35 +79,6 @@ bool WaitPumpingMessages(HANDLE process, DWORD timeoutMs) {
   return ended;
 }
 
-// Every file goes, read-only ones too. A link to a folder elsewhere (a junction) is
-// removed as a link: what it points to is not ours.
-bool RemoveTree(const std::wstring& folder) {
-  DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  }
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(path);
-        } else {
-          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-  }
-  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-}
-
 // A folder that is a process's working directory cannot be removed on Windows: the
 // removal is tried from the temporary folder.
 void RemoveFolderIfEmpty(const std::wstring& folder) {
@@ -290,8 +261,6 @@ ProgramEnd WindowsInstallerPlatform::EndRunningProgram() {
   CloseHandle(process);
   return ended ? ProgramEnd::Ended : ProgramEnd::StillRunning;
 }
-
-bool WindowsInstallerPlatform::RemoveFolderTree(const std::string& path) { return RemoveTree(Widen(path)); }
 
 void WindowsInstallerPlatform::RemoveUninstaller(const std::string& programFolder) {
   std::wstring folder = Widen(programFolder);

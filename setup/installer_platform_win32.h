@@ -24,7 +24,6 @@ class WindowsInstallerPlatform final : public InstallerPlatform {
   bool RemoveRegistration() override;
   std::string RegisteredLocation() override;
   ProgramEnd EndRunningProgram() override;
-  bool RemoveFolderTree(const std::string& path) override;
   void RemoveUninstaller(const std::string& programFolder) override;
 };
 

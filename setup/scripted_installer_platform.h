@@ -22,7 +22,6 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
   bool shortcutFails = false;
   bool registrationFails = false;
   bool registrationRemovalFails = false;
-  std::vector<std::string> treeRemovalFails;
 
   std::vector<Shortcut> shortcuts;
   std::vector<std::vector<RegistryValue>> registrations;
@@ -55,13 +54,6 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
   ProgramEnd EndRunningProgram() override {
     steps.push_back("end program");
     return programEnd;
-  }
-  bool RemoveFolderTree(const std::string& path) override {
-    steps.push_back("remove tree " + path);
-    for (const std::string& failing : treeRemovalFails) {
-      if (failing == path) return false;
-    }
-    return true;
   }
   void RemoveUninstaller(const std::string& programFolder) override {
     steps.push_back("remove uninstaller " + programFolder);

@@ -69,7 +69,7 @@ UninstallOutcome Uninstall(const UninstallRequest& request, FileAccess& files, I
   UninstallOutcome outcome = UninstallOutcome::Uninstalled;
   if (removeData) {
     // Tmp holds copies of the data's files opened for editing: they go with it.
-    bool removed = platform.RemoveFolderTree(data) && platform.RemoveFolderTree(folder + "\\" + kCopiesFolder);
+    bool removed = files.RemoveTree(data).ok() && files.RemoveTree(folder + "\\" + kCopiesFolder).ok();
     if (!removed) outcome = UninstallOutcome::DataNotRemoved;
   }
   platform.RemoveUninstaller(folder);

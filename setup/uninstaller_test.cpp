@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "setup/scripted_installer_platform.h"
@@ -26,6 +27,7 @@ struct Machine {
   Machine() {
     disk.folders = {"D:\\Brinmoor", kFolder, kData};
     disk.files.files = {{kProgram, "program"}, {kContacts, "contacts"}, {kLink, "link"}};
+    disk.removals = &platform.steps;
   }
   bool Has(const std::string& path) { return disk.files.files.count(path) > 0; }
   std::vector<std::string> Shown() const {
@@ -122,7 +124,7 @@ TEST(Uninstaller, StepsInOrderAndEveryFailureStopsWithNothingHalfRemoved) {
        [](Machine& m, UninstallRequest& r) {
          r.removeData = true;
          m.ui.answers = {Answer::Yes};
-         m.platform.treeRemovalFails = {kData};
+         m.disk.treeRemovalFails = {kData};
        },
        UninstallOutcome::DataNotRemoved,
        {"remove registration", "remove tree " + kData, removeUninstaller},
@@ -178,7 +180,9 @@ TEST(Uninstaller, StepsInOrderAndEveryFailureStopsWithNothingHalfRemoved) {
     EXPECT_EQ(machine.platform.steps, c.steps) << c.name;
     EXPECT_EQ(machine.Has(kProgram), c.programLeft) << c.name;
     EXPECT_EQ(machine.Has(kLink), c.linkLeft) << c.name;
-    EXPECT_TRUE(machine.Has(kContacts)) << c.name << ": the data tree goes through the platform only";
+    const bool dataGone = std::count(c.steps.begin(), c.steps.end(), "remove tree " + kData) > 0 &&
+                          c.expected != UninstallOutcome::DataNotRemoved;
+    EXPECT_EQ(machine.Has(kContacts), !dataGone) << c.name << ": the data goes with its tree only";
     EXPECT_EQ(machine.Shown(), c.messages) << c.name;
   }
 }
