@@ -130,6 +130,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
                                             const std::string& defaultExtension) override;
   void OpenWithAssociatedApplication(const std::string& path) override;
+  std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) override;
 
   FileAccess& files_;
   UserInterface& ui_;

@@ -354,7 +354,7 @@ TEST_F(MainWindowCommands, ClearTmpFolderRemovesReadOnlyFilesAndFolders) {
     CreateDirectoryW(L"Tmp\\alpha", nullptr);
     { std::ofstream("Tmp\\alpha\\note.txt") << "x"; }
     SetFileAttributesW(L"Tmp\\alpha\\note.txt", FILE_ATTRIBUTE_READONLY);
-    dialog.Archive().ClearTmpFolder("Tmp");
+    dialog.Archive().ClearTmpFolder();
     EXPECT_EQ(GetFileAttributesW(L"Tmp"), INVALID_FILE_ATTRIBUTES);
   });
 }

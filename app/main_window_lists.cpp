@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "catalogue/left_copies_dialog.h"
 #include "catalogue/new_info_dialog.h"
 #include "framework/dropped_files.h"
 #include "framework/file_dialogs.h"
@@ -146,6 +147,12 @@ std::optional<std::string> CFolvaneDlg::ChooseSavePath(const std::string& initia
 // at: a type without an application gets the shell's own message.
 void CFolvaneDlg::OpenWithAssociatedApplication(const std::string& path) {
   ShellExecuteW(nullptr, nullptr, Widen(path).c_str(), nullptr, L"", SW_SHOWNORMAL);
+}
+
+std::vector<CopyChoice> CFolvaneDlg::ChooseForLeftCopies(const std::vector<LeftCopy>& copies) {
+  LeftCopiesWindow window(copies);
+  window.Run(Handle());
+  return window.Choices();
 }
 
 }  // namespace folvane

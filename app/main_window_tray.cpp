@@ -89,7 +89,7 @@ void CFolvaneDlg::OnCancel() {
   }
   if (archive_.OpenedFilesGuard()) return;
   archive_.SaveOpenEntry(entries_.Selection());
-  archive_.ClearTmpFolder(kCopiesFolder);
+  archive_.ClearTmpFolder();
   switch (ui_.Ask(Buttons::YesNoCancel, Cp936(app_texts::kRunInBackgroundQuestion))) {
     case Answer::Yes:
       ui_.Notice(Cp936(app_texts::kTurnedToBackground));
@@ -109,7 +109,7 @@ void CFolvaneDlg::ExitCompletely() {
     return;
   }
   if (archive_.OpenedFilesGuard()) return;
-  archive_.ClearTmpFolder(kCopiesFolder);
+  archive_.ClearTmpFolder();
   ui_.Notice(Cp936(app_texts::kQuittingCompletely));
   End(IDCANCEL);
 }

@@ -8,7 +8,6 @@
 #include "catalogue/statistics.h"
 #include "entry/entry_texts.h"
 #include "entry/file_row_texts.h"
-#include "entry/leftover_copies.h"
 #include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/format.h"
@@ -17,7 +16,7 @@
 namespace folvane {
 
 ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, FrameDecoder decode)
-    : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files) {
+    : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files), copies_(files, ui) {
   if (decode) previewLoader_ = std::make_unique<PreviewLoader>(std::move(decode), [this] { view_.PreviewReady(); });
 }
 
@@ -398,9 +397,9 @@ void ArchiveCommands::OpenFileOfRow(int fileRow) {
 void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (!currentEntry_) return;
   auto open = [this](const std::string& path) { view_.OpenWithAssociatedApplication(path); };
-  auto kept = keptCopies_.find(CopyPathOf(currentEntry_->EntryName(), name));
-  if (kept == keptCopies_.end()) return currentEntry_->ExtractAndOpen(name, open);
-  if (currentEntry_->OpenLeftCopy(name, open)) keptCopies_.erase(kept);
+  const std::string& entry = currentEntry_->EntryName();
+  if (!copies_.Kept(entry, name)) return currentEntry_->ExtractAndOpen(name, open);
+  if (currentEntry_->OpenLeftCopy(name, open)) copies_.Release(entry, name);
 }
 
 // Every change of a row, selection, focus or deselection alike, asks for that row; so
@@ -476,21 +475,29 @@ void ArchiveCommands::ShowStatistics() {
   ui_.Notice(StatisticsText(totals));
 }
 
-void ArchiveCommands::ClearTmpFolder(const std::string& folder) {
-  for (const FolderItem& item : files_.List(folder + "\\*.*")) {
-    if (item.name == "." || item.name == "..") continue;
-    std::string path = folder + "\\" + item.name;
-    if (keptCopies_.count(path)) continue;
-    if (item.folder) {
-      ClearTmpFolder(path);
-    } else {
-      files_.MakeWritable(path);
-      files_.Delete(path);
-    }
-  }
-  files_.RemoveFolder(folder);
-}
+void ArchiveCommands::ClearTmpFolder() { copies_.Clear(); }
 
-void ArchiveCommands::OfferLeftoverCopies() { keptCopies_ = folvane::OfferLeftoverCopies(files_, ui_); }
+// A copy to be exported whose file the user does not pick waits for the next start.
+void ArchiveCommands::OfferLeftoverCopies() {
+  std::vector<LeftCopy> found = copies_.FindLeftCopies();
+  if (found.empty()) return;
+  std::vector<CopyChoice> choices = view_.ChooseForLeftCopies(found);
+  std::vector<CopyDecision> decisions;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    CopyDecision decision{i < choices.size() ? choices[i] : CopyChoice::Keep, {}};
+    if (decision.choice == CopyChoice::Export && CopyAllows(found[i], CopyChoice::Export)) {
+      std::optional<std::string> target = view_.ChooseSavePath(found[i].file, "");
+      if (target) {
+        decision.exportPath = *target;
+      } else {
+        decision.choice = CopyChoice::Keep;
+      }
+    }
+    decisions.push_back(std::move(decision));
+  }
+  // The save dialog may have moved the working directory.
+  files_.SetWorkingDirectory(ProgramFolder());
+  copies_.Apply(found, decisions);
+}
 
 }  // namespace folvane

@@ -12,6 +12,7 @@
 
 #include "catalogue/data_listing.h"
 #include "catalogue/preview_loader.h"
+#include "entry/edit_copies.h"
 #include "entry/entry_package.h"
 #include "imaging/picture.h"
 #include "system/file_access.h"
@@ -70,6 +71,10 @@ class ArchiveView {
                                                     const std::string& defaultExtension) = 0;
   // Hands a file to the application associated with its type, without waiting.
   virtual void OpenWithAssociatedApplication(const std::string& path) = 0;
+  // The one window of the copies that the last run left changed: what the user chose
+  // for each, in their order. Closed without its OK button, every copy waits for the
+  // next start.
+  virtual std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) = 0;
 };
 
 // The archive as the main window shows it: the listing of Data, the names the entries
@@ -132,12 +137,13 @@ class ArchiveCommands {
   // Asks about every opened copy that changed; a copy the user declines is not taken
   // back when the entry closes.
   void CheckExternalChanges();
-  // Deletes the folder with everything in it, read-only files too; what another
-  // program holds stays, without a message, and so do the copies that the start left
-  // in Tmp without the user's word on them.
-  void ClearTmpFolder(const std::string& folder);
-  // At start, before anything is written into Tmp: offers back the copies that the last
-  // run left there changed, and keeps those it could not offer or store.
+  // Deletes Tmp with everything in it, read-only files too; what another program holds
+  // stays, without a message, and so do the copies that the start kept. A link in Tmp
+  // goes as a link: what it leads to is not touched.
+  void ClearTmpFolder();
+  // At start, before anything is written into Tmp: lists the copies that the last run
+  // left there changed in one window and does with each what the user chose there;
+  // an export asks for its file first.
   void OfferLeftoverCopies();
 
   // For the tests: the open entry, or null.
@@ -175,9 +181,8 @@ class ArchiveCommands {
   // the model's files, and the names of the import that code page 936 cannot spell.
   std::vector<LeftOutFile> leftOut_;
   std::vector<std::string> unspellable_;
-  // Copies in Tmp that the start did not offer or could not store (Tmp\<entry>\<file>):
-  // nothing deletes or overwrites them until the user has been asked about them.
-  std::set<std::string> keptCopies_;
+  // The copies in Tmp, and those of them that no clear may delete.
+  EditCopies copies_;
   // Last: its thread ends before anything it could report to goes.
   std::unique_ptr<PreviewLoader> previewLoader_;
 };

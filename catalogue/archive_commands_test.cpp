@@ -90,6 +90,13 @@ class RecordingView final : public ArchiveView {
     return Next(savePaths);
   }
   void OpenWithAssociatedApplication(const std::string& path) override { opened.push_back(path); }
+  // The copies the offer window was shown, and its answer.
+  std::vector<std::vector<LeftCopy>> offers;
+  std::vector<CopyChoice> offerAnswer;
+  std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) override {
+    offers.push_back(copies);
+    return offerAnswer;
+  }
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
@@ -637,6 +644,76 @@ TEST_F(ArchiveCommandsTest, AnEntryWhoseNameCannotBeSpelledIsListedAndReportedOn
   EXPECT_FALSE(files_.Exists("Data/caf?.dpg.bk"));
 }
 
+// A link anywhere on the copy's path (Tmp, Tmp\<entry>, the copy itself), made as a
+// real symbolic link: nothing is written where it leads, the file is not opened, the
+// message names the entry, and the guard stays off.
+TEST_F(ArchiveCommandsTest, NoCopyIsWrittenThroughALink) {
+  struct Case {
+    const char* what;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"Tmp", "ln -s outside Tmp"},
+      {"the entry's folder", "mkdir Tmp && ln -s ../outside Tmp/notes"},
+      {"the copy", "mkdir -p Tmp/notes && ln -s ../../outside/a.txt Tmp/notes/a.txt"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_EQ(std::system("rm -rf Tmp outside Data/* && mkdir outside && printf precious > outside/a.txt"), 0);
+    ASSERT_EQ(std::system(test.command), 0);
+    MakeEntry("notes", {{"a.txt", "stored"}});
+    auto model = Archive();
+    model->FilterEntries("notes");
+    ui_.shown.clear();
+    view_.opened.clear();
+
+    model->OpenStoredFile("a.txt");
+
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].text, Format(Cp936(entry_texts::kCopyThroughLink).c_str(), "notes"));
+    EXPECT_TRUE(view_.opened.empty());
+    EXPECT_FALSE(model->OpenedFilesGuard());
+    EXPECT_EQ(std::system("test \"$(ls outside)\" = a.txt"), 0) << "nothing new where the link leads";
+    EXPECT_EQ(Read("outside/a.txt"), "precious");
+  }
+}
+
+// The offer window is shown once with every changed copy; an export asks for its file,
+// named after the copy, and one whose file the user does not pick waits for the next
+// start, as do nothing else.
+TEST_F(ArchiveCommandsTest, TheOfferShowsEveryCopyOnceAndAnExportAsksForItsFile) {
+  MakeEntry("notes", {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+  ASSERT_EQ(std::system("mkdir -p Tmp/notes && printf 'a new' > Tmp/notes/a.txt && printf 'b new' > Tmp/notes/b.txt"
+                        " && printf 'c new' > Tmp/notes/c.txt"),
+            0);
+  ArchiveCommands model(files_, ui_, view_);
+  view_.offerAnswer = {CopyChoice::Export, CopyChoice::Export, CopyChoice::Discard};
+  view_.savePaths = {std::string("exported.txt"), std::nullopt};
+
+  model.OfferLeftoverCopies();
+
+  ASSERT_EQ(view_.offers.size(), 1u);
+  std::vector<std::string> offered;
+  for (const LeftCopy& copy : view_.offers[0]) offered.push_back(copy.file);
+  EXPECT_EQ(offered, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(view_.offeredSaveNames, (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(Read("exported.txt"), "a new");
+  EXPECT_FALSE(files_.Exists("Tmp/notes/a.txt"));
+  EXPECT_EQ(Read("Tmp/notes/b.txt"), "b new");
+  EXPECT_FALSE(files_.Exists("Tmp/notes/c.txt"));
+  EXPECT_TRUE(ui_.shown.empty());
+
+  model.ClearTmpFolder();
+  EXPECT_EQ(Read("Tmp/notes/b.txt"), "b new");
+  ArchiveCommands nextStart(files_, ui_, view_);
+  view_.offerAnswer = {CopyChoice::Discard};
+  nextStart.OfferLeftoverCopies();
+  ASSERT_EQ(view_.offers.size(), 2u);
+  ASSERT_EQ(view_.offers[1].size(), 1u);
+  EXPECT_EQ(view_.offers[1][0].file, "b.txt");
+  EXPECT_FALSE(files_.Exists("Tmp"));
+}
+
 // A copy that the start could not store stays in Tmp through the window's close, and a
 // double click on its file hands it over as it is instead of writing the stored version
 // over it; "保存文件更改" then asks about it and takes it in.
@@ -650,13 +727,14 @@ TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
   FaultyFileAccess faulty(files_);
   faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
   ArchiveCommands model(faulty, ui_, view_);
-  ui_.answers = {Answer::Yes};
+  view_.offerAnswer = {CopyChoice::Save};
   model.OfferLeftoverCopies();
+  ASSERT_EQ(view_.offers.size(), 1u);
   ASSERT_EQ(faulty.Calls(), 1);
   ASSERT_EQ(Read("Tmp/notes/a.txt"), "edited");
 
   model.FilterEntries("notes");
-  model.ClearTmpFolder("Tmp");
+  model.ClearTmpFolder();
   EXPECT_EQ(Read("Tmp/notes/a.txt"), "edited");
 
   model.OpenStoredFile("a.txt");
@@ -676,7 +754,7 @@ TEST_F(ArchiveCommandsTest, ACopyTheStartKeptIsNeitherClearedNorOverwritten) {
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "edited");
 
   // Asked about now, the copy is an ordinary one: closing clears it.
-  model.ClearTmpFolder("Tmp");
+  model.ClearTmpFolder();
   EXPECT_FALSE(files_.Exists("Tmp/notes/a.txt"));
 }
 

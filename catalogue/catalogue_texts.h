@@ -43,4 +43,23 @@ inline constexpr const char* kStatisticsUnreadable = "无法读取的项目：\t
 // A dropped or chosen file whose name holds a character that the program cannot use.
 inline constexpr const char* kUnspellableName = "文件名中含有本程序不能识别的字符，无法导入。";
 
+// The window of the copies that the last run left changed.
+inline constexpr const char* kLeftCopiesCaption = "上次未保存的修改";
+inline constexpr const char* kLeftCopiesNote =
+    "上次退出时，以下文件已被修改但尚未保存到条目中。请为每个文件选择处理方式，然后点击“确定”。"
+    "选择“下次启动再问”的文件会留到下次启动时再列出。";
+inline constexpr const char* kLeftColumnEntry = "条目";
+inline constexpr const char* kLeftColumnFile = "文件";
+inline constexpr const char* kLeftColumnTime = "修改时间";
+inline constexpr const char* kLeftColumnState = "状态";
+inline constexpr const char* kLeftColumnChoice = "处理方式";
+inline constexpr const char* kLeftSelectedLabel = "选中的文件：";
+inline constexpr const char* kLeftSave = "保存";
+inline constexpr const char* kLeftDiscard = "不保存";
+inline constexpr const char* kLeftKeep = "下次启动再问";
+inline constexpr const char* kLeftExport = "导出…";
+inline constexpr const char* kLeftSaveAll = "全部保存";
+inline constexpr const char* kLeftDiscardAll = "全部不保存";
+inline constexpr const char* kOk = "确定";
+
 }  // namespace folvane::catalogue_texts

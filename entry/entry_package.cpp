@@ -516,8 +516,15 @@ void EntryPackage::ExtractAndOpen(const std::string& name, const std::function<v
   }
 
   Restore();
+  // Tmp and Tmp\<entry> must be folders of their own and the copy no link: a link
+  // would take the copy, or a folder for it, to wherever it leads.
   files_.CreateFolder(kCopiesFolder);
-  files_.CreateFolder(CopiesFolderOf(entryName_));
+  if (!IsLinkAt(files_, kCopiesFolder)) files_.CreateFolder(CopiesFolderOf(entryName_));
+  if (IsLinkAt(files_, kCopiesFolder) || IsLinkAt(files_, CopiesFolderOf(entryName_)) ||
+      IsLinkAt(files_, CopyPath(name))) {
+    openedFiles_.pop_back();
+    return ui_.Notice(Format(Cp936(entry_texts::kCopyThroughLink).c_str(), entryName_.c_str()));
+  }
   // The name stays recorded when the copy cannot be written: the copy an editor still
   // holds is then asked about like any other.
   FileError error;

@@ -34,8 +34,25 @@ inline constexpr const char* kCloseOpenedFilesFirst = "请先关闭打开的文�
 inline constexpr const char* kRemoveFilesQuestion = "您确认要删除选中的文件么？";
 inline constexpr const char* kCancelFurtherExports = "要取消之后所有文件的导出么？";
 inline constexpr const char* kChangedOutside = "文件 %s 在外部被修改，是否更新？";
-// At start, for a copy that the last run left changed in Tmp: the entry, then the file.
-inline constexpr const char* kLeftoverCopyQuestion =
-    "上次退出时条目“%s”中的文件“%s”已被修改但尚未保存，是否保存到条目中？";
+// Tmp, Tmp\<entry> or the copy itself is a link to somewhere else: the entry's name.
+inline constexpr const char* kCopyThroughLink =
+    "条目“%s”的临时文件夹 Tmp 中有指向其他位置的链接，为免把副本写到别处，该文件没有打开。请先删除该链接。";
+
+// The copies that the last run left changed in Tmp, as the start lists them.
+inline constexpr const char* kLeftEntryThere = "条目仍在";
+inline constexpr const char* kLeftEntryGone = "条目已不存在";
+inline constexpr const char* kLeftEntryUnreadable = "条目无法读取，只能导出";
+inline constexpr const char* kLeftCopyEmpty = "副本为空，不能存入条目";
+inline constexpr const char* kLeftCopyInUse = "副本正被其他程序使用";
+inline constexpr const char* kChoiceSave = "保存";
+inline constexpr const char* kChoiceSaveAsNewEntry = "保存为新条目";
+inline constexpr const char* kChoiceDiscard = "不保存";
+inline constexpr const char* kChoiceKeep = "下次启动再问";
+inline constexpr const char* kChoiceExport = "导出";
+// Followed by the copies, one to a line, as Tmp\<entry>\<file>.
+inline constexpr const char* kLeftCopiesNotDone = "以下副本未能处理，仍留在 Tmp 中，下次启动时会再次列出：";
+// The copy's Tmp\<entry>\<file> path; the system's reason follows on a line of its own.
+inline constexpr const char* kLeftCopyNotExported = "副本 %s 未能导出。";
+inline constexpr const char* kExportTargetIsCopy = "目标文件就是副本自身，未导出。";
 
 }  // namespace folvane::entry_texts

@@ -97,6 +97,18 @@
 #define IDL_MISSED 1001
 #define IDE_MISSED_CONTENT 1002
 
+// The copies that the last run left changed
+#define IDD_LEFT_COPIES 160
+#define IDN_LEFT_COPIES_NOTE 1400
+#define IDL_LEFT_COPIES 1401
+#define IDB_LEFT_SAVE 1402
+#define IDB_LEFT_DISCARD 1403
+#define IDB_LEFT_KEEP 1404
+#define IDB_LEFT_EXPORT 1405
+#define IDB_LEFT_SAVE_ALL 1406
+#define IDB_LEFT_DISCARD_ALL 1407
+#define IDN_LEFT_SELECTED_LABEL 1408
+
 // Address book list and contact dialogs
 #define IDD_ADDRES_LIST 133
 #define IDD_ADDRESS 134

@@ -72,9 +72,6 @@ class InstallerPlatform {
   // folder. A link, junction or mount point inside is not followed and counts nothing:
   // its removal takes only the link.
   virtual std::optional<std::uint64_t> FolderSize(const std::string& path) = 0;
-  // Removes a folder with everything in it; true when it is gone, also when it was not
-  // there.
-  virtual bool RemoveFolderTree(const std::string& path) = 0;
   // Removes the uninstaller of the program folder, and the folder itself when nothing
   // else is left in it. The uninstaller that runs is removed once its process has ended.
   virtual void RemoveUninstaller(const std::string& programFolder) = 0;

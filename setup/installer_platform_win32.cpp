@@ -82,35 +82,6 @@ bool WaitPumpingMessages(HANDLE process, DWORD timeoutMs) {
   return ended;
 }
 
-// Every file goes, read-only ones too. A link to a folder elsewhere (a junction) is
-// removed as a link: what it points to is not ours.
-bool RemoveTree(const std::wstring& folder) {
-  DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  }
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(path);
-        } else {
-          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-  }
-  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-}
-
 // Nothing behind a link is counted: a link, junction or mount point is removed as a
 // link, so what it points to does not go.
 std::uint64_t TreeSize(const std::wstring& folder) {
@@ -350,8 +321,6 @@ std::optional<std::uint64_t> WindowsInstallerPlatform::FolderSize(const std::str
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 0;
   return TreeSize(folder);
 }
-
-bool WindowsInstallerPlatform::RemoveFolderTree(const std::string& path) { return RemoveTree(Widen(path)); }
 
 void WindowsInstallerPlatform::RemoveUninstaller(const std::string& programFolder) {
   std::wstring folder = Widen(programFolder);

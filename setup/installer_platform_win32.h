@@ -27,7 +27,6 @@ class WindowsInstallerPlatform final : public InstallerPlatform {
   ProgramEnd EndRunningProgram() override;
   ProgramNames ProgramNamesOf(const std::string& path) override;
   std::optional<std::uint64_t> FolderSize(const std::string& path) override;
-  bool RemoveFolderTree(const std::string& path) override;
   void RemoveUninstaller(const std::string& programFolder) override;
 };
 

@@ -25,7 +25,6 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
   bool shortcutFails = false;
   bool registrationFails = false;
   bool registrationRemovalFails = false;
-  std::vector<std::string> treeRemovalFails;
   // The version names of program files by path; a path not here has none.
   std::map<std::string, ProgramNames> programNames;
   // The sizes of the folders that are there.
@@ -71,13 +70,6 @@ class ScriptedInstallerPlatform final : public InstallerPlatform {
     auto found = folderSizes.find(path);
     if (found == folderSizes.end()) return std::nullopt;
     return found->second;
-  }
-  bool RemoveFolderTree(const std::string& path) override {
-    steps.push_back("remove tree " + path);
-    for (const std::string& failing : treeRemovalFails) {
-      if (failing == path) return false;
-    }
-    return true;
   }
   void RemoveUninstaller(const std::string& programFolder) override {
     steps.push_back("remove uninstaller " + programFolder);

@@ -127,9 +127,9 @@ UninstallOutcome Uninstall(const UninstallRequest& request, FileAccess& files, I
   // Tmp holds copies of the data's files opened for editing: they go with it.
   std::string notRemoved;
   if (removeData) {
-    if (!platform.RemoveFolderTree(data)) {
+    if (!files.RemoveTree(data).ok()) {
       notRemoved = data;
-    } else if (!platform.RemoveFolderTree(copies)) {
+    } else if (!files.RemoveTree(copies).ok()) {
       notRemoved = copies;
     }
   }

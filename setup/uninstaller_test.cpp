@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -29,6 +30,7 @@ struct Machine {
     disk.folders = {"D:\\Brinmoor", kFolder, kData};
     disk.files.files = {{kProgram, "program"}, {kContacts, "contacts"}, {kLink, "link"}};
     platform.folderSizes = {{kData, 8}};
+    disk.removals = &platform.steps;
   }
   bool Has(const std::string& path) { return disk.files.files.count(path) > 0; }
   std::vector<std::string> Shown() const {
@@ -125,7 +127,7 @@ TEST(Uninstaller, StepsInOrderAndEveryFailureStopsWithNothingHalfRemoved) {
        [](Machine& m, UninstallRequest& r) {
          r.removeData = true;
          m.ui.answers = {Answer::Yes};
-         m.platform.treeRemovalFails = {kData};
+         m.disk.treeRemovalFails = {kData};
        },
        UninstallOutcome::DataNotRemoved,
        {"remove registration", "remove tree " + kData, removeUninstaller},
@@ -181,7 +183,9 @@ TEST(Uninstaller, StepsInOrderAndEveryFailureStopsWithNothingHalfRemoved) {
     EXPECT_EQ(machine.platform.steps, c.steps) << c.name;
     EXPECT_EQ(machine.Has(kProgram), c.programLeft) << c.name;
     EXPECT_EQ(machine.Has(kLink), c.linkLeft) << c.name;
-    EXPECT_TRUE(machine.Has(kContacts)) << c.name << ": the data tree goes through the platform only";
+    const bool dataGone = std::count(c.steps.begin(), c.steps.end(), "remove tree " + kData) > 0 &&
+                          c.expected != UninstallOutcome::DataNotRemoved;
+    EXPECT_EQ(machine.Has(kContacts), !dataGone) << c.name << ": the data goes with its tree only";
     EXPECT_EQ(machine.Shown(), c.messages) << c.name;
   }
 }
@@ -236,7 +240,7 @@ TEST(Uninstaller, AFolderThatStaysIsTheOneNamed) {
   const std::string tmp = kFolder + "\\Tmp";
   Machine machine;
   machine.platform.folderSizes[tmp] = 4;
-  machine.platform.treeRemovalFails = {tmp};
+  machine.disk.treeRemovalFails = {tmp};
   machine.ui.answers = {Answer::Yes};
   UninstallRequest request{kFolder, true};
   EXPECT_EQ(Uninstall(request, machine.disk, machine.platform, machine.ui), UninstallOutcome::DataNotRemoved);

@@ -98,10 +98,13 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// One name found by a folder listing.
+// One name found by a folder listing. A link (a symbolic link, a junction, a mount
+// point) is listed as what it points to, and says that it is a link: whoever walks a
+// tree does not go through it.
 struct FolderItem {
   std::string name;
   bool folder = false;
+  bool link = false;
 };
 
 // Tells whether names came or went in one folder, whoever made the change.
@@ -151,6 +154,11 @@ class FileAccess : public FileSystem {
   virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
   // Removes an empty folder.
   virtual FileStatus RemoveFolder(const std::string& path) = 0;
+  // Removes what is at the path: a file, read-only too; a link of any kind, as the link
+  // itself, whatever it points to; a folder with everything in it, never through a link
+  // inside it. What cannot be removed stays and the rest goes; the first error comes
+  // back. Success when nothing is left there, also when nothing was there.
+  virtual FileStatus RemoveTree(const std::string& path) = 0;
   // Clears the read-only attribute, so that the file can be deleted.
   virtual FileStatus MakeWritable(const std::string& path) = 0;
   // Every name that matches the pattern ("*", "Tmp\\*.*"), hidden and system ones and
@@ -165,6 +173,14 @@ class FileAccess : public FileSystem {
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;
 };
+
+// Whether what is at the path (a name without wildcards) is itself a link of any kind.
+inline bool IsLinkAt(FileAccess& files, const std::string& path) {
+  for (const FolderItem& item : files.List(path)) {
+    if (item.link) return true;
+  }
+  return false;
+}
 
 // The files and folders of the platform the program was built for.
 FileAccess& SystemFileAccess();

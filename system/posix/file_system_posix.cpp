@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "system/file_access.h"
 
@@ -19,6 +21,30 @@ constexpr std::int64_t kEpochDifferenceSeconds = 11644473600;
 constexpr std::int64_t kUnitsPerSecond = 10000000;
 
 FileError LastError() { return FileError{static_cast<std::uint32_t>(errno)}; }
+
+// A link is unlinked, whatever it points to; only a folder of its own is walked. A
+// folder without write permission is given it first, as Windows clears read-only.
+FileStatus RemoveTreeAt(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return errno == ENOENT ? FileStatus() : LastError();
+  if (!S_ISDIR(status.st_mode)) return unlink(path.c_str()) == 0 ? FileStatus() : LastError();
+  chmod(path.c_str(), status.st_mode | S_IRWXU);
+  FileStatus first;
+  if (DIR* directory = opendir(path.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* found = readdir(directory)) {
+      std::string name = found->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(directory);
+    for (const std::string& name : names) {
+      FileStatus removed = RemoveTreeAt(path + "/" + name);
+      if (first.ok() && !removed.ok()) first = removed;
+    }
+  }
+  if (rmdir(path.c_str()) == 0) return {};
+  return first.ok() ? LastError() : first;
+}
 
 FileTime FileTimeOf(const timespec& time) {
   std::int64_t seconds = static_cast<std::int64_t>(time.tv_sec) + kEpochDifferenceSeconds;
@@ -162,6 +188,7 @@ class PosixFileSystem final : public FileAccess {
   FileStatus RemoveFolder(const std::string& path) override {
     return rmdir(path.c_str()) == 0 ? FileStatus() : LastError();
   }
+  FileStatus RemoveTree(const std::string& path) override { return RemoveTreeAt(path); }
   FileStatus MakeWritable(const std::string& path) override {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) return LastError();
@@ -179,9 +206,11 @@ class PosixFileSystem final : public FileAccess {
     while (dirent* found = readdir(directory)) {
       if (fnmatch(wildcard.c_str(), found->d_name, 0) != 0) continue;
       struct stat status;
+      struct stat link;
       std::string path = folder + "/" + found->d_name;
       bool known = stat(path.c_str(), &status) == 0;
-      items.push_back({found->d_name, known && S_ISDIR(status.st_mode)});
+      bool linked = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      items.push_back({found->d_name, known && S_ISDIR(status.st_mode), linked});
     }
     closedir(directory);
     return items;

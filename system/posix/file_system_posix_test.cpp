@@ -2,8 +2,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -125,6 +128,59 @@ TEST_F(PosixFiles, FolderWatchSeesNamesComeAndGoOnceEach) {
     EXPECT_FALSE(watch->Changed()) << "each change is reported once";
   }
   EXPECT_EQ(files_.WatchFolder(folder_ + "/missing"), nullptr);
+}
+
+// A tree with links out of it: a link to a folder and one to a file go as links, the
+// folder and file they point to stay whole; read-only files and folders go too.
+TEST_F(PosixFiles, RemoveTreeUnlinksLinksAndNeverGoesThroughThem) {
+  const std::string outside = folder_ + "/outside";
+  const std::string tree = folder_ + "/tree";
+  ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+  Write(outside + "/precious.txt", "precious");
+  ASSERT_EQ(mkdir(tree.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((tree + "/sub").c_str(), 0777), 0);
+  Write(tree + "/sub/copy.txt", "copy");
+  ASSERT_EQ(chmod((tree + "/sub/copy.txt").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((tree + "/sub").c_str(), 0555), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (tree + "/folder-link").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/precious.txt").c_str(), (tree + "/file-link").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (tree + "/sub/deep-link").c_str()), 0);
+  ASSERT_EQ(symlink((folder_ + "/nowhere").c_str(), (tree + "/dangling").c_str()), 0);
+
+  struct Listed {
+    bool folder;
+    bool link;
+  };
+  const std::map<std::string, Listed> expected = {
+      {"sub", {true, false}}, {"folder-link", {true, true}}, {"file-link", {false, true}}, {"dangling", {false, true}}};
+  std::map<std::string, Listed> listed;
+  for (const FolderItem& item : files_.List(tree + "\\*.*")) {
+    if (item.name != "." && item.name != "..") listed[item.name] = {item.folder, item.link};
+  }
+  ASSERT_EQ(listed.size(), expected.size());
+  for (const auto& [name, want] : expected) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(listed.count(name));
+    EXPECT_EQ(listed[name].folder, want.folder);
+    EXPECT_EQ(listed[name].link, want.link);
+  }
+
+  EXPECT_TRUE(files_.RemoveTree(tree).ok());
+  struct stat status;
+  EXPECT_NE(lstat(tree.c_str(), &status), 0) << "the tree is gone";
+  EXPECT_EQ(Read(outside + "/precious.txt"), "precious");
+  EXPECT_TRUE(files_.RemoveTree(tree).ok()) << "nothing there is success";
+}
+
+// A link given as the tree itself is unlinked; what it points to stays.
+TEST_F(PosixFiles, RemoveTreeOfALinkRemovesOnlyTheLink) {
+  const std::string outside = folder_ + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+  Write(outside + "/precious.txt", "precious");
+  ASSERT_EQ(symlink(outside.c_str(), (folder_ + "/Tmp").c_str()), 0);
+  EXPECT_TRUE(files_.RemoveTree(folder_ + "/Tmp").ok());
+  EXPECT_FALSE(files_.Exists(folder_ + "/Tmp"));
+  EXPECT_EQ(Read(outside + "/precious.txt"), "precious");
 }
 
 }  // namespace

@@ -24,6 +24,62 @@ FileTime FromFiletime(const FILETIME& time) {
   return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// A reparse point that stands for another name (a symbolic link, a junction, a mount
+// point); other reparse points (deduplicated or cloud files) are the files themselves.
+// A listing that gives no tag at all is taken at its word that this is a reparse point.
+bool IsLink(DWORD attributes, DWORD reparseTag) {
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (reparseTag == 0 || (reparseTag & kNameSurrogate) != 0);
+}
+
+// A link goes only through a handle that holds the link itself, never what it points
+// to: Wine opens its folder links (Unix symbolic links) as their targets, and deleting
+// through such a handle would remove the target. Such a link stays where it is.
+FileStatus RemoveLink(const std::wstring& path) {
+  HANDLE link =
+      CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return LastError();
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  FileStatus status;
+  if (!GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag, sizeof tag)) {
+    status = LastError();
+  } else if (!(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    status = FileError{ERROR_CANT_ACCESS_FILE};
+  } else {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(link, FileDispositionInfo, &disposition, sizeof disposition)) status = LastError();
+  }
+  CloseHandle(link);
+  return status;
+}
+
+FileStatus RemoveOne(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+  return removed ? FileStatus() : LastError();
+}
+
+// Any reparse point is treated as a link here: a tree is never walked through one.
+FileStatus RemoveTreeAt(const std::wstring& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(path);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return RemoveOne(path, attributes);
+  FileStatus first;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      FileStatus removed = RemoveTreeAt(path + L"\\" + name, found.dwFileAttributes);
+      if (first.ok() && !removed.ok()) first = removed;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  FileStatus removed = RemoveOne(path, attributes);
+  return removed.ok() || first.ok() ? removed : first;
+}
+
 std::string Hex(std::uint32_t value) {
   char text[9];
   wsprintfA(text, "%08X", static_cast<unsigned>(value));
@@ -285,6 +341,17 @@ class Win32FileSystem final : public FileAccess {
     return RemoveDirectoryW(Widen(path).c_str()) ? FileStatus() : LastError();
   }
 
+  FileStatus RemoveTree(const std::string& path) override {
+    std::wstring wide = Widen(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+      return FileError{error};
+    }
+    return RemoveTreeAt(wide, attributes);
+  }
+
   FileStatus MakeWritable(const std::string& path) override {
     std::wstring wide = Widen(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -299,7 +366,8 @@ class Win32FileSystem final : public FileAccess {
     HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return items;
     do {
-      items.push_back({Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      items.push_back({Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       IsLink(found.dwFileAttributes, found.dwReserved0)});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return items;

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "system/codepage.h"
 #include "system/file_access.h"
 #include "system/win32/wide_text.h"
+#include "tests/support/folder_link.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/wine_trash.h"
 
@@ -268,6 +273,77 @@ TEST(Win32Files, FolderWatchSeesNamesComeAndGoAtOnce) {
   EXPECT_TRUE(RemoveDirectoryW(L"Data"));
   EXPECT_TRUE(files.CreateFolder("Data"));
   EXPECT_TRUE(watch->Changed());
+}
+
+enum class LinkKind { SymbolicLink, Junction, UnixLink };
+
+// Makes Tmp\elsewhere a link of that kind to the folder "outside".
+bool MakeLink(LinkKind kind, const ScratchFolder& folder) {
+  const std::wstring target = folder.WidePath() + L"\\outside";
+  switch (kind) {
+    case LinkKind::SymbolicLink:
+      return CreateSymbolicLinkW(L"Tmp\\elsewhere", target.c_str(),
+                                 SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    case LinkKind::Junction: return MakeJunction(L"Tmp\\elsewhere", target);
+    case LinkKind::UnixLink: return MakeUnixLink(L"Tmp\\elsewhere", target);
+  }
+  return false;
+}
+
+const char* NameOf(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::SymbolicLink: return "symbolic link";
+    case LinkKind::Junction: return "junction";
+    case LinkKind::UnixLink: return "Unix link";
+  }
+  return "";
+}
+
+// Whatever kind of link the platform lets us make: the listing says it is a link, and
+// the removal of a tree that holds it never goes through it: the files it leads to stay.
+// Windows takes the link away; Wine opens its folder links only as their targets, so
+// there the link stays and the removal says that something was left. A kind that cannot
+// be made here is skipped, with a word.
+TEST(Win32Files, RemoveTreeNeverRemovesWhatALinkLeadsTo) {
+  int made = 0;
+  for (LinkKind kind : {LinkKind::SymbolicLink, LinkKind::Junction, LinkKind::UnixLink}) {
+    SCOPED_TRACE(NameOf(kind));
+    ScratchFolder folder;
+    FileAccess& files = SystemFileAccess();
+    ASSERT_TRUE(files.CreateFolder("outside"));
+    WriteBytes(files, "outside\\precious.txt", "precious");
+    ASSERT_TRUE(files.CreateFolder("Tmp"));
+    ASSERT_TRUE(files.CreateFolder("Tmp\\notes"));
+    WriteBytes(files, "Tmp\\notes\\a.txt", "copy");
+    SetFileAttributesW(L"Tmp\\notes\\a.txt", FILE_ATTRIBUTE_READONLY);
+    if (!MakeLink(kind, folder) || ReadBytes(files, "Tmp\\elsewhere\\precious.txt") != "precious") {
+      std::cout << NameOf(kind) << ": cannot be made here\n";
+      continue;
+    }
+    ++made;
+
+    std::vector<FolderItem> items = files.List("Tmp\\*.*");
+    auto link =
+        std::find_if(items.begin(), items.end(), [](const FolderItem& item) { return item.name == "elsewhere"; });
+    ASSERT_NE(link, items.end());
+    EXPECT_TRUE(link->folder);
+    EXPECT_TRUE(link->link);
+    auto notes = std::find_if(items.begin(), items.end(), [](const FolderItem& item) { return item.name == "notes"; });
+    ASSERT_NE(notes, items.end());
+    EXPECT_FALSE(notes->link);
+
+    FileStatus removed = files.RemoveTree("Tmp");
+    EXPECT_EQ(ReadBytes(files, "outside\\precious.txt"), "precious");
+    EXPECT_FALSE(files.Exists("Tmp\\notes"));
+    if (removed.ok()) {
+      EXPECT_FALSE(files.Exists("Tmp"));
+    } else {
+      EXPECT_EQ(ReadBytes(files, "Tmp\\elsewhere\\precious.txt"), "precious") << "the link stays as it was";
+      std::cout << NameOf(kind) << ": the link stays, error " << removed.error().code << "\n";
+      EXPECT_TRUE(RemoveFolderLink(L"Tmp\\elsewhere"));
+    }
+  }
+  EXPECT_GT(made, 0) << "no kind of link could be made";
 }
 
 }  // namespace

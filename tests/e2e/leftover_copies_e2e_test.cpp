@@ -8,12 +8,15 @@
 #include "tests/e2e/container_file.h"
 #include "tests/e2e/driver.h"
 #include "tests/e2e/remote_controls.h"
+#include "tests/support/folder_link.h"
 
 namespace folvane::e2e {
 namespace {
 
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
-const std::wstring kOfferNotesA = Wide("上次退出时条目“notes”中的文件“a.txt”已被修改但尚未保存，是否保存到条目中？");
+const std::wstring kOfferCaption = Wide("上次未保存的修改");
+const std::wstring kQuitting =
+    Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。");
 const std::string kFirstText = "first line\r\n";
 const std::string kEditedText = "first line\r\nedited before the program ended\r\n";
 
@@ -76,16 +79,21 @@ bool Ended(DWORD processId) {
   return ended;
 }
 
-// The next start asks after the agreement, before the main window shows; Yes stores.
+// The next start shows the window of left copies after the agreement, before the main
+// window shows; its first choice for a changed copy of an entry that is there is to
+// save it.
 void RestartAndAcceptTheOffer(const ScratchProgramFolder& folder) {
   RunningProgram program(folder.Program(), L"", folder.Path());
   HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
   ASSERT_NE(agreement, nullptr);
   Press(agreement, IDOK);
-  EXPECT_TRUE(Answer(program.Id(), kOfferNotesA, IDYES)) << ShownMessageBoxes(program.Id());
+  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+  ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
+  EXPECT_EQ(ShownMessageBoxes(program.Id()), L"no message box") << "one window, no question box";
+  Press(offer, IDOK);
   HWND main = WaitForWindowTitled(program.Id(), L"Vantrelle");
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(ShownMessageBoxes(program.Id()), L"no message box") << "one question for one copy";
+  EXPECT_EQ(ShownMessageBoxes(program.Id()), L"no message box");
   PostMessageW(main, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
   EXPECT_TRUE(Answer(program.Id(), kQuitQuestion, IDYES));
   EXPECT_TRUE(program.WaitForExit());
@@ -140,6 +148,88 @@ TEST(LeftoverCopies, AnEditLeftByTheSessionEndIsOfferedAtTheNextStart) {
   edit.ExpectWaiting();
   RestartAndAcceptTheOffer(folder);
   edit.ExpectStored();
+}
+
+// Two copies left changed; in the window the first row starts selected, and its choice
+// is set to 不保存 while the other keeps 保存: one goes in, the other is deleted, and Tmp
+// is gone once the main window shows.
+TEST(LeftoverCopies, TheWindowSavesOneCopyAndNotTheOther) {
+  ScratchProgramFolder folder(L"leftover-window");
+  constexpr std::uint64_t kStoredTime = 129438076290000000ull;
+  constexpr std::uint64_t kEditedTime = 132223104000000000ull;
+  const std::filesystem::path container = folder.Data() / L"notes.dpg";
+  WriteBytes(container, ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", "stored a", kStoredTime),
+                                                    MakeStoredFile("b.txt", "stored b", kStoredTime)}));
+  const std::filesystem::path copies = folder.Path() / L"Tmp" / L"notes";
+  std::filesystem::create_directories(copies);
+  WriteBytes(copies / L"a.txt", "edited a");
+  WriteBytes(copies / L"b.txt", "edited b");
+  ASSERT_TRUE(SetLastWriteTime(copies / L"a.txt", kEditedTime));
+  ASSERT_TRUE(SetLastWriteTime(copies / L"b.txt", kEditedTime + 1));
+
+  RunningProgram program(folder.Program(), L"", folder.Path());
+  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
+  ASSERT_NE(agreement, nullptr);
+  Press(agreement, IDOK);
+  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+  ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
+  Press(offer, IDB_LEFT_DISCARD);
+  Press(offer, IDOK);
+  HWND main = WaitForWindowTitled(program.Id(), L"Vantrelle");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(ShownMessageBoxes(program.Id()), L"no message box");
+
+  const Container stored = ReadContainer(container);
+  ASSERT_NE(stored.Find("a.txt"), nullptr);
+  EXPECT_TRUE(stored.Find("a.txt")->data == "stored a");
+  ASSERT_NE(stored.Find("b.txt"), nullptr);
+  EXPECT_TRUE(stored.Find("b.txt")->data == "edited b");
+  EXPECT_EQ(stored.Find("b.txt")->writeTime, kEditedTime + 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"Tmp"));
+  PostMessageW(main, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+  EXPECT_TRUE(Answer(program.Id(), kQuitQuestion, IDYES));
+  EXPECT_TRUE(program.WaitForExit());
+}
+
+// Tmp\notes is a link to a folder elsewhere that holds a.txt, newer than the entry's
+// own: the start offers nothing from it, and neither closing the window nor 完全退出
+// deletes what it leads to. A junction on Windows; under Wine, whose file systems take
+// no reparse points, a Unix symbolic link, which Wine lists as a reparse point.
+TEST(LeftoverCopies, ALinkInTmpKeepsWhatItLeadsToThroughCloseAndQuit) {
+  enum class Way { CloseTheWindow, ExitCompletely };
+  for (Way way : {Way::CloseTheWindow, Way::ExitCompletely}) {
+    SCOPED_TRACE(way == Way::CloseTheWindow ? "closing the window" : "完全退出");
+    ScratchProgramFolder folder(way == Way::CloseTheWindow ? L"link-close" : L"link-quit");
+    WriteBytes(folder.Data() / L"notes.dpg",
+               ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", "stored", 129438076290000000ull)}));
+    const std::filesystem::path elsewhere = folder.Path() / L"elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    WriteBytes(elsewhere / L"a.txt", "not a copy");
+    WriteBytes(elsewhere / L"other.txt", "not ours either");
+    std::filesystem::create_directories(folder.Path() / L"Tmp");
+    ASSERT_TRUE(MakeFolderLink((folder.Path() / L"Tmp" / L"notes").wstring(), elsewhere.wstring()));
+    ASSERT_EQ(ReadBytes(folder.Path() / L"Tmp" / L"notes" / L"a.txt"), "not a copy") << "the link leads there";
+    {
+      ArchiveSession session(folder);
+      ASSERT_TRUE(session.Started()) << "no offer window came first";
+      EXPECT_EQ(ShownMessageBoxes(session.Id()), L"no message box");
+      if (way == Way::CloseTheWindow) {
+        ASSERT_TRUE(CloseAndQuit(session.Id(), session.Main()));
+      } else {
+        session.Press(IDB_EXIT_COMPLETELY);
+        ASSERT_TRUE(Answer(session.Id(), kQuitting, IDOK));
+      }
+      ASSERT_TRUE(Ended(session.Id()));
+    }
+    EXPECT_EQ(ReadBytes(elsewhere / L"a.txt"), "not a copy");
+    EXPECT_EQ(ReadBytes(elsewhere / L"other.txt"), "not ours either");
+    EXPECT_TRUE(ReadContainer(folder.Data() / L"notes.dpg").Find("a.txt")->data == "stored");
+    const std::filesystem::path link = folder.Path() / L"Tmp" / L"notes";
+    // Wine's links stay where they are; the next run's folder starts empty.
+    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      EXPECT_TRUE(RemoveFolderLink(link.wstring()));
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class FolderTree final : public FileAccess {
   std::vector<std::string> made;
   std::string current = "C:\\Setup";
   MemoryFiles files;
+  std::vector<std::string> treeRemovalFails;
+  std::vector<std::string>* removals = nullptr;
 
   std::string WorkingDirectory() override { return current; }
   bool SetWorkingDirectory(const std::string& path) override {
@@ -54,6 +56,19 @@ class FolderTree final : public FileAccess {
   RecycleResult MoveToRecycleBin(const std::string& path) override { return files.MoveToRecycleBin(path); }
   FileStatus Move(const std::string& from, const std::string& to) override { return files.Move(from, to); }
   FileStatus RemoveFolder(const std::string& path) override { return files.RemoveFolder(path); }
+  // Every file and folder at the path and under it goes, unless the path is one of
+  // treeRemovalFails; each removal is noted in *removals when it is set.
+  FileStatus RemoveTree(const std::string& path) override {
+    if (removals) removals->push_back("remove tree " + path);
+    for (const std::string& failing : treeRemovalFails) {
+      if (failing == path) return FileError{5};
+    }
+    std::string full = Resolve(path);
+    auto under = [&](const std::string& item) { return item == full || item.starts_with(full + "\\"); };
+    std::erase_if(folders, under);
+    std::erase_if(files.files, [&](const auto& file) { return under(file.first); });
+    return {};
+  }
   FileStatus MakeWritable(const std::string& path) override { return files.MakeWritable(path); }
   std::vector<FolderItem> List(const std::string& pattern) override { return files.List(pattern); }
   bool Exists(const std::string& path) override { return IsFolder(Resolve(path)) || IsFile(Resolve(path)); }

@@ -37,6 +37,7 @@ class ForwardingFileAccess : public FileAccess {
     return real_.Move(MapPath(from), MapPath(to));
   }
   FileStatus RemoveFolder(const std::string& path) override { return real_.RemoveFolder(MapPath(path)); }
+  FileStatus RemoveTree(const std::string& path) override { return real_.RemoveTree(MapPath(path)); }
   FileStatus MakeWritable(const std::string& path) override { return real_.MakeWritable(MapPath(path)); }
   std::vector<FolderItem> List(const std::string& pattern) override { return real_.List(MapPath(pattern)); }
   std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {

@@ -79,6 +79,11 @@ class MemoryFiles final : public FileAccess {
     return {};
   }
   FileStatus RemoveFolder(const std::string&) override { return {}; }
+  // The file of that path and every file under it as a folder.
+  FileStatus RemoveTree(const std::string& path) override {
+    std::erase_if(files, [&](const auto& file) { return file.first == path || file.first.starts_with(path + "\\"); });
+    return {};
+  }
   FileStatus MakeWritable(const std::string& path) override {
     return files.count(path) ? FileStatus() : FileStatus(kInjectedError);
   }
