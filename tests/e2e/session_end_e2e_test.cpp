@@ -23,7 +23,9 @@ namespace folvane::e2e {
 namespace {
 
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
-const std::wstring kOfferNotesA = Wide("上次退出时条目“notes”中的文件“a.txt”已被修改但尚未保存，是否保存到条目中？");
+// The start's window of left copies; its first choice for a changed copy of an entry
+// that is there is to save it.
+const std::wstring kOfferCaption = Wide("上次未保存的修改");
 const std::wstring kCannotOpenBook =
     Wide("通讯录现在无法打开，文件可能正被其他程序使用。通讯录文件保持原样，请稍后再试。");
 const std::wstring kCannotReadNotebook =
@@ -168,7 +170,9 @@ TEST(QuitDuringStartUp, EndsWithoutTouchingTmpAndTheCopyIsOfferedNextTime) {
     HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
     ASSERT_NE(agreement, nullptr);
     Press(agreement, IDOK);
-    EXPECT_TRUE(Answer(program.Id(), kOfferNotesA, IDYES)) << ShownMessageBoxes(program.Id());
+    HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+    ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
+    Press(offer, IDOK);
     HWND main = WaitForWindowTitled(program.Id(), L"Vantrelle");
     ASSERT_NE(main, nullptr);
     const Container stored = ReadContainer(folder.Data() / L"notes.dpg");
@@ -180,8 +184,8 @@ TEST(QuitDuringStartUp, EndsWithoutTouchingTmpAndTheCopyIsOfferedNextTime) {
   }
 }
 
-// A quit that arrives while the offer asks about a copy does not cut the offer short or
-// take the question's place: the answer still decides, and then the program ends
+// A quit that arrives while the offer's window is open does not cut the offer short or
+// take its place: the user's choice still decides, and then the program ends
 // without its window ever showing.
 TEST(QuitDuringStartUp, TheOfferStillTakesTheAnswerAndThenTheProgramEnds) {
   ScratchProgramFolder folder(L"quit-during-offer");
@@ -190,7 +194,7 @@ TEST(QuitDuringStartUp, TheOfferStillTakesTheAnswerAndThenTheProgramEnds) {
   HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
   ASSERT_NE(agreement, nullptr);
   Press(agreement, IDOK);
-  HWND offer = WaitForMessageBox(program.Id(), kOfferNotesA);
+  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
   ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
   HWND main = FindMainWindow(program.Id());
   ASSERT_NE(main, nullptr);
@@ -199,9 +203,9 @@ TEST(QuitDuringStartUp, TheOfferStillTakesTheAnswerAndThenTheProgramEnds) {
   DWORD_PTR handled = 0;
   ASSERT_TRUE(SendMessageTimeoutW(main, WM_COMMAND, MAKEWPARAM(IDB_EXIT_COMPLETELY, BN_CLICKED), 0, SMTO_NORMAL, 10000,
                                   &handled));
-  EXPECT_TRUE(IsWindow(offer) && IsWindowVisible(offer)) << "the question stays until it is answered";
+  EXPECT_TRUE(IsWindow(offer) && IsWindowVisible(offer)) << "the offer stays until it is answered";
   EXPECT_EQ(ReadBytes(CopyOfNotesA(folder)), kEditedText);
-  Press(offer, IDYES);
+  Press(offer, IDOK);
   EXPECT_TRUE(program.WaitForExit()) << ShownMessageBoxes(program.Id());
   const Container stored = ReadContainer(folder.Data() / L"notes.dpg");
   ASSERT_NE(stored.Find("a.txt"), nullptr);
