@@ -195,6 +195,13 @@ HWND WaitForDialogTitled(DWORD processId, const std::wstring& caption, Duration 
       processId, [&](HWND window) { return ClassOf(window) == L"#32770" && TextOf(window) == caption; }, timeout);
 }
 
+HWND AgreeAndWaitForLeftCopies(const RunningProgram& program) {
+  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
+  if (!agreement) return nullptr;
+  Press(agreement, IDOK);
+  return WaitForDialogTitled(program.Id(), Wide("上次未保存的修改"));
+}
+
 HWND AcceptAgreementForMainWindow(const RunningProgram& program) {
   HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
   if (!agreement) return nullptr;

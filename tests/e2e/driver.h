@@ -88,6 +88,10 @@ std::wstring FromCp936(const std::string& bytes);
 HWND WaitForAnyWindow(const std::function<bool(HWND)>& test, Duration timeout = kPatience);
 // A visible dialog (#32770) of the process with exactly this caption; null on time-out.
 HWND WaitForDialogTitled(DWORD processId, const std::wstring& caption, Duration timeout = kPatience);
+// Accepts the agreement of a program that has just started and waits for the window of
+// the copies that an earlier run left changed in Tmp, which follows it; null when the
+// agreement or that window did not come.
+HWND AgreeAndWaitForLeftCopies(const RunningProgram& program);
 // Accepts the agreement that every start shows after its splash; returns the main
 // window once it is shown, null when either does not come.
 HWND AcceptAgreementForMainWindow(const RunningProgram& program);

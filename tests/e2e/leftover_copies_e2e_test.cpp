@@ -14,7 +14,6 @@ namespace folvane::e2e {
 namespace {
 
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
-const std::wstring kOfferCaption = Wide("上次未保存的修改");
 const std::wstring kQuitting =
     Wide("程序将完全退出，您将不能接收到日程提醒的消息，如果您需要提醒功能，请重新启动软件。");
 const std::string kFirstText = "first line\r\n";
@@ -84,10 +83,7 @@ bool Ended(DWORD processId) {
 // save it.
 void RestartAndAcceptTheOffer(const ScratchProgramFolder& folder) {
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
-  ASSERT_NE(agreement, nullptr);
-  Press(agreement, IDOK);
-  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+  HWND offer = AgreeAndWaitForLeftCopies(program);
   ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
   EXPECT_EQ(ShownMessageBoxes(program.Id()), L"no message box") << "one window, no question box";
   Press(offer, IDOK);
@@ -168,10 +164,7 @@ TEST(LeftoverCopies, TheWindowSavesOneCopyAndNotTheOther) {
   ASSERT_TRUE(SetLastWriteTime(copies / L"b.txt", kEditedTime + 1));
 
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
-  ASSERT_NE(agreement, nullptr);
-  Press(agreement, IDOK);
-  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+  HWND offer = AgreeAndWaitForLeftCopies(program);
   ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
   Press(offer, IDB_LEFT_DISCARD);
   Press(offer, IDOK);

@@ -23,9 +23,6 @@ namespace folvane::e2e {
 namespace {
 
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
-// The start's window of left copies; its first choice for a changed copy of an entry
-// that is there is to save it.
-const std::wstring kOfferCaption = Wide("上次未保存的修改");
 const std::wstring kCannotOpenBook =
     Wide("通讯录现在无法打开，文件可能正被其他程序使用。通讯录文件保持原样，请稍后再试。");
 const std::wstring kCannotReadNotebook =
@@ -167,10 +164,7 @@ TEST(QuitDuringStartUp, EndsWithoutTouchingTmpAndTheCopyIsOfferedNextTime) {
     EXPECT_EQ(ReadBytes(CopyOfNotesA(folder)), kEditedText);
 
     RunningProgram program(folder.Program(), L"", folder.Path());
-    HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
-    ASSERT_NE(agreement, nullptr);
-    Press(agreement, IDOK);
-    HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+    HWND offer = AgreeAndWaitForLeftCopies(program);
     ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
     Press(offer, IDOK);
     HWND main = WaitForWindowTitled(program.Id(), L"Vantrelle");
@@ -191,10 +185,7 @@ TEST(QuitDuringStartUp, TheOfferStillTakesTheAnswerAndThenTheProgramEnds) {
   ScratchProgramFolder folder(L"quit-during-offer");
   LeaveAChangedCopy(folder);
   RunningProgram program(folder.Program(), L"", folder.Path());
-  HWND agreement = WaitForDialogTitled(program.Id(), L"Dialog");
-  ASSERT_NE(agreement, nullptr);
-  Press(agreement, IDOK);
-  HWND offer = WaitForDialogTitled(program.Id(), kOfferCaption);
+  HWND offer = AgreeAndWaitForLeftCopies(program);
   ASSERT_NE(offer, nullptr) << ShownMessageBoxes(program.Id());
   HWND main = FindMainWindow(program.Id());
   ASSERT_NE(main, nullptr);
