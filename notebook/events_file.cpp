@@ -123,8 +123,9 @@ FileResult<std::string> EventsStore::ReadWhole(File& file) {
 // The events in memory are empty and stay out of the file until a load reads it: an
 // empty notebook saved now would replace the user's events, and moving the file aside
 // would hide them from every later start.
-void EventsStore::Unreadable(const FileError& error) {
+void EventsStore::Unreadable(const FileError& error, WhenHeld whenHeld) {
   unavailable_ = true;
+  if (whenHeld == WhenHeld::Quiet) return;
   ui_.Notice(Cp936(notebook_texts::kCannotReadNow) + "\r\n" + kEventsFile + "\r\n" + files_.ErrorMessage(error));
 }
 
@@ -177,14 +178,14 @@ FileStatus EventsStore::MoveRefusedAside() {
   return moved;
 }
 
-void EventsStore::LoadEvents(EventList& events) {
+void EventsStore::LoadEvents(EventList& events, WhenHeld whenHeld) {
   Restore();
   lastWritten_.reset();
   unavailable_ = false;
   FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) {
     // Only a file that is not there starts an empty notebook that the next save creates.
-    if (files_.Exists(kEventsFile)) Unreadable(opened.error());
+    if (files_.Exists(kEventsFile)) Unreadable(opened.error(), whenHeld);
     return;
   }
   FileResult<std::string> read = ReadWhole(*opened.value());
@@ -193,7 +194,7 @@ void EventsStore::LoadEvents(EventList& events) {
   if (time.ok() && time.value() != 0) written = time.value();
   opened.value().reset();
   if (!read.ok()) {
-    Unreadable(read.error());
+    Unreadable(read.error(), whenHeld);
     return;
   }
   const std::string& bytes = read.value();

@@ -60,8 +60,10 @@ class EventsStore {
 
   // Fills events (emptied first) and its reserved word from the file, and reports a
   // refused or damaged file, or one that cannot be read now with the system's reason.
-  // No file means an empty notebook, created by the next save.
-  void LoadEvents(EventList& events);
+  // No file means an empty notebook, created by the next save. A quiet load says
+  // nothing of a file that still cannot be read: it was told at the first load.
+  enum class WhenHeld { Report, Quiet };
+  void LoadEvents(EventList& events, WhenHeld whenHeld = WhenHeld::Report);
   // Replaces the file with the events in one step. After a refusal an empty notebook
   // writes nothing, and the first events move the refused file aside first. A failure
   // leaves the file on disk as it was and is reported once until a save succeeds again.
@@ -87,7 +89,7 @@ class EventsStore {
  private:
   void Restore();
   FileResult<std::string> ReadWhole(File& file);
-  void Unreadable(const FileError& error);
+  void Unreadable(const FileError& error, WhenHeld whenHeld);
   void SetAside();
   void Refuse(const char* reason);
   FileStatus MoveRefusedAside();

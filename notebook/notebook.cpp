@@ -9,7 +9,11 @@ Notebook::Notebook(FileAccess& files, UserInterface& ui, Clock& clock, ReminderV
 // from being overwritten.
 void Notebook::Load(const FileTimeToLocal& toLocal) {
   toLocal_ = toLocal;
-  store_.LoadEvents(events_);
+  LoadFromStore(EventsStore::WhenHeld::Report);
+}
+
+void Notebook::LoadFromStore(EventsStore::WhenHeld whenHeld) {
+  store_.LoadEvents(events_, whenHeld);
   loaded_ = true;
   std::optional<FileTime> written = store_.LastWritten();
   if (!written || !toLocal_) return;
@@ -26,6 +30,11 @@ bool Notebook::LoadAgainIfUnavailable() {
   if (!loaded_ || !store_.Unavailable()) return true;
   Load(toLocal_);
   return !store_.Unavailable();
+}
+
+void Notebook::ReminderScan(ScanTrigger trigger) {
+  if (loaded_ && store_.Unavailable()) LoadFromStore(EventsStore::WhenHeld::Quiet);
+  reminders_.ReminderScan(trigger);
 }
 
 void Notebook::DialogClosed() {

@@ -40,7 +40,9 @@ class Notebook {
   // The events that the notebook's dialog edits.
   EventList& Events() { return events_; }
 
-  void ReminderScan(ScanTrigger trigger) { reminders_.ReminderScan(trigger); }
+  // A file that another program held at the first load is read again first, quietly:
+  // the reminders must not stay silent for the rest of the day.
+  void ReminderScan(ScanTrigger trigger);
   void BlinkStep() { reminders_.BlinkStep(); }
   // The missed reminders since the last scan (or the last run), without the scan.
   void MissedScan() { reminders_.MissedScan(); }
@@ -50,6 +52,8 @@ class Notebook {
   void DialogClosed();
 
  private:
+  void LoadFromStore(EventsStore::WhenHeld whenHeld);
+
   EventList events_;
   EventsStore store_;
   bool loaded_ = false;

@@ -146,6 +146,25 @@ TEST_F(NotebookTest, AFileHeldAtTheStartIsReadAgainWhenTheNotebookOpens) {
   EXPECT_EQ(StoredEvents().size(), 2u);
 }
 
+// The reminder scans read a held file again without a word, so that the reminders start
+// as soon as the other program lets go, also when the notebook is never opened.
+TEST_F(NotebookTest, TheReminderScansReadAHeldFileQuietlyOnceItIsFree) {
+  StoreOneEvent();
+  files_.failOpen = {kEventsFile};
+  notebook_.Load();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  notebook_.ReminderScan(ScanTrigger::Request);
+  notebook_.ReminderScan(ScanTrigger::Request);
+  EXPECT_EQ(notebook_.Events().Count(), 0u);
+  EXPECT_EQ(ui_.shown.size(), 1u) << "told once, at the load";
+
+  files_.failOpen.clear();
+  notebook_.ReminderScan(ScanTrigger::Request);
+  ASSERT_EQ(notebook_.Events().Count(), 1u);
+  EXPECT_EQ(notebook_.Events().At(0).name, "stored");
+  EXPECT_TRUE(notebook_.LoadAgainIfUnavailable());
+}
+
 // The session end's save tells nothing and says whether it wrote.
 TEST_F(NotebookTest, TheSessionEndSaveSaysWhetherItWrote) {
   EXPECT_TRUE(notebook_.SaveAtSessionEnd());
