@@ -498,6 +498,8 @@ void ArchiveCommands::OfferLeftoverCopies() {
   // The save dialog may have moved the working directory.
   files_.SetWorkingDirectory(ProgramFolder());
   copies_.Apply(found, decisions);
+  // A copy of an entry that had gone has made it anew: the list at start shows it.
+  dataListing_.Refresh();
 }
 
 }  // namespace folvane

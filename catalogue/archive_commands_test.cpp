@@ -714,6 +714,25 @@ TEST_F(ArchiveCommandsTest, TheOfferShowsEveryCopyOnceAndAnExportAsksForItsFile)
   EXPECT_FALSE(files_.Exists("Tmp"));
 }
 
+// A copy whose entry had gone is saved into a new entry of the old name, which the list
+// at start then shows beside the others.
+TEST_F(ArchiveCommandsTest, AnEntryMadeAnewByTheOfferIsListedAtStart) {
+  MakeEntry("notes", {{"a.txt", "a"}});
+  ASSERT_EQ(std::system("mkdir -p Tmp/trip && printf 'plan' > Tmp/trip/plan.txt"), 0);
+  ArchiveCommands model(files_, ui_, view_);
+  view_.offerAnswer = {CopyChoice::Save};
+
+  model.OfferLeftoverCopies();
+  model.FillEntriesAtStart();
+
+  std::vector<std::string> listed = view_.entries;
+  std::sort(listed.begin(), listed.end());  // the listing keeps the folder's own order
+  EXPECT_EQ(listed, (std::vector<std::string>{"notes", "trip"}));
+  EXPECT_TRUE(files_.Exists("Data/trip.dpg"));
+  EXPECT_FALSE(files_.Exists("Tmp/trip/plan.txt"));
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
 // A copy that the start could not store stays in Tmp through the window's close, and a
 // double click on its file hands it over as it is instead of writing the stored version
 // over it; "保存文件更改" then asks about it and takes it in.
