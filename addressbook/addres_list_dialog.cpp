@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <string>
 #include <utility>
 
 #include "addressbook/address_book_file.h"
 #include "addressbook/address_dialog.h"
+#include "addressbook/addressbook_look.h"
 #include "addressbook/addressbook_texts.h"
 #include "framework/point_font.h"
 #include "resources/resource_ids.h"
@@ -16,10 +18,12 @@
 namespace folvane {
 namespace {
 
-constexpr int kFontPoints = 16;
-constexpr COLORREF kBackground = RGB(255, 255, 255);
-constexpr COLORREF kTextColour = RGB(0, 0, 127);
-constexpr int kNameColumnWidth = 550;
+using addressbook_look::kBackground;
+using addressbook_look::kFontPoints;
+using addressbook_look::kTextColour;
+
+// The names' one column has no heading.
+constexpr std::array<ListColumn, 1> kColumns{{{"", 550}}};
 // The search text is read into a buffer of 256 bytes: at most 255.
 constexpr std::size_t kSearchCapacity = 256;
 
@@ -47,7 +51,7 @@ bool AddresList::OnInit() {
 
 void AddresList::SetUpList() {
   rows_ = ListView(Item(IDL_CONTACTS));
-  rows_.AddColumn(0, {}, kNameColumnWidth);
+  rows_.AddColumns(kColumns, Dpi());
   rows_.Clear();
   rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   font_ = CreatePointFont(Widen(Cp936(addressbook_texts::kListFace)).c_str(), kFontPoints);

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <string>
 #include <utility>
 
+#include "addressbook/addressbook_look.h"
 #include "addressbook/addressbook_texts.h"
 #include "framework/point_font.h"
 #include "resources/resource_ids.h"
@@ -14,11 +16,14 @@
 namespace folvane {
 namespace {
 
-constexpr int kFontPoints = 16;
-constexpr COLORREF kBackground = RGB(255, 255, 255);
-constexpr COLORREF kTextColour = RGB(0, 0, 127);
-constexpr int kKeyColumnWidth = 110;
-constexpr int kValueColumnWidth = 350;
+using addressbook_look::kBackground;
+using addressbook_look::kFontPoints;
+using addressbook_look::kTextColour;
+
+constexpr std::array<ListColumn, 2> kColumns{{
+    {addressbook_texts::kItemColumn, 110},
+    {addressbook_texts::kContentColumn, 350},
+}};
 constexpr int kValueColumn = 1;
 constexpr UINT_PTR kFieldListSubclass = 1;
 // Texts are read into buffers of 256 bytes: at most kLongestContactText.
@@ -67,8 +72,7 @@ void Address::SetUpFieldList() {
   SetItemFont(IDL_CONTACT_FIELDS, font_);
   fields_.SetColours(kBackground, kBackground);
   fields_.SetTextColour(kTextColour);
-  fields_.AddColumn(0, Cp936(addressbook_texts::kItemColumn), kKeyColumnWidth);
-  fields_.AddColumn(1, Cp936(addressbook_texts::kContentColumn), kValueColumnWidth);
+  fields_.AddColumns(kColumns, Dpi());
   fields_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   SetWindowSubclass(fields_.Handle(), &Address::FieldListProcedure, kFieldListSubclass,
                     reinterpret_cast<DWORD_PTR>(this));

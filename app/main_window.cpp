@@ -10,6 +10,7 @@
 #include "app/information_dialog.h"
 #include "app/session_end_losses.h"
 #include "framework/application.h"
+#include "framework/window_icon.h"
 #include "imaging/decode_picture.h"
 #include "notebook/note_event_list_dialog.h"
 #include "password/change_password_dialog.h"
@@ -25,8 +26,6 @@ constexpr UINT kBlinkPeriod = 500;
 constexpr UINT kStartShowDelay = 200;
 
 // Every pixel figure of the window is a figure at 96 DPI, scaled by the window's DPI.
-constexpr int kDesignDpi = 96;
-
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
 
@@ -76,21 +75,6 @@ constexpr int kRightMargin = 12;
 // rescaled the controls of the template.
 constexpr UINT kRelayoutMessage = WM_APP + 1;
 
-// The DPI of the monitor that shows the window where the system knows it (Windows 10
-// 1607 and later), otherwise the system's DPI.
-int DpiOfWindow(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow) {
-    if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
-  }
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kDesignDpi;
-}
-
 void MoveAndShow(HWND control, int x, int y, int width, int height) {
   MoveWindow(control, x, y, width, height, TRUE);
   ShowWindow(control, SW_SHOW);
@@ -120,7 +104,7 @@ std::wstring CommandLineArguments() {
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
     : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodeForFrame) {
-  icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
+  icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 
 // The events are written at every end of the program; the icon goes only after the
@@ -136,7 +120,6 @@ CFolvaneDlg::~CFolvaneDlg() {
 
 bool CFolvaneDlg::OnInit() {
   SetMainWindow(Handle());
-  dpi_ = DpiOfWindow(Handle());
   CreateEntriesList();
   tooltip_.Create(Handle());
   // Before the reminder timers start. The file's last write is where the last run
@@ -194,15 +177,10 @@ void CFolvaneDlg::LayOutAgain() {
   OnSize(SIZE_RESTORED, client.right, client.bottom);
 }
 
-int CFolvaneDlg::Scaled(int pixels) const { return MulDiv(pixels, dpi_, kDesignDpi); }
-
-// The window moved to a monitor of another DPI, or that monitor's scaling changed: the
-// pixel figures follow, and the window takes the size that the system proposes.
-void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
-  int previous = dpi_;
-  dpi_ = dpi;
+// The pixel figures follow the new DPI, and the window takes the size that the system
+// proposes.
+void CFolvaneDlg::OnDpiChanged(int /*previousDpi*/, const RECT& suggested) {
   if (entries_.Handle()) entries_.List().SetItemHeight(Scaled(COwnerListBox::kItemHeight));
-  RescaleFileColumns(previous);
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageW(Handle(), kRelayoutMessage, 0, 0);
@@ -360,15 +338,12 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
 }
 
 bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
-  if (message == taskbarCreatedMessage_ && message != 0) {
-    OnTaskbarCreated();
-    return false;
-  }
+  return OnDrawingMessage(message, lParam, result) || OnPowerMessage(message, wParam, result) ||
+         OnSessionEndMessage(message, wParam, result) || OnWindowMessage(message, wParam, lParam, result);
+}
+
+bool CFolvaneDlg::OnDrawingMessage(UINT message, LPARAM lParam, INT_PTR& result) {
   switch (message) {
-    case TrayIcon::kCallbackMessage:
-      OnTrayCallback(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      result = 0;
-      return true;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item->CtlID != IDL_ENTRIES) return false;
@@ -376,22 +351,6 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       result = TRUE;
       return true;
     }
-    case WM_DPICHANGED:
-      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      // Not handled: the dialog manager still rescales the template's controls and fonts.
-      return false;
-    case kRelayoutMessage:
-      LayOutAgain();
-      result = 0;
-      return true;
-    case kPreviewRowMessage:
-      PreviewWantedRow();
-      result = 0;
-      return true;
-    case kPreviewReadyMessage:
-      archive_.ShowLoadedPreview();
-      result = 0;
-      return true;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item->CtlID == IDF_PREVIEW) {
@@ -404,32 +363,39 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       result = TRUE;
       return true;
     }
-    case WM_POWERBROADCAST:
-      // Back from sleep: a due reminder does not wait for the next tick, and the gap
-      // since the last scan lists what was missed. Posted, so that the broadcast returns
-      // at once.
-      if (wParam == PBT_APMRESUMEAUTOMATIC) {
-        PostMessageW(Handle(), TrayIcon::kCallbackMessage, TrayIcon::kIdentifier, kTrayScanRequest);
-      }
-      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
-      result = TRUE;
+    // The window hides itself when minimised, so its icon is seldom seen.
+    case WM_PAINT: result = TRUE; return PaintMinimisedIcon(Handle(), icon_);
+    case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
+    default: return false;
+  }
+}
+
+bool CFolvaneDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  if (message == taskbarCreatedMessage_ && message != 0) {
+    OnTaskbarCreated();
+    return false;
+  }
+  switch (message) {
+    case TrayIcon::kCallbackMessage:
+      OnTrayCallback(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+      result = 0;
       return true;
-    case WM_QUERYENDSESSION:
-      // Nothing here may hold the session up: what is not saved yet stays in Tmp.
-      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
-      result = TRUE;
+    case kRelayoutMessage:
+      LayOutAgain();
+      result = 0;
       return true;
-    case WM_ENDSESSION:
-      if (wParam) OnSessionEnd();
-      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, 0);
-      result = TRUE;
+    case kPreviewRowMessage:
+      PreviewWantedRow();
+      result = 0;
+      return true;
+    case kPreviewReadyMessage:
+      archive_.ShowLoadedPreview();
+      result = 0;
       return true;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       result = 0;
       return true;
-    case WM_PAINT: result = TRUE; return PaintMinimised();
-    case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
     default: return false;
   }
 }

@@ -57,18 +57,21 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   bool OnNotify(const NMHDR& header, LRESULT& result) override;
   void OnTimer(UINT_PTR id) override;
   void OnSize(UINT type, int width, int height) override;
+  void OnDpiChanged(int previousDpi, const RECT& suggested) override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
   bool PreTranslateMessage(MSG& message) override;
   void OnCancel() override;
 
  private:
+  // OnMessage by concern: the owner-drawn controls and the minimised window; the
+  // machine's sleep; the end of the Windows session; the window's own and the shell's.
+  bool OnDrawingMessage(UINT message, LPARAM lParam, INT_PTR& result);
+  bool OnPowerMessage(UINT message, WPARAM wParam, INT_PTR& result);
+  bool OnSessionEndMessage(UINT message, WPARAM wParam, INT_PTR& result);
+  bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void CreateEntriesList();
   void SetUpFileList();
-  void RescaleFileColumns(int previousDpi);
   void PlaceWindow();
-  // A pixel figure at 96 DPI, in pixels at the window's DPI.
-  int Scaled(int pixels) const;
-  void OnDpiChanged(int dpi, const RECT& suggested);
   // The layout of a size change, for the present client size.
   void LayOutAgain();
   void UpdateTipTexts();
@@ -88,7 +91,6 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void PreviewWantedRow();
   void DrawPreview(const DRAWITEMSTRUCT& item);
   void DrawNoPreview(HDC frame, int width, int height);
-  bool PaintMinimised();
 
   // The notification icon and background mode (main_window_tray.cpp).
   void AddTrayIcon();
@@ -138,7 +140,6 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   COwnerListBox entries_;
   ListView fileList_;
   Tooltip tooltip_;
-  int dpi_ = 96;
   std::wstring entriesTip_;
   std::wstring filesTip_;
   // While the presenter puts a text into the search box: the change is its own.

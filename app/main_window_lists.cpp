@@ -17,7 +17,7 @@
 namespace folvane {
 namespace {
 
-constexpr std::array<std::pair<const char*, int>, 4> kFileColumns{{
+constexpr std::array<ListColumn, 4> kFileColumns{{
     {"文件名", 200},
     {"类型", 50},
     {"修改日期", 80},
@@ -58,15 +58,7 @@ void CFolvaneDlg::SetUpFileList() {
   if (!fileList_.Handle()) return;
   fileList_.SetColours(kFileListColour, kFileListColour);
   fileList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  int index = 0;
-  for (auto [title, width] : kFileColumns) fileList_.AddColumn(index++, Cp936(title), Scaled(width));
-}
-
-// Column widths follow a change of the window's DPI.
-void CFolvaneDlg::RescaleFileColumns(int previousDpi) {
-  for (int column = 0; column < static_cast<int>(kFileColumns.size()); ++column) {
-    fileList_.SetColumnWidth(column, MulDiv(fileList_.ColumnWidth(column), dpi_, previousDpi));
-  }
+  fileList_.AddColumns(kFileColumns, Dpi());
 }
 
 namespace {

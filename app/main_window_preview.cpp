@@ -95,20 +95,4 @@ void CFolvaneDlg::DrawNoPreview(HDC frame, int width, int height) {
   DeleteObject(font);
 }
 
-// A minimised window shows its icon, centred. The window hides itself when minimised,
-// so this is seldom seen.
-bool CFolvaneDlg::PaintMinimised() {
-  if (!IsIconic(Handle())) return false;
-  PAINTSTRUCT paint;
-  HDC context = BeginPaint(Handle(), &paint);
-  SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
-  RECT client;
-  GetClientRect(Handle(), &client);
-  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-  DrawIcon(context, x, y, icon_);
-  EndPaint(Handle(), &paint);
-  return true;
-}
-
 }  // namespace folvane

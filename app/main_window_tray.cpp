@@ -7,6 +7,7 @@
 #include "app/information_dialog.h"
 #include "app/main_window.h"
 #include "app/session_end_losses.h"
+#include "framework/window_icon.h"
 #include "notebook/missed_reminders_dialog.h"
 #include "notebook/note_info_dialog.h"
 #include "resources/resource_ids.h"
@@ -31,7 +32,7 @@ static_assert(CFolvaneDlg::kTrayScanRequest == WM_MBUTTONUP);
 // first reminder scan.
 void CFolvaneDlg::AddTrayIcon() {
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
-  trayIcon_.Fill(Handle(), LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TRAY)));
+  trayIcon_.Fill(Handle(), LoadSharedIcon(IDI_TRAY, SM_CXICON));
   trayIconAdded_ = true;
   trayIcon_.Add();
 }
@@ -149,6 +150,34 @@ void CFolvaneDlg::OnSessionEnd() {
     RememberSessionEndLoss(files_, SessionEndLoss::AddressBook);
   }
   if (!notebook_.SaveAtSessionEnd()) RememberSessionEndLoss(files_, SessionEndLoss::Notebook);
+}
+
+// Back from sleep: a due reminder does not wait for the next tick, and the gap since the
+// last scan lists what was missed. Posted, so that the broadcast returns at once.
+bool CFolvaneDlg::OnPowerMessage(UINT message, WPARAM wParam, INT_PTR& result) {
+  if (message != WM_POWERBROADCAST) return false;
+  if (wParam == PBT_APMRESUMEAUTOMATIC) {
+    PostMessageW(Handle(), TrayIcon::kCallbackMessage, TrayIcon::kIdentifier, kTrayScanRequest);
+  }
+  SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
+  result = TRUE;
+  return true;
+}
+
+bool CFolvaneDlg::OnSessionEndMessage(UINT message, WPARAM wParam, INT_PTR& result) {
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      // Nothing here may hold the session up: what is not saved yet stays in Tmp.
+      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, TRUE);
+      result = TRUE;
+      return true;
+    case WM_ENDSESSION:
+      if (wParam) OnSessionEnd();
+      SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, 0);
+      result = TRUE;
+      return true;
+    default: return false;
+  }
 }
 
 void CFolvaneDlg::PlayReminderSound() { folvane::PlayReminderSound(); }

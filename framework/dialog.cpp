@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/list_view.h"
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 
@@ -15,6 +16,22 @@ RECT ScreenRect(HWND window) {
   GetWindowRect(window, &rect);
   return rect;
 }
+
+int DpiOfWindow(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow) {
+    if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+int ScaledForDpi(int pixels, int dpi) { return MulDiv(pixels, dpi, kDesignDpi); }
+
 namespace {
 
 constexpr wchar_t kDialogProperty[] = L"Folvane.Dialog";
@@ -213,9 +230,19 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The dialog manager rescales the template's controls, but a list view's columns are
+// the list's own: each dialog set their widths in pixels of the DPI it was made at.
+void Dialog::RescaleListColumns(int previousDpi) {
+  for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (lstrcmpiW(className, WC_LISTVIEWW) == 0) ListView(child).RescaleColumns(previousDpi, dpi_);
+  }
+}
+
 INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: return OnInit() ? TRUE : FALSE;
+    case WM_INITDIALOG: dpi_ = DpiOfWindow(window_); return OnInit() ? TRUE : FALSE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       int code = HIWORD(wParam);
@@ -237,6 +264,13 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER: OnTimer(wParam); return TRUE;
     case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return TRUE;
+    case WM_DPICHANGED: {
+      const int previous = std::exchange(dpi_, static_cast<int>(LOWORD(wParam)));
+      RescaleListColumns(previous);
+      OnDpiChanged(previous, *reinterpret_cast<const RECT*>(lParam));
+      // Not handled: the dialog manager still rescales the template's controls and fonts.
+      return FALSE;
+    }
     default: {
       INT_PTR result = 0;
       return OnMessage(message, wParam, lParam, result) ? result : FALSE;

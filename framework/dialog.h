@@ -12,6 +12,15 @@ namespace folvane {
 // A window's rectangle in screen coordinates; empty when the window does not exist.
 RECT ScreenRect(HWND window);
 
+// Every pixel figure of a window (a layout, a column's width, a font's height) is written
+// for 96 DPI and scaled by the DPI of the monitor that shows the window.
+inline constexpr int kDesignDpi = 96;
+// The DPI of the monitor that shows the window where the system knows it (Windows 10
+// 1607 and later), otherwise the system's DPI.
+int DpiOfWindow(HWND window);
+// A pixel figure at 96 DPI, in pixels at the given DPI.
+int ScaledForDpi(int pixels, int dpi);
+
 class Dialog {
  public:
   explicit Dialog(int templateId);
@@ -48,6 +57,11 @@ class Dialog {
   bool IsItemChecked(int id) const;
   bool CheckItem(int id, bool checked);
 
+  // The DPI of the monitor that shows the dialog, known from before OnInit on.
+  int Dpi() const { return dpi_; }
+  // A pixel figure at 96 DPI, in pixels at the dialog's DPI.
+  int Scaled(int pixels) const { return ScaledForDpi(pixels, dpi_); }
+
   // The framework's dialog of a window, or null.
   static Dialog* FromHandle(HWND window);
 
@@ -60,6 +74,11 @@ class Dialog {
   virtual bool OnNotify(const NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
   virtual void OnTimer(UINT_PTR /*id*/) {}
   virtual void OnSize(UINT /*type*/, int /*width*/, int /*height*/) {}
+  // The dialog moved to a monitor of another DPI, or that monitor's scaling changed; Dpi()
+  // is the new one already, and the columns of its list views have followed. The dialog
+  // manager rescales the template's controls and fonts afterwards; what else the dialog
+  // sized in pixels itself is its own to follow.
+  virtual void OnDpiChanged(int /*previousDpi*/, const RECT& /*suggested*/) {}
   virtual void OnOK() { End(IDOK); }
   virtual void OnCancel() { End(IDCANCEL); }
   // Any other message. Return true when handled, with the value that the dialog
@@ -72,6 +91,7 @@ class Dialog {
  private:
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  void RescaleListColumns(int previousDpi);
   static bool PreTranslateForWindows(MSG& message);
   // What End does at once: hide, give the owner and the activation back.
   void Leave();
@@ -84,6 +104,7 @@ class Dialog {
   bool running_ = false;
   HWND heldOwner_ = nullptr;
   INT_PTR result_ = 0;
+  int dpi_ = kDesignDpi;
 };
 
 }  // namespace folvane

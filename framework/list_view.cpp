@@ -1,5 +1,6 @@
 #include "framework/list_view.h"
 
+#include "framework/dialog.h"
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 
@@ -13,6 +14,28 @@ bool ListView::AddColumn(int index, const std::string& title, int width) {
   column.cx = width;
   column.pszText = text.data();
   return SendMessageW(window_, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column)) >= 0;
+}
+
+bool ListView::AddColumns(std::span<const ListColumn> columns, int dpi) {
+  bool added = true;
+  const int first = ColumnCount();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    added =
+        AddColumn(first + static_cast<int>(i), Cp936(columns[i].heading), ScaledForDpi(columns[i].width, dpi)) && added;
+  }
+  return added;
+}
+
+void ListView::RescaleColumns(int previousDpi, int dpi) {
+  if (previousDpi <= 0) return;
+  for (int column = 0, count = ColumnCount(); column < count; ++column) {
+    SetColumnWidth(column, MulDiv(ColumnWidth(column), dpi, previousDpi));
+  }
+}
+
+int ListView::ColumnCount() const {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(window_, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 int ListView::ColumnWidth(int column) const {

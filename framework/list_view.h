@@ -5,12 +5,20 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
 // A report-style list view control, by its handle. It does not own the window: the
 // dialog that holds the control destroys it. Texts are code page 936.
 namespace folvane {
+
+// A column of a list: its heading, one of the subsystem's UTF-8 texts, and its width in
+// pixels at 96 DPI.
+struct ListColumn {
+  const char* heading;
+  int width;
+};
 
 class ListView {
  public:
@@ -19,6 +27,12 @@ class ListView {
   HWND Handle() const { return window_; }
 
   bool AddColumn(int index, const std::string& title, int width);
+  // Appends the columns in their order, their headings in code page 936 and their widths
+  // scaled from 96 DPI to the given one.
+  bool AddColumns(std::span<const ListColumn> columns, int dpi);
+  // Every column's width follows a change of the DPI, keeping what the user dragged.
+  void RescaleColumns(int previousDpi, int dpi);
+  int ColumnCount() const;
   int ColumnWidth(int column) const;
   bool SetColumnWidth(int column, int width);
   void SetExtendedStyle(DWORD style);

@@ -11,11 +11,7 @@
 namespace folvane {
 namespace {
 
-struct Column {
-  const char* heading;
-  int width;
-};
-constexpr std::array<Column, 3> kColumns{{
+constexpr std::array<ListColumn, 3> kColumns{{
     {notebook_texts::kColumnName, 190},
     {notebook_texts::kColumnDue, 130},
     {notebook_texts::kColumnAgo, 115},
@@ -31,9 +27,7 @@ bool MissedReminders::OnInit() {
   SetWindowTextW(Handle(), Widen(Cp936(notebook_texts::kMissedCaption)).c_str());
   SetItemText(IDOK, Cp936(notebook_texts::kOk));
   rows_ = ListView(Item(IDL_MISSED));
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    rows_.AddColumn(static_cast<int>(i), Cp936(kColumns[i].heading), kColumns[i].width);
-  }
+  rows_.AddColumns(kColumns, Dpi());
   rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   for (const MissedReminder& missed : missed_) rows_.AppendRow(MissedRowTexts(missed));
   rows_.SelectRow(0);

@@ -12,11 +12,7 @@
 namespace folvane {
 namespace {
 
-struct Column {
-  const char* heading;
-  int width;
-};
-constexpr std::array<Column, kEventColumns> kColumns{{
+constexpr std::array<ListColumn, kEventColumns> kColumns{{
     {notebook_texts::kColumnName, 150},
     {notebook_texts::kColumnContent, 140},
     {notebook_texts::kColumnStart, 130},
@@ -34,9 +30,7 @@ NoteEventList::NoteEventList(EventList& events, UserInterface& ui, Clock& clock)
 
 bool NoteEventList::OnInit() {
   rows_ = ListView(Item(IDL_EVENTS));
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    rows_.AddColumn(static_cast<int>(i), Cp936(kColumns[i].heading), kColumns[i].width);
-  }
+  rows_.AddColumns(kColumns, Dpi());
   rows_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   FillRows();
   return true;

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "framework/application.h"
+#include "framework/window_icon.h"
 #include "resources/setup_resource_ids.h"
 #include "setup/install_target.h"
 #include "setup/setup_texts.h"
@@ -16,12 +17,6 @@ namespace {
 // The longest target the field hands over, in bytes.
 constexpr std::size_t kTargetCapacity = 512;
 
-HICON LoadSetupIcon(int sizeMetric) {
-  int size = GetSystemMetrics(sizeMetric);
-  return static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON, size, size, LR_SHARED));
-}
-
 }  // namespace
 
 CSetupDlg::CSetupDlg(FileAccess& files, InstallerPlatform& platform, UserInterface& ui)
@@ -29,8 +24,8 @@ CSetupDlg::CSetupDlg(FileAccess& files, InstallerPlatform& platform, UserInterfa
 
 bool CSetupDlg::OnInit() {
   SetMainWindow(Handle());
-  largeIcon_ = LoadSetupIcon(SM_CXICON);
-  smallIcon_ = LoadSetupIcon(SM_CXSMICON);
+  largeIcon_ = LoadSharedIcon(IDI_SETUP, SM_CXICON);
+  smallIcon_ = LoadSharedIcon(IDI_SETUP, SM_CXSMICON);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   SetItemText(IDE_TARGET_FOLDER, Cp936(setup_texts::kDefaultTarget));
@@ -55,11 +50,7 @@ void CSetupDlg::OnOK() {
 
 bool CSetupDlg::OnMessage(UINT message, WPARAM, LPARAM, INT_PTR& result) {
   switch (message) {
-    case WM_PAINT:
-      if (!IsIconic(Handle())) return false;
-      PaintMinimised();
-      result = TRUE;
-      return true;
+    case WM_PAINT: result = TRUE; return PaintMinimisedIcon(Handle(), largeIcon_);
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(largeIcon_); return true;
     default: return false;
   }
@@ -78,18 +69,6 @@ void CSetupDlg::PickFolder() {
   if (chosen) CoTaskMemFree(chosen);
   if (SUCCEEDED(initialized)) CoUninitialize();
   if (hasPath) SetItemText(IDE_TARGET_FOLDER, ProgramFolderInPicked(Narrow(path)));
-}
-
-void CSetupDlg::PaintMinimised() {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(Handle(), &paint);
-  SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  RECT client;
-  GetClientRect(Handle(), &client);
-  int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
-  int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-  DrawIcon(dc, x, y, largeIcon_);
-  EndPaint(Handle(), &paint);
 }
 
 }  // namespace folvane

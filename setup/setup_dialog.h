@@ -24,7 +24,6 @@ class CSetupDlg final : public Dialog {
 
  private:
   void PickFolder();
-  void PaintMinimised();
 
   FileAccess& files_;
   InstallerPlatform& platform_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/application.h"
+#include "framework/window_icon.h"
 #include "resources/setup_resource_ids.h"
 
 namespace folvane {
@@ -13,9 +14,7 @@ CUninstallDlg::CUninstallDlg(std::string programFolder, FileAccess& files, Insta
 
 bool CUninstallDlg::OnInit() {
   SetMainWindow(Handle());
-  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SETUP), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadSharedIcon(IDI_SETUP, SM_CXSMICON)));
   SetItemText(IDT_UNINSTALL_FOLDER, programFolder_);
   // The focus starts on the default button, not on the check box before it.
   SetFocus(Item(IDOK));
