@@ -13,6 +13,7 @@
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/list_columns.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -110,7 +111,7 @@ TEST_F(AddresListTest, TemplateAndTheLoadedContacts) {
     EXPECT_TRUE(style & LVS_SINGLESEL);
     EXPECT_TRUE(style & LVS_NOCOLUMNHEADER);
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 550);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), ScaledForDpi(550, ScreenDpi()));
     EXPECT_EQ(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0), static_cast<LRESULT>(RGB(0, 0, 127)));
     EXPECT_EQ(SendMessageW(list, LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 255)));
     LOGFONTW font{};
@@ -125,6 +126,19 @@ TEST_F(AddresListTest, TemplateAndTheLoadedContacts) {
   });
   EXPECT_EQ(Run(), IDCANCEL);
   EXPECT_TRUE(ui_.shown.empty());
+}
+
+// The display-scaling end-to-end test runs this at 150 and 200 %: a long name shows whole
+// in the one column as it does at 100 %.
+TEST_F(AddresListTest, EveryNameShowsWholeAtTheScreensScaling) {
+  Store({NewContact(Cp936("北京市海淀区中关村科技有限公司王经理")), NewContact(kZhangSan),
+         NewContact("Wolfeschlegelsteinhausen")});
+  script_.Then([&](HWND dialog) {
+    std::vector<CutText> cut = CutColumnTexts(GetDlgItem(dialog, IDL_CONTACTS));
+    EXPECT_TRUE(cut.empty()) << "at " << ScreenDpi() << " DPI:\n" << Describe(cut);
+    Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(Run(), IDCANCEL);
 }
 
 // The filter runs on every change of the search text; the button shows the contact of

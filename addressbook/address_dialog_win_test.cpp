@@ -11,6 +11,7 @@
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/list_columns.h"
 #include "tests/support/scripted_user_interface.h"
 
 // The scripted steps use EXPECT only: a step that returned early would leave its dialog
@@ -88,8 +89,8 @@ TEST(Address, TemplateAndViewingAnExistingContact) {
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0), static_cast<LRESULT>(RGB(0, 0, 127)));
     EXPECT_EQ(SendMessageW(list, LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(RGB(255, 255, 255)));
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 110);
-    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 350);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), ScaledForDpi(110, ScreenDpi()));
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), ScaledForDpi(350, ScreenDpi()));
     wchar_t heading[16] = {};
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
@@ -127,6 +128,23 @@ TEST(Address, TemplateAndViewingAnExistingContact) {
 // "修改" opens editing; selecting a row puts the editor over its value cell; each change
 // of the editor goes into the cell and the working copy; "保存" copies it to the listed
 // contact and goes back to viewing.
+// The display-scaling end-to-end test runs this at 150 and 200 %: every key and heading
+// shows whole, and so does a value as long as an address.
+TEST(Address, EveryFieldShowsWholeAtTheScreensScaling) {
+  ScriptedUserInterface ui;
+  Contact listed = Zhang();
+  listed.fields[5].value = "zhang.san@example.com";
+  listed.fields[6].value = Cp936("北京市海淀区中关村大街27号");
+  DialogScript script;
+  script.Then([&](HWND dialog) {
+    std::vector<CutText> cut = CutColumnTexts(GetDlgItem(dialog, IDL_CONTACT_FIELDS));
+    EXPECT_TRUE(cut.empty()) << "at " << ScreenDpi() << " DPI:\n" << Describe(cut);
+    Click(dialog, IDCANCEL);
+  });
+  Address dialog(&listed, ui);
+  dialog.Run(nullptr);
+}
+
 TEST(Address, EditsAValueInPlaceAndSaves) {
   ScriptedUserInterface ui;
   Contact listed = Zhang();

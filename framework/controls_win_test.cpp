@@ -11,6 +11,7 @@
 #include "framework/progress_bar.h"
 #include "framework/tab_control.h"
 #include "system/codepage.h"
+#include "system/win32/wide_text.h"
 
 // The control wrappers on real controls: what they find under a point, and what the
 // controls give back of what was set through them.
@@ -175,6 +176,52 @@ TEST(ListView, RowFromPointOfAScrolledListStartsAtTheTopRow) {
 }
 
 // A range wider than 16 bits, as the import of many files sets it.
+// Each width of the table is a figure at 96 DPI, rounded to the nearest pixel at the
+// DPI asked for; the headings go in as code page 936, after the columns already there.
+TEST(ListView, AddColumnsScalesEachWidthFromNinetySixDpi) {
+  constexpr ListColumn kColumns[] = {{"名称", 150}, {"", 41}, {"提示间隔", 1}};
+  struct Case {
+    int dpi;
+    int widths[3];
+  };
+  for (const Case& c : {Case{96, {150, 41, 1}}, Case{120, {188, 51, 1}}, Case{144, {225, 62, 2}},
+                        Case{192, {300, 82, 2}}, Case{288, {450, 123, 3}}}) {
+    SCOPED_TRACE(c.dpi);
+    Control control(WC_LISTVIEWW, LVS_REPORT, 300, 200);
+    ListView list(control.Handle());
+    ASSERT_TRUE(list.AddColumn(0, "first", 77));
+    EXPECT_TRUE(list.AddColumns(kColumns, c.dpi));
+    ASSERT_EQ(list.ColumnCount(), 4);
+    EXPECT_EQ(list.ColumnWidth(0), 77);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list.ColumnWidth(i + 1), c.widths[i]) << i;
+    wchar_t heading[16] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = heading;
+    column.cchTextMax = 16;
+    SendMessageW(list.Handle(), LVM_GETCOLUMNW, 3, reinterpret_cast<LPARAM>(&column));
+    EXPECT_EQ(Narrow(heading), Cp936("提示间隔"));
+  }
+}
+
+// A change of DPI keeps every column's share, whatever width it has now; a DPI that is
+// not known leaves the widths alone.
+TEST(ListView, RescaleColumnsKeepsEachColumnsShare) {
+  Control control(WC_LISTVIEWW, LVS_REPORT, 300, 200);
+  ListView list(control.Handle());
+  constexpr ListColumn kColumns[] = {{"a", 100}, {"b", 33}};
+  ASSERT_TRUE(list.AddColumns(kColumns, 96));
+  list.SetColumnWidth(1, 51);
+  list.RescaleColumns(96, 144);
+  EXPECT_EQ(list.ColumnWidth(0), 150);
+  EXPECT_EQ(list.ColumnWidth(1), 77);
+  list.RescaleColumns(144, 96);
+  EXPECT_EQ(list.ColumnWidth(0), 100);
+  EXPECT_EQ(list.ColumnWidth(1), 51);
+  list.RescaleColumns(0, 192);
+  EXPECT_EQ(list.ColumnWidth(0), 100);
+}
+
 TEST(ProgressBar, RangeAndPositionReadBack) {
   Control control(PROGRESS_CLASSW, 0, 200, 20);
   ProgressBar bar(control.Handle());

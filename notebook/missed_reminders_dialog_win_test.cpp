@@ -11,6 +11,7 @@
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/list_columns.h"
 
 namespace folvane {
 namespace {
@@ -77,6 +78,24 @@ TEST(MissedReminders, ListsEveryRowAndShowsTheSelectedContent) {
   MissedReminders window(missed);
   EXPECT_EQ(window.Run(nullptr), IDOK);
   EXPECT_TRUE(checked);
+}
+
+// The display-scaling end-to-end test runs this at 150 and 200 %: every heading and
+// every cell shows whole, the longest of how long ago too.
+TEST(MissedReminders, EveryHeadingAndCellShowsWholeAtTheScreensScaling) {
+  std::vector<MissedReminder> missed = {
+      {Cp936("给王老师打电话约下周的家长会"), "", LocalTime{2024, 12, 31, 23, 59, 0}, 59},
+      {"standup", "", LocalTime{2024, 3, 1, 23, 59, 0}, 23 * 60 + 59},
+      {Cp936("续费"), "", LocalTime{2024, 3, 1, 8, 0, 0}, 29 * 1440 + 23 * 60},
+  };
+  DialogScript script;
+  script.Then([&](HWND window) {
+    std::vector<CutText> cut = CutColumnTexts(GetDlgItem(window, IDL_MISSED));
+    EXPECT_TRUE(cut.empty()) << "at " << ScreenDpi() << " DPI:\n" << Describe(cut);
+    Click(window, IDOK);
+  });
+  MissedReminders window(missed);
+  EXPECT_EQ(window.Run(nullptr), IDOK);
 }
 
 }  // namespace

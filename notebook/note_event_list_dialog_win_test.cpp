@@ -11,6 +11,7 @@
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/list_columns.h"
 #include "tests/support/scripted_user_interface.h"
 
 namespace folvane {
@@ -68,7 +69,7 @@ TEST_F(NoteEventListTest, ShowsEveryEventInItsColumns) {
     const int widths[] = {150, 140, 130, 130, 40, 60};
     const char* headings[] = {"名称", "内容", "开始时间", "结束时间", "重复方式", "提示间隔"};
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0), widths[i]);
+      EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0), ScaledForDpi(widths[i], ScreenDpi()));
       wchar_t text[32] = {};
       LVCOLUMNW column{};
       column.mask = LVCF_TEXT;
@@ -79,6 +80,40 @@ TEST_F(NoteEventListTest, ShowsEveryEventInItsColumns) {
     }
     EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{kMeeting, kB}));
+    Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(Run(), IDCANCEL);
+}
+
+// The display-scaling end-to-end test runs this at 150 and 200 %. The repeat and interval
+// headings are wider than their columns at every scaling, as the list's widths have
+// them; every other heading and every cell shows whole.
+TEST_F(NoteEventListTest, EveryCellShowsWholeAtTheScreensScaling) {
+  Add(Cp936("季度总结与下一年的计划"), Cp936("带上笔记本和报表"), {2024, 12, 31, 23, 59},
+      {2025, 12, 31, 23, 59}, 3600000, kStartDay);
+  script_.Then([&](HWND dialog) {
+    std::vector<CutText> cut = CutColumnTexts(GetDlgItem(dialog, IDL_EVENTS));
+    std::erase_if(cut, [](const CutText& text) { return text.row < 0 && text.column >= 4; });
+    EXPECT_TRUE(cut.empty()) << "at " << ScreenDpi() << " DPI:\n" << Describe(cut);
+    Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(Run(), IDCANCEL);
+}
+
+// Moved to a monitor of twice the DPI, the list's columns keep their share of the list,
+// also a column that the user has dragged wider.
+TEST_F(NoteEventListTest, TheColumnsFollowANewDpi) {
+  script_.Then([&](HWND dialog) {
+    ListView list(GetDlgItem(dialog, IDL_EVENTS));
+    list.SetColumnWidth(1, 201);
+    std::vector<int> before;
+    for (int column = 0; column < 6; ++column) before.push_back(list.ColumnWidth(column));
+    const int dpi = Dialog::FromHandle(dialog)->Dpi();
+    EXPECT_EQ(dpi, ScreenDpi());
+    RECT suggested = ScreenRect(dialog);
+    SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(Dialog::FromHandle(dialog)->Dpi(), 2 * dpi);
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(list.ColumnWidth(column), 2 * before[column]) << column;
     Click(dialog, IDCANCEL);
   });
   EXPECT_EQ(Run(), IDCANCEL);

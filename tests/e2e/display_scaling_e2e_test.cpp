@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,39 @@ TEST(DisplayScaling, EveryLabelAndButtonOfTheMainWindowShowsItsWholeText) {
                          L"--gtest_filter=MainWindow.ShowsEveryLabelAndButtonTextWhole", folder.Path());
     ASSERT_TRUE(check.WaitForExit());
     EXPECT_EQ(check.ExitCode(), 0u);
+  }
+}
+
+// The same for the lists of the other windows: every text of their columns shows whole
+// at 150 and 200 % as it does at 100 %. The report names each check, so that a filter
+// which matched none of them cannot pass.
+TEST(DisplayScaling, EveryColumnOfTheDialogsListsShowsItsTextsWhole) {
+  const std::vector<std::string> checks = {
+      "NoteEventListTest.EveryCellShowsWholeAtTheScreensScaling",
+      "MissedReminders.EveryHeadingAndCellShowsWholeAtTheScreensScaling",
+      "AddresListTest.EveryNameShowsWholeAtTheScreensScaling",
+      "Address.EveryFieldShowsWholeAtTheScreensScaling",
+  };
+  std::wstring filter;
+  for (const std::string& check : checks)
+    filter += (filter.empty() ? L"" : L":") + std::wstring(check.begin(), check.end());
+  for (DWORD dpi : {144u, 192u}) {
+    SCOPED_TRACE(testing::Message() << "LogPixels " << dpi);
+    DisplayScaling scaling(dpi);
+    ScratchProgramFolder folder(L"scaling-columns");
+    const std::filesystem::path report = folder.Path() / L"columns.xml";
+    RunningProgram check(BuildFolder() / L"folvane_win_tests.exe",
+                         L"--gtest_filter=" + filter + L" --gtest_output=xml:" + report.wstring(), folder.Path());
+    ASSERT_TRUE(check.WaitForExit());
+    EXPECT_EQ(check.ExitCode(), 0u);
+    std::ifstream file(report);
+    const std::string xml{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    for (const std::string& name : checks) {
+      const std::string suite = name.substr(0, name.find('.'));
+      const std::string test = name.substr(name.find('.') + 1);
+      EXPECT_NE(xml.find("name=\"" + test + "\""), std::string::npos) << name << " did not run";
+      EXPECT_NE(xml.find("classname=\"" + suite + "\""), std::string::npos) << name << " did not run";
+    }
   }
 }
 
