@@ -89,8 +89,8 @@ TEST_F(NoteEventListTest, ShowsEveryEventInItsColumns) {
 // headings are wider than their columns at every scaling, as the list's widths have
 // them; every other heading and every cell shows whole.
 TEST_F(NoteEventListTest, EveryCellShowsWholeAtTheScreensScaling) {
-  Add(Cp936("季度总结与下一年的计划"), Cp936("带上笔记本和报表"), {2024, 12, 31, 23, 59},
-      {2025, 12, 31, 23, 59}, 3600000, kStartDay);
+  Add(Cp936("季度总结与下一年的计划"), Cp936("带上笔记本和报表"), {2024, 12, 31, 23, 59}, {2025, 12, 31, 23, 59},
+      3600000, kStartDay);
   script_.Then([&](HWND dialog) {
     std::vector<CutText> cut = CutColumnTexts(GetDlgItem(dialog, IDL_EVENTS));
     std::erase_if(cut, [](const CutText& text) { return text.row < 0 && text.column >= 4; });
