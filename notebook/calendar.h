@@ -18,7 +18,8 @@ int DaysInMonth(int year, int month);
 std::int64_t DayNumber(int year, int month, int day);
 // The date of a day number; hour, minute and second are 0.
 LocalTime DateOfDayNumber(std::int64_t days);
-// 0 for Sunday up to 6 for Saturday.
+// 0 for Sunday up to 6 for Saturday; for a date outside the calendar, the weekday its
+// day number counts to.
 int DayOfWeek(const LocalTime& date);
 
 inline constexpr std::int64_t kMinutesPerDay = 24 * 60;
