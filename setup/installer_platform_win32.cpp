@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "resources/resource_ids.h"
+#include "resources/product_identity.h"
 #include "resources/setup_resource_ids.h"
 #include "setup/setup_command_line.h"
 #include "system/win32/com.h"
@@ -21,9 +21,6 @@
 
 namespace folvane {
 namespace {
-
-// The title by which the program's second start finds the first one.
-constexpr wchar_t kProgramWindowTitle[] = L"Vantrelle";
 
 // Long enough for a person to answer the program's own questions about its opened
 // files before it quits.
@@ -137,8 +134,8 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
   wchar_t temporary[MAX_PATH + 1] = {};
   DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
   if (length == 0 || length > MAX_PATH) return;
-  std::wstring copy =
-      std::wstring(temporary) + L"Vantrelle-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  std::wstring copy = std::wstring(temporary) + Widen(product::kDisplayName) + L"-uninstall-" +
+                      std::to_wstring(GetCurrentProcessId()) + L".exe";
   if (!CopyFileW(ProgramFilePath().c_str(), copy.c_str(), FALSE)) return;
   HANDLE self = OpenProcess(SYNCHRONIZE, TRUE, GetCurrentProcessId());
   if (!self) {
@@ -280,15 +277,15 @@ std::string WindowsInstallerPlatform::RegisteredLocation() {
 // the opened files and its own goodbye: an upgrade loses nothing that quitting by hand
 // would keep.
 ProgramEnd WindowsInstallerPlatform::EndRunningProgram() {
-  HWND window = FindWindowW(nullptr, kProgramWindowTitle);
+  HWND window = FindWindowW(nullptr, product::kMainWindowTitle);
   if (!window) return ProgramEnd::NotFound;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (!process) return ProgramEnd::NotFound;
   AllowSetForegroundWindow(processId);
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_EXIT_COMPLETELY, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(window, IDB_EXIT_COMPLETELY)));
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(product::kQuitButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, product::kQuitButtonId)));
   bool ended = WaitPumpingMessages(process, kProgramEndTimeoutMs);
   CloseHandle(process);
   return ended ? ProgramEnd::Ended : ProgramEnd::StillRunning;
