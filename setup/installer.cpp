@@ -10,7 +10,6 @@ namespace folvane {
 namespace {
 
 constexpr const char* kProgramFileName = "\\" FOLVANE_PROGRAM_FILE;
-constexpr const char* kShortcutFileName = "\\" FOLVANE_DISPLAY_NAME ".lnk";
 
 }  // namespace
 
@@ -32,7 +31,7 @@ ProgramWrite WriteProgramFile(FileAccess& files, InstallerPlatform& platform, co
 
 Shortcut ShortcutFor(const std::string& targetFolder, const std::string& desktopFolder) {
   Shortcut shortcut;
-  shortcut.linkPath = desktopFolder + kShortcutFileName;
+  shortcut.linkPath = desktopFolder + "\\" + product::kShortcutFile;
   shortcut.target = targetFolder + kProgramFileName;
   shortcut.description = product::kDisplayName;
   shortcut.workingDirectory = targetFolder;
