@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/product_identity.h"
+
 // The fixed texts of the main window, UTF-8 here and code page 936 once passed through
 // Cp936().
 namespace folvane::app_texts {
@@ -10,8 +12,8 @@ inline constexpr const char* kNoPreview = "无预览";
 inline constexpr const char* kNoPreviewFace = "宋体";
 
 // The notification-area icon.
-inline constexpr const char* kTrayTip = "Vantrelle";
-inline constexpr const char* kBalloonTitle = "Vantrelle";
+inline constexpr const char* kTrayTip = product::kDisplayName;
+inline constexpr const char* kBalloonTitle = product::kDisplayName;
 inline constexpr const char* kBalloonText = "右键单击图标可进行操作.\r\n当前无消息";
 
 // Closing the window and quitting.

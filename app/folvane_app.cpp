@@ -10,6 +10,7 @@
 #include "framework/application.h"
 #include "framework/message_box.h"
 #include "password/pass_word_dialog.h"
+#include "resources/product_identity.h"
 #include "system/archive_layout.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
@@ -49,7 +50,7 @@ bool CFolvaneApp::InitInstance() {
 // A running program is found by its main window's title, hidden windows included; it is
 // brought forward with whatever dialog it shows, and this process ends silently.
 bool CFolvaneApp::BringRunningInstanceForward() {
-  HWND running = FindWindowW(nullptr, kMainWindowTitle);
+  HWND running = FindWindowW(nullptr, product::kMainWindowTitle);
   if (!running) return false;
   HWND popup = GetLastActivePopup(running);
   if (IsIconic(running)) ShowWindow(running, SW_RESTORE);

@@ -14,6 +14,7 @@
 #include "imaging/decode_picture.h"
 #include "notebook/note_event_list_dialog.h"
 #include "password/change_password_dialog.h"
+#include "resources/product_identity.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
@@ -128,7 +129,7 @@ bool CFolvaneDlg::OnInit() {
   ReportSessionEndLosses(files_, ui_);
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
-  SetWindowTextW(Handle(), kMainWindowTitle);
+  SetWindowTextW(Handle(), product::kMainWindowTitle);
   // Declining the agreement ends the window before the user can use it; the rest of
   // the set-up still runs, and the window goes as soon as it returns.
   Information agreement;

@@ -21,9 +21,6 @@ class AddresList;
 class Information;
 class NoteEventList;
 
-// The title by which a second start finds the running program.
-inline constexpr wchar_t kMainWindowTitle[] = L"Vantrelle";
-
 // The program's one main window: search box and entries list on the left, the file
 // list of the current entry in the middle, the preview frame and the command buttons
 // on the right. It runs modally for the whole life of the program. The archive's state

@@ -11,8 +11,9 @@ namespace folvane {
 // The program file's full path.
 std::wstring ProgramFilePath();
 
-// The program file's base name without extension ("Folvane" for Folvane.exe): the
-// title of every message box of the program.
+// The running program file's base name without extension: the title of every message
+// box of the program (FOLVANE_PROGRAM_NAME of resources/product_identity.h for the
+// installed program, "Setup" for the installer).
 std::wstring ApplicationName();
 
 // The window that owns the program's message boxes; null until the main window exists.

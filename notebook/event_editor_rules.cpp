@@ -7,7 +7,8 @@
 namespace folvane {
 namespace {
 
-constexpr std::array<int, 12> kMonthLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Stands in for a year not chosen yet: a leap year, so that February offers its 29th.
+constexpr int kAnyLeapYear = 2000;
 constexpr std::size_t kEndFields = 5;
 
 EventTime TimeAt(const EventInput& input, std::size_t first) {
@@ -29,12 +30,9 @@ std::uint32_t IntervalOfChoice(int choice) {
   return kIntervalChoices[static_cast<std::size_t>(choice)];
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 int DaysInMonth(std::optional<int> year, std::optional<int> month) {
-  if (!month || *month < 1 || *month > 12) return 0;
-  if (*month == 2 && (!year || IsLeapYear(*year))) return 29;
-  return kMonthLengths[static_cast<std::size_t>(*month - 1)];
+  if (!month) return 0;
+  return DaysInMonth(year.value_or(kAnyLeapYear), *month);
 }
 
 InputProblem CheckEventInput(const EventInput& input) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "notebook/calendar.h"
 #include "notebook/note_event.h"
 
 // The rules of the event editor that do not depend on its window: the interval choices,
@@ -29,10 +30,10 @@ std::uint32_t IntervalOfChoice(int choice);  // choice -1: none selected
 // The year lists run from ten years before the current one to this year.
 inline constexpr int kLastListedYear = 2099;
 
-bool IsLeapYear(int year);
-// The days of the month for the day list. Without a selected month the list stays
-// empty: the check of "确定" then asks for the month first. Without a selected year
-// February has 29 days, so that every day the user may mean can be picked.
+// The days of the month for the day list: the calendar's month length of the chosen
+// year. Without a selected month the list stays empty: the check of "确定" then asks
+// for the month first. Without a selected year February has 29 days, so that every day
+// the user may mean can be picked.
 int DaysInMonth(std::optional<int> year, std::optional<int> month);
 
 // What the user chose, a list without a selection as nothing.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "notebook/calendar.h"
 #include "notebook/event_list.h"
 #include "system/clock.h"
 
@@ -22,9 +23,6 @@ struct MissedReminder {
   LocalTime due;        // the last minute at which the event was due
   std::int64_t minutesAgo = 0;
 };
-
-// Whole minutes from `from` to `to`, seconds ignored; negative when `to` is earlier.
-std::int64_t MinutesBetween(const LocalTime& from, const LocalTime& to);
 
 // The last minute of the event's period at which it is due: the end for the whole period,
 // the end of the start day's window, the last weekday minute up to the end. None when

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "notebook/notebook.h"
@@ -215,6 +217,63 @@ TEST(MissedReminders, AreThoseWhoseLastDueMinuteFallsInsideTheGap) {
         << missed[0].due.year << "-" << missed[0].due.month << "-" << missed[0].due.day << " " << missed[0].due.hour
         << ":" << missed[0].due.minute;
     EXPECT_EQ(missed[0].minutesAgo, c.minutesAgo);
+  }
+}
+
+// The rule that ties the reminders together: what the missed window names as an event's
+// last due minute is the last minute at which the scan would have found it due. Every
+// minute of each period is walked, from a minute before it to a minute after it.
+TEST(MissedReminders, TheLastDueMinuteIsTheLastMinuteAtWhichTheEventIsDue) {
+  struct Period {
+    const char* what;
+    EventTime start;
+    EventTime end;
+  };
+  // 2024-03-04 is a Monday, 2024-03-31 and 2024-06-02 Sundays, 2100-02-28 a Sunday of a
+  // February without a leap day, 2028-01-02 a Sunday.
+  const std::vector<Period> periods = {
+      {"within one morning", {2024, 3, 5, 8, 0}, {2024, 3, 5, 9, 0}},
+      {"one minute", {2024, 3, 5, 23, 59}, {2024, 3, 5, 23, 59}},
+      {"the end before the start", {2024, 3, 5, 9, 0}, {2024, 3, 5, 8, 0}},
+      {"ending inside the start day's window", {2024, 3, 5, 10, 0}, {2024, 3, 6, 8, 0}},
+      {"a start at half past", {2024, 3, 5, 10, 30}, {2024, 3, 8, 8, 0}},
+      {"a start at 10:01", {2024, 3, 5, 10, 1}, {2024, 3, 7, 8, 0}},
+      {"a start at midnight", {2024, 3, 4, 0, 0}, {2024, 3, 6, 0, 0}},
+      {"across a month end", {2024, 4, 29, 10, 0}, {2024, 5, 2, 9, 0}},
+      {"from a month's last day, ending on a Tuesday", {2024, 3, 31, 10, 0}, {2024, 4, 2, 12, 0}},
+      {"from a month's last minute", {2024, 4, 30, 23, 59}, {2024, 5, 2, 0, 0}},
+      {"into a leap day", {2024, 2, 28, 12, 0}, {2024, 3, 1, 8, 0}},
+      {"from a leap day to a Sunday", {2024, 2, 29, 12, 0}, {2024, 3, 3, 18, 0}},
+      {"over a February without a leap day", {2023, 2, 28, 12, 0}, {2023, 3, 2, 8, 0}},
+      {"a century without a leap day, from a Sunday", {2100, 2, 28, 12, 0}, {2100, 3, 2, 8, 0}},
+      {"a week ending on Sunday", {2024, 3, 4, 8, 0}, {2024, 3, 10, 18, 0}},
+      {"a week ending on Saturday", {2024, 3, 4, 8, 0}, {2024, 3, 9, 0, 0}},
+      {"one weekend alone", {2024, 3, 9, 8, 0}, {2024, 3, 10, 18, 0}},
+      {"from Friday's last minute to Sunday", {2024, 3, 8, 23, 59}, {2024, 3, 10, 18, 0}},
+      {"a Sunday end whose Friday is in the month before", {2024, 5, 27, 8, 0}, {2024, 6, 2, 18, 0}},
+      {"across a year end to a Sunday", {2027, 12, 30, 9, 0}, {2028, 1, 2, 9, 0}},
+  };
+  for (std::int32_t mode : std::vector<std::int32_t>{kStartDay, kWholePeriod, kWeekdays, 3}) {
+    for (const Period& period : periods) {
+      SCOPED_TRACE(std::string(period.what) + ", mode " + std::to_string(mode));
+      std::unique_ptr<NoteEvent> event = MakeEvent("E", period.start, period.end, mode);
+      LocalTime start{period.start.year, period.start.month, period.start.day, period.start.hour, period.start.minute};
+      LocalTime end{period.end.year, period.end.month, period.end.day, period.end.hour, period.end.minute};
+      if (MinuteKey(end) < MinuteKey(start)) std::swap(start, end);
+      std::optional<LocalTime> lastDue;
+      for (LocalTime now = AddMinutes(start, -1); MinuteKey(now) <= MinuteKey(AddMinutes(end, 1));
+           now = AddMinutes(now, 1)) {
+        if (IsDue(*event, now)) lastDue = now;
+      }
+      std::optional<LocalTime> computed = LastDueMinute(*event);
+      ASSERT_EQ(computed.has_value(), lastDue.has_value());
+      if (lastDue) {
+        EXPECT_TRUE(SameMinute(*computed, *lastDue)) << computed->year << "-" << computed->month << "-" << computed->day
+                                                     << " " << computed->hour << ":" << computed->minute;
+      }
+      event->remind = false;
+      EXPECT_FALSE(LastDueMinute(*event)) << "remind off";
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "notebook/calendar.h"
 #include "system/clock.h"
 
 // One timed event of the notebook and the rules that say when it reminds its owner.
@@ -21,7 +22,7 @@ struct EventTime {
 // When an event is due inside its period. Files may hold other values: such an event is
 // never due, and keeps its value until the user confirms it in the editor.
 enum RepeatMode : std::int32_t {
-  kStartDay = 0,     // within the first 10000 of the minute key's units after the start
+  kStartDay = 0,     // within the start day's window of minute keys (see kStartDayWindow)
   kWholePeriod = 1,  // the whole period, both ends included
   kWeekdays = 2,     // the whole period, Monday to Friday
 };
@@ -42,13 +43,8 @@ struct NoteEvent {
   std::uint32_t id = 0;
 };
 
-// year * 100000000 + month * 1000000 + day * 10000 + hour * 100 + minute: its order is
-// the chronological order to the minute.
+// The calendar's minute key of the event's time (MinuteKey of a LocalTime in calendar.h).
 std::uint64_t MinuteKey(const EventTime& time);
-std::uint64_t MinuteKey(const LocalTime& time);
-
-// 0 for Sunday up to 6 for Saturday, for a date of the Gregorian calendar.
-int DayOfWeek(const LocalTime& date);
 
 // Sets the seven stored fields, turns remind on and sets the id to the local time as the
 // decimal number YYYYMMDDhhmmss plus position (the record's place in the file, 0 for an

@@ -1,11 +1,12 @@
 #include "setup/install_target.h"
 
+#include "resources/product_identity.h"
 #include "system/codepage.h"
 
 namespace folvane {
 namespace {
 
-constexpr std::string_view kProgramFolderName = "Folvane";
+constexpr std::string_view kProgramFolderName = product::kProgramName;
 
 bool EndsWithBackslash(std::string_view path) {
   bool last = false;

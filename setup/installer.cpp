@@ -1,5 +1,6 @@
 #include "setup/installer.h"
 
+#include "resources/product_identity.h"
 #include "setup/install_target.h"
 #include "setup/setup_texts.h"
 #include "system/codepage.h"
@@ -8,9 +9,7 @@
 namespace folvane {
 namespace {
 
-constexpr const char* kProgramFileName = "\\Folvane.exe";
-constexpr const char* kShortcutFileName = "\\Vantrelle.lnk";
-constexpr const char* kShortcutDescription = "Vantrelle";
+constexpr const char* kProgramFileName = "\\" FOLVANE_PROGRAM_FILE;
 
 }  // namespace
 
@@ -32,9 +31,9 @@ ProgramWrite WriteProgramFile(FileAccess& files, InstallerPlatform& platform, co
 
 Shortcut ShortcutFor(const std::string& targetFolder, const std::string& desktopFolder) {
   Shortcut shortcut;
-  shortcut.linkPath = desktopFolder + kShortcutFileName;
+  shortcut.linkPath = desktopFolder + "\\" + product::kShortcutFile;
   shortcut.target = targetFolder + kProgramFileName;
-  shortcut.description = kShortcutDescription;
+  shortcut.description = product::kDisplayName;
   shortcut.workingDirectory = targetFolder;
   shortcut.iconPath = shortcut.target;
   shortcut.iconIndex = 0;

@@ -13,16 +13,14 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "resources/resource_ids.h"
+#include "resources/product_identity.h"
 #include "resources/setup_resource_ids.h"
 #include "setup/setup_command_line.h"
+#include "system/win32/com.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
 namespace {
-
-// The title by which the program's second start finds the first one.
-constexpr wchar_t kProgramWindowTitle[] = L"Vantrelle";
 
 // Long enough for a person to answer the program's own questions about its opened
 // files before it quits.
@@ -136,8 +134,8 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
   wchar_t temporary[MAX_PATH + 1] = {};
   DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
   if (length == 0 || length > MAX_PATH) return;
-  std::wstring copy =
-      std::wstring(temporary) + L"Vantrelle-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  std::wstring copy = std::wstring(temporary) + Widen(product::kDisplayName) + L"-uninstall-" +
+                      std::to_wstring(GetCurrentProcessId()) + L".exe";
   if (!CopyFileW(ProgramFilePath().c_str(), copy.c_str(), FALSE)) return;
   HANDLE self = OpenProcess(SYNCHRONIZE, TRUE, GetCurrentProcessId());
   if (!self) {
@@ -162,25 +160,16 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
 // Every field of the link is set before it is saved: a link with a field missing would
 // start the program from the wrong folder or without its icon.
 bool SaveShortcut(const Shortcut& shortcut) {
-  IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link)))) {
-    return false;
-  }
+  ComPtr<IShellLinkW> link;
+  if (FAILED(link.CreateInstance(CLSID_ShellLink, IID_IShellLinkW))) return false;
   bool saved = SUCCEEDED(link->SetPath(Widen(shortcut.target).c_str())) &&
                SUCCEEDED(link->SetArguments(Widen(shortcut.arguments).c_str())) &&
                SUCCEEDED(link->SetDescription(Widen(shortcut.description).c_str())) &&
                SUCCEEDED(link->SetWorkingDirectory(Widen(shortcut.workingDirectory).c_str())) &&
                SUCCEEDED(link->SetIconLocation(Widen(shortcut.iconPath).c_str(), shortcut.iconIndex));
-  IPersistFile* file = nullptr;
-  if (saved && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    saved = SUCCEEDED(file->Save(Widen(shortcut.linkPath).c_str(), TRUE));
-    file->Release();
-  } else {
-    saved = false;
-  }
-  link->Release();
-  return saved;
+  ComPtr<IPersistFile> file;
+  return saved && SUCCEEDED(link.QueryInterface(IID_IPersistFile, file)) &&
+         SUCCEEDED(file->Save(Widen(shortcut.linkPath).c_str(), TRUE));
 }
 
 }  // namespace
@@ -228,10 +217,8 @@ ProgramFileState WindowsInstallerPlatform::StateOf(const std::string& path) {
 
 // COM lives for the thread only while the shortcut is made.
 bool WindowsInstallerPlatform::CreateShortcut(const Shortcut& shortcut) {
-  HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  bool saved = SaveShortcut(shortcut);
-  if (SUCCEEDED(initialized)) CoUninitialize();
-  return saved;
+  ComApartment com(ComThreading::SingleThreaded);
+  return SaveShortcut(shortcut);
 }
 
 std::string WindowsInstallerPlatform::InstallerImage() { return ReadWholeFile(ProgramFilePath()); }
@@ -290,15 +277,15 @@ std::string WindowsInstallerPlatform::RegisteredLocation() {
 // the opened files and its own goodbye: an upgrade loses nothing that quitting by hand
 // would keep.
 ProgramEnd WindowsInstallerPlatform::EndRunningProgram() {
-  HWND window = FindWindowW(nullptr, kProgramWindowTitle);
+  HWND window = FindWindowW(nullptr, product::kMainWindowTitle);
   if (!window) return ProgramEnd::NotFound;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (!process) return ProgramEnd::NotFound;
   AllowSetForegroundWindow(processId);
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDB_EXIT_COMPLETELY, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(window, IDB_EXIT_COMPLETELY)));
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(product::kQuitButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, product::kQuitButtonId)));
   bool ended = WaitPumpingMessages(process, kProgramEndTimeoutMs);
   CloseHandle(process);
   return ended ? ProgramEnd::Ended : ProgramEnd::StillRunning;

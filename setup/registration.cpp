@@ -3,8 +3,6 @@
 namespace folvane {
 namespace {
 
-constexpr char kDisplayName[] = "Vantrelle";
-
 RegistryValue Text(const char* name, std::string text) { return {name, RegistryType::Text, std::move(text), 0}; }
 
 RegistryValue Number(const char* name, std::uint32_t number) { return {name, RegistryType::Number, {}, number}; }
@@ -17,10 +15,10 @@ std::vector<RegistryValue> RegistrationValues(const std::string& programFolder, 
   std::string uninstaller = "\"" + programFolder + "\\" + kUninstallerFileName + "\"";
   std::uint64_t kibibytes = (installedBytes + 1023) / 1024;
   return {
-      Text("DisplayName", kDisplayName),
-      Text("DisplayIcon", programFolder + "\\Folvane.exe"),
+      Text("DisplayName", product::kDisplayName),
+      Text("DisplayIcon", programFolder + "\\" + product::kProgramFile),
       Text("DisplayVersion", kProgramVersion),
-      Text("Publisher", kDisplayName),
+      Text("Publisher", product::kDisplayName),
       Text("InstallLocation", programFolder),
       Text("UninstallString", uninstaller),
       Text("QuietUninstallString", uninstaller + " /S"),

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "resources/product_identity.h"
+
 // The entry that lists the installed program among the user's programs, so that it can
 // be removed from the system's settings. It lives under the current user's key only: the
 // installer runs with the user's own rights and never asks for more.
 namespace folvane {
 
 // Below HKEY_CURRENT_USER.
-inline constexpr char kRegistrationKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrelle";
+inline constexpr char kRegistrationKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" FOLVANE_DISPLAY_NAME;
 
 // The version the installer registers; the program file carries the same in its version
 // resource (resources/folvane.rc).

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "resources/product_identity.h"
 #include "setup/registration.h"
 #include "setup/setup_texts.h"
 #include "system/archive_layout.h"
@@ -70,9 +71,9 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool HoldsThisProgram(const std::string& folder, InstallerPlatform& platform) {
-  ProgramNames names = platform.ProgramNamesOf(folder + "\\" + kProgramOriginalFilename);
-  return names.productName == kProgramProductName &&
-         EqualsFoldingAsciiCase(names.originalFilename, kProgramOriginalFilename);
+  ProgramNames names = platform.ProgramNamesOf(folder + "\\" + product::kProgramFile);
+  return names.productName == product::kDisplayName &&
+         EqualsFoldingAsciiCase(names.originalFilename, product::kProgramFile);
 }
 
 std::string FolderToUninstall(const std::string& ownPath, InstallerPlatform& platform) {
@@ -87,7 +88,7 @@ std::string FolderToUninstall(const std::string& ownPath, InstallerPlatform& pla
 UninstallOutcome Uninstall(const UninstallRequest& request, FileAccess& files, InstallerPlatform& platform,
                            UserInterface& ui) {
   const std::string& folder = request.programFolder;
-  const std::string program = folder + "\\Folvane.exe";
+  const std::string program = folder + "\\" + product::kProgramFile;
   const std::string data = folder + "\\" + kDataFolder;
   const std::string copies = folder + "\\" + kCopiesFolder;
   const bool removeData = request.removeData && !request.silent;

@@ -34,12 +34,9 @@ enum class UninstallOutcome {
   DataNotRemoved,
 };
 
-// The names that the program's version resource carries (resources/folvane.rc).
-inline constexpr char kProgramProductName[] = "Vantrelle";
-inline constexpr char kProgramOriginalFilename[] = "Folvane.exe";
-
-// True when the folder holds this program's Folvane.exe, of any version: its version
-// resource names the product and the program file. The registration can be changed by
+// True when the folder holds this program's file, of any version: its version resource
+// names the product and the program file (ProductName and OriginalFilename, from
+// resources/product_identity.h). The registration can be changed by
 // any program of the user, and a folder that it names may hold another program's Data
 // or the user's own files: the uninstaller acts only on a folder that this test
 // vouches for.

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/product_identity.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -315,7 +317,7 @@ Canvas splashImage() {
 
   const TextStyle title{50, 0.115, 0.17};
   const TextStyle tagline{15, 0.13, 0.24};
-  const std::string_view word = "Vantrelle";
+  const std::string_view word = FOLVANE_DISPLAY_NAME;
   const double left = 246;
   const double right = left + textWidth(word, title);
   drawText(c, word, left, 150, title, Paint::solid(kInk));
