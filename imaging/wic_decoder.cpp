@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include <climits>
+#include <memory>
 
 #include "imaging/picture_sampling.h"
 
@@ -29,8 +30,7 @@ class ComReference {
   Interface* pointer_ = nullptr;
 };
 
-// COM for the calling thread for as long as a decode runs. A thread that already runs
-// COM in another apartment keeps it, and its initialisation serves.
+// COM for the calling thread for as long as it lives.
 class ComScope {
  public:
   ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -46,15 +46,31 @@ class ComScope {
 
 }  // namespace
 
-std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<const std::uint8_t> bytes, int frameWidth,
-                                     int frameHeight) {
-  if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
-  ComScope com;
+// The factory goes before COM ends on the thread.
+struct WicSession::Com {
+  ComScope scope;
   ComReference<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              factory.outVoid()))) {
-    return std::nullopt;
+};
+
+WicSession::WicSession() = default;
+
+WicSession::~WicSession() = default;
+
+IWICImagingFactory* WicSession::Factory() {
+  if (!com_) {
+    com_ = std::make_unique<Com>();
+    // A failure leaves the pointer null, and every decode of the session gives nothing.
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                     com_->factory.outVoid());
   }
+  return com_->factory.get();
+}
+
+std::optional<Picture> DecodeWithWic(WicSession& session, const GUID& containerFormat,
+                                     std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight) {
+  if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
+  IWICImagingFactory* factory = session.Factory();
+  if (!factory) return std::nullopt;
   ComReference<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out()))) return std::nullopt;
   // The stream only reads: WIC takes a non-const pointer for streams it may also write.
