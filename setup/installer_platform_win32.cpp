@@ -16,6 +16,7 @@
 #include "resources/resource_ids.h"
 #include "resources/setup_resource_ids.h"
 #include "setup/setup_command_line.h"
+#include "system/win32/com.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -162,25 +163,16 @@ void StartRemovalAfterExit(const std::wstring& uninstaller) {
 // Every field of the link is set before it is saved: a link with a field missing would
 // start the program from the wrong folder or without its icon.
 bool SaveShortcut(const Shortcut& shortcut) {
-  IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link)))) {
-    return false;
-  }
+  ComPtr<IShellLinkW> link;
+  if (FAILED(link.CreateInstance(CLSID_ShellLink, IID_IShellLinkW))) return false;
   bool saved = SUCCEEDED(link->SetPath(Widen(shortcut.target).c_str())) &&
                SUCCEEDED(link->SetArguments(Widen(shortcut.arguments).c_str())) &&
                SUCCEEDED(link->SetDescription(Widen(shortcut.description).c_str())) &&
                SUCCEEDED(link->SetWorkingDirectory(Widen(shortcut.workingDirectory).c_str())) &&
                SUCCEEDED(link->SetIconLocation(Widen(shortcut.iconPath).c_str(), shortcut.iconIndex));
-  IPersistFile* file = nullptr;
-  if (saved && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    saved = SUCCEEDED(file->Save(Widen(shortcut.linkPath).c_str(), TRUE));
-    file->Release();
-  } else {
-    saved = false;
-  }
-  link->Release();
-  return saved;
+  ComPtr<IPersistFile> file;
+  return saved && SUCCEEDED(link.QueryInterface(IID_IPersistFile, file)) &&
+         SUCCEEDED(file->Save(Widen(shortcut.linkPath).c_str(), TRUE));
 }
 
 }  // namespace
@@ -228,10 +220,8 @@ ProgramFileState WindowsInstallerPlatform::StateOf(const std::string& path) {
 
 // COM lives for the thread only while the shortcut is made.
 bool WindowsInstallerPlatform::CreateShortcut(const Shortcut& shortcut) {
-  HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  bool saved = SaveShortcut(shortcut);
-  if (SUCCEEDED(initialized)) CoUninitialize();
-  return saved;
+  ComApartment com(ComThreading::SingleThreaded);
+  return SaveShortcut(shortcut);
 }
 
 std::string WindowsInstallerPlatform::InstallerImage() { return ReadWholeFile(ProgramFilePath()); }

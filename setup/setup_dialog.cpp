@@ -8,6 +8,7 @@
 #include "setup/install_target.h"
 #include "setup/setup_texts.h"
 #include "system/codepage.h"
+#include "system/win32/com.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -71,12 +72,14 @@ void CSetupDlg::PickFolder() {
   std::wstring title = Widen(Cp936(setup_texts::kPickFolderTitle));
   BROWSEINFOW browse{};
   browse.lpszTitle = title.c_str();
-  HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
   wchar_t path[MAX_PATH] = {};
-  bool hasPath = chosen && SHGetPathFromIDListW(chosen, path);
-  if (chosen) CoTaskMemFree(chosen);
-  if (SUCCEEDED(initialized)) CoUninitialize();
+  bool hasPath = false;
+  {
+    ComApartment com(ComThreading::SingleThreaded);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    hasPath = chosen && SHGetPathFromIDListW(chosen, path);
+    if (chosen) CoTaskMemFree(chosen);
+  }
   if (hasPath) SetItemText(IDE_TARGET_FOLDER, ProgramFolderInPicked(Narrow(path)));
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "system/disk_serial.h"
+#include "system/win32/com.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -16,55 +17,20 @@ void Report(std::ostream& out, const char* text, HRESULT result) {
   out << text << std::hex << static_cast<unsigned long>(result) << std::dec << std::endl;
 }
 
-// Releases the interface it holds when the query returns, on every path.
-template <typename Interface>
-class Held {
- public:
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (pointer_) pointer_->Release();
-  }
-  Interface* operator->() const { return pointer_; }
-  Interface* get() const { return pointer_; }
-  Interface** out() { return &pointer_; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-// Uninitialises COM after every interface of the query is released: declared before
-// them, it is destroyed after them.
-class ComApartment {
- public:
-  ComApartment() = default;
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  ~ComApartment() {
-    if (initialized_) CoUninitialize();
-  }
-  void Entered() { initialized_ = true; }
-
- private:
-  bool initialized_ = false;
-};
-
 }  // namespace
 
 DiskSerialAnswer WmiDiskSerial::Query() {
   const DiskSerialAnswer failed{DiskSerialAnswer::Outcome::Failed, {}};
-  ComApartment apartment;
-  HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  if (FAILED(result)) {
-    Report(out_, "Failed to initialize COM library. Error code = 0x", result);
-    if (result == RPC_E_CHANGED_MODE) return {DiskSerialAnswer::Outcome::NotNow, {}};
+  // Declared before every interface of the query, it is left after they are released.
+  ComApartment apartment(ComThreading::MultiThreaded);
+  if (!apartment.Entered()) {
+    Report(out_, "Failed to initialize COM library. Error code = 0x", apartment.Result());
+    if (apartment.InOtherModel()) return {DiskSerialAnswer::Outcome::NotNow, {}};
     return failed;
   }
-  apartment.Entered();
 
-  result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
-                                nullptr, EOAC_NONE, nullptr);
+  HRESULT result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                        RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
   // Security is set once per process: an earlier query that set it and then failed
   // further on must not keep every later query from succeeding.
   if (FAILED(result) && result != RPC_E_TOO_LATE) {
@@ -72,15 +38,14 @@ DiskSerialAnswer WmiDiskSerial::Query() {
     return failed;
   }
 
-  Held<IWbemLocator> locator;
-  result = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                            reinterpret_cast<void**>(locator.out()));
+  ComPtr<IWbemLocator> locator;
+  result = locator.CreateInstance(CLSID_WbemLocator, IID_IWbemLocator);
   if (FAILED(result)) {
     Report(out_, "Failed to create IWbemLocator object. Err code = 0x", result);
     return failed;
   }
 
-  Held<IWbemServices> services;
+  ComPtr<IWbemServices> services;
   BSTR resource = SysAllocString(L"ROOT\\CIMV2");
   result = locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.out());
   SysFreeString(resource);
@@ -97,7 +62,7 @@ DiskSerialAnswer WmiDiskSerial::Query() {
     return failed;
   }
 
-  Held<IEnumWbemClassObject> enumerator;
+  ComPtr<IEnumWbemClassObject> enumerator;
   BSTR language = SysAllocString(L"WQL");
   BSTR query = SysAllocString(L"SELECT * FROM Win32_PhysicalMedia");
   result = services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
@@ -111,7 +76,7 @@ DiskSerialAnswer WmiDiskSerial::Query() {
 
   // Only the first medium counts; on a machine with several disks, whichever the
   // service lists first is the machine's identity.
-  Held<IWbemClassObject> medium;
+  ComPtr<IWbemClassObject> medium;
   ULONG returned = 0;
   enumerator->Next(WBEM_INFINITE, 1, medium.out(), &returned);
   if (returned == 0) return failed;
