@@ -97,12 +97,6 @@ void MoveAndShow(HWND control, int x, int y, int width, int height) {
   ShowWindow(control, SW_SHOW);
 }
 
-// The preview's decoder, on the preview's own thread.
-std::optional<Picture> DecodeForFrame(std::string_view type, std::span<const std::uint8_t> bytes, int frameWidth,
-                                      int frameHeight, const std::atomic<bool>& cancelled) {
-  return DecodePictureForFrame(type, bytes, frameWidth, frameHeight, &cancelled);
-}
-
 // The text after the program's own name on the command line.
 std::wstring CommandLineArguments() {
   const wchar_t* text = GetCommandLineW();
@@ -120,7 +114,10 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodeForFrame) {
+    : Dialog(IDD_MAIN),
+      files_(files),
+      ui_(ui),
+      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
   icon_ = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM));
 }
 
@@ -207,6 +204,7 @@ void CFolvaneDlg::OnDpiChanged(int dpi, const RECT& suggested) {
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageW(Handle(), kRelayoutMessage, 0, 0);
+  AskForPreviewAgain();
 }
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
@@ -242,7 +240,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDL_FILES) return false;
   result = 0;
   switch (header.code) {
-    case LVN_ITEMCHANGED: AskForPreview(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
+    case LVN_ITEMCHANGED: AskForPreview(); return true;
     case LVN_ITEMACTIVATE: archive_.OpenFileOfRow(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return true;
     default: return false;
   }
@@ -386,17 +384,13 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       result = 0;
       return true;
     case kPreviewRowMessage:
-      PreviewWantedRow();
-      result = 0;
-      return true;
-    case kPreviewReadyMessage:
-      archive_.ShowLoadedPreview();
+      PreviewSelectedRow();
       result = 0;
       return true;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item->CtlID == IDF_PREVIEW) {
-        DrawPreview(*item);
+        preview_.Draw(*item, dpi_);
       } else if (item->CtlID == IDL_ENTRIES) {
         COwnerListBox::Draw(*item);
       } else {
@@ -431,7 +425,7 @@ bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       return true;
     case WM_PAINT: result = TRUE; return PaintMinimised();
     case WM_QUERYDRAGICON: result = reinterpret_cast<INT_PTR>(icon_); return true;
-    default: return false;
+    default: return tasks_.OnMessage(Handle(), message);
   }
 }
 
