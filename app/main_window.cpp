@@ -81,12 +81,6 @@ void MoveAndShow(HWND control, int x, int y, int width, int height) {
   ShowWindow(control, SW_SHOW);
 }
 
-// The preview's decoder, on the preview's own thread.
-std::optional<Picture> DecodeForFrame(std::string_view type, std::span<const std::uint8_t> bytes, int frameWidth,
-                                      int frameHeight, const std::atomic<bool>& cancelled) {
-  return DecodePictureForFrame(type, bytes, frameWidth, frameHeight, &cancelled);
-}
-
 // The text after the program's own name on the command line.
 std::wstring CommandLineArguments() {
   const wchar_t* text = GetCommandLineW();
@@ -104,7 +98,10 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_MAIN), files_(files), ui_(ui), archive_(files, ui, *this, DecodeForFrame) {
+    : Dialog(IDD_MAIN),
+      files_(files),
+      ui_(ui),
+      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 
@@ -185,6 +182,7 @@ void CFolvaneDlg::OnDpiChanged(int /*previousDpi*/, const RECT& suggested) {
   SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageW(Handle(), kRelayoutMessage, 0, 0);
+  AskForPreviewAgain();
 }
 
 bool CFolvaneDlg::OnCommand(int code, int id) {
@@ -220,7 +218,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDL_FILES) return false;
   result = 0;
   switch (header.code) {
-    case LVN_ITEMCHANGED: AskForPreview(reinterpret_cast<const NMLISTVIEW&>(header).iItem); return true;
+    case LVN_ITEMCHANGED: AskForPreview(); return true;
     case LVN_ITEMACTIVATE: archive_.OpenFileOfRow(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return true;
     default: return false;
   }
@@ -355,7 +353,7 @@ bool CFolvaneDlg::OnDrawingMessage(UINT message, LPARAM lParam, INT_PTR& result)
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item->CtlID == IDF_PREVIEW) {
-        DrawPreview(*item);
+        preview_.Draw(*item, Dpi());
       } else if (item->CtlID == IDL_ENTRIES) {
         COwnerListBox::Draw(*item);
       } else {
@@ -386,18 +384,14 @@ bool CFolvaneDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, IN
       result = 0;
       return true;
     case kPreviewRowMessage:
-      PreviewWantedRow();
-      result = 0;
-      return true;
-    case kPreviewReadyMessage:
-      archive_.ShowLoadedPreview();
+      PreviewSelectedRow();
       result = 0;
       return true;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       result = 0;
       return true;
-    default: return false;
+    default: return tasks_.OnMessage(Handle(), message);
   }
 }
 

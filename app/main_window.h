@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/preview_frame.h"
 #include "app/tray_icon.h"
 #include "catalogue/archive_commands.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
 #include "framework/tooltip.h"
+#include "framework/ui_tasks.h"
 #include "imaging/picture.h"
 #include "notebook/notebook.h"
 #include "system/file_access.h"
@@ -40,10 +42,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
-  // Posted to itself: the file list has told of its changed rows, and the preview's
-  // picture has been decoded.
+  // Posted to itself: the file list has told of its changed rows.
   static constexpr UINT kPreviewRowMessage = WM_APP + 2;
-  static constexpr UINT kPreviewReadyMessage = WM_APP + 3;
 
   ArchiveCommands& Archive() { return archive_; }
   const TrayIcon& Tray() const { return trayIcon_; }
@@ -84,10 +84,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
 
   // The preview frame (main_window_preview.cpp).
   void SetUpPreviewFrame();
-  void AskForPreview(int row);
-  void PreviewWantedRow();
-  void DrawPreview(const DRAWITEMSTRUCT& item);
-  void DrawNoPreview(HDC frame, int width, int height);
+  void AskForPreview();
+  void PreviewSelectedRow();
+  // Once the layout of a new DPI is done.
+  void AskForPreviewAgain();
 
   // The notification icon and background mode (main_window_tray.cpp).
   void AddTrayIcon();
@@ -123,7 +123,6 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void SetProgressRange(int count) override;
   void SetProgress(int position) override;
   void ShowPreview(std::optional<Picture> frame) override;
-  void PreviewReady() override;
   std::optional<std::string> AskEntryName(const std::string& caption) override;
   FilesToImport ChooseFilesToImport() override;
   std::optional<std::string> ChooseSavePath(const std::string& initialName,
@@ -141,6 +140,9 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   std::wstring filesTip_;
   // While the presenter puts a text into the search box: the change is its own.
   bool showingSearchText_ = false;
+  // What other threads hand to this window's thread: the preview's decoded pictures.
+  // Before the archive, whose loader posts to it.
+  UiTaskQueue tasks_;
   ArchiveCommands archive_;
   // The address book and the notebook while they run, one of each: a second copy of
   // either would work on what the first one holds and overwrite it when it closes.
@@ -151,14 +153,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // Until then a quit leaves Tmp alone: a copy there may hold the user's only edits.
   bool startingUp_ = true;
   Information* agreement_ = nullptr;
-  // The preview's picture, sampled into the frame at the frame's size when it was asked
-  // for, and its sampling again at another size of the frame.
-  std::optional<Picture> previewImage_;
-  std::vector<std::uint32_t> previewFrame_;
-  SIZE previewFrameSize_{};
-  // The file list's row whose picture is wanted, and whether the message that asks for
-  // it is on its way.
-  int wantedPreviewRow_ = -1;
+  PreviewFrame preview_;
+  // Whether the message that asks for the selected row's picture is on its way.
   bool previewRowPosted_ = false;
   TrayIcon trayIcon_;
   bool trayIconAdded_ = false;

@@ -214,6 +214,87 @@ TEST_F(MainWindowPreview, SelectingAnEntryAndRemovingFilesClearThePreview) {
   });
 }
 
+// Clicks the point of the list (client coordinates) as the user does: the list handles
+// the press and then the release, which waits for it already, as the list looks for a
+// drag before it acts.
+void ClickAt(HWND list, POINT point) {
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  MSG message;
+  while (PeekMessageW(&message, list, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+POINT MiddleOfRow(HWND list, int row) {
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+std::vector<int> SelectedRows(HWND list) {
+  std::vector<int> rows;
+  for (int row = -1;
+       (row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void SelectAll(HWND list) {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  state.state = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
+// With every row selected, a click on one leaves it alone selected, and the list's last
+// notifications are for the rows it deselected, the last row among them (a picture, but
+// for a click on it): the frame shows the clicked row, never one of those. A click below
+// the rows deselects them all: "无预览".
+TEST_F(MainWindowPreview, AClickOnOneOfManySelectedRowsShowsThatRow) {
+  const std::filesystem::path last = scratch_.WidePath() + L"\\sources\\zlast.png";
+  std::filesystem::copy_file(Fixture("pattern.png"), last);
+  ScriptedUserInterface quiet;
+  ASSERT_TRUE(EntryPackage::OpenEntry("pictures", SystemFileAccess(), quiet)->AddFile(Narrow(last.wstring())));
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    SetDlgItemTextW(window, IDE_SEARCH, L"pictures");
+    HWND list = GetDlgItem(window, IDL_FILES);
+    HWND frame = GetDlgItem(window, IDF_PREVIEW);
+    struct Case {
+      const char* clicked;
+      bool picture;
+    };
+    const Case cases[] = {{"zlast.png", true}, {"notes.txt", false}, {"photo.png", true}, {"broken.png", false}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.clicked);
+      const int row = RowOf(list, c.clicked);
+      ASSERT_GE(row, 0);
+      ASSERT_EQ(RowOf(list, "zlast.png"), 6);
+      SelectAll(list);
+      PumpFor(200);
+      ClickAt(list, MiddleOfRow(list, row));
+      ASSERT_EQ(SelectedRows(list), std::vector<int>{row});
+      PumpFor(300);
+      if (c.picture) {
+        EXPECT_TRUE(SettlesOn(frame, ShowsPattern));
+      } else {
+        EXPECT_TRUE(SettlesOn(frame, ShowsNoPreview));
+      }
+    }
+
+    SelectRow(list, RowOf(list, "photo.png"));
+    ASSERT_TRUE(SettlesOn(frame, ShowsPattern));
+    SelectAll(list);
+    RECT client;
+    GetClientRect(list, &client);
+    ClickAt(list, POINT{client.right / 4, client.bottom - 4});
+    ASSERT_EQ(SelectedRows(list), std::vector<int>{});
+    PumpFor(300);
+    EXPECT_TRUE(SettlesOn(frame, ShowsNoPreview));
+  });
+}
+
 // A frame of another size, not square: the picture is sampled again for it and still
 // fills it.
 TEST_F(MainWindowPreview, APictureFillsTheFrameAfterItsSizeChanges) {

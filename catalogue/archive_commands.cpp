@@ -1,5 +1,6 @@
 #include "catalogue/archive_commands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "catalogue/catalogue_texts.h"
@@ -15,9 +16,13 @@
 
 namespace folvane {
 
-ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, FrameDecoder decode)
+// The loader's reply runs on the window's thread, and it is the one push of the picture.
+ArchiveCommands::ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PreviewDecoding preview)
     : files_(files), ui_(ui), view_(view), dataListing_(kDataFolder, files), copies_(files, ui) {
-  if (decode) previewLoader_ = std::make_unique<PreviewLoader>(std::move(decode), [this] { view_.PreviewReady(); });
+  if (!preview.makeDecoder || !preview.post) return;
+  previewLoader_ =
+      std::make_unique<PreviewLoader>(std::move(preview.makeDecoder), std::move(preview.post),
+                                      [this](std::optional<Picture> frame) { view_.ShowPreview(std::move(frame)); });
 }
 
 ArchiveCommands::~ArchiveCommands() {
@@ -402,28 +407,44 @@ void ArchiveCommands::OpenStoredFile(const std::string& name) {
   if (currentEntry_->OpenLeftCopy(name, open)) copies_.Release(entry, name);
 }
 
-// Every change of a row, selection, focus or deselection alike, asks for that row; so
-// when a click moves the selection from one row to another, the new row's picture comes.
 // A type without a preview is not read at all: the file may be hundreds of megabytes.
 // The decoder gets a copy of the stored bytes, so the entry may close meanwhile.
 void ArchiveCommands::PreviewFileRow(int fileRow, int frameWidth, int frameHeight) {
   if (!currentEntry_) return;
-  const std::string name = FileNameOfRow(fileRow);
-  std::optional<std::string> type = fileRow < 0 ? std::nullopt : currentEntry_->StoredFileType(name);
+  if (fileRow < 0 || fileRow >= static_cast<int>(shownFiles_.size())) return ClearPreview();
+  LoadPreview(FileNameOfRow(fileRow), frameWidth, frameHeight);
+}
+
+// The list tells of every row whose state changed, and the last of them may be a row
+// that a click has just deselected: what counts is where the selection ends.
+void ArchiveCommands::PreviewSelectedFile(const std::vector<int>& selectedRows, int focusedRow, int frameWidth,
+                                          int frameHeight) {
+  if (!currentEntry_) return;
+  if (selectedRows.empty()) return ClearPreview();
+  const bool focusedIsSelected = std::find(selectedRows.begin(), selectedRows.end(), focusedRow) != selectedRows.end();
+  PreviewFileRow(focusedIsSelected ? focusedRow : selectedRows.front(), frameWidth, frameHeight);
+}
+
+void ArchiveCommands::PreviewAgain(int frameWidth, int frameHeight) {
+  if (!currentEntry_ || previewFile_.empty() || currentEntry_->EntryName() != previewEntry_) return;
+  LoadPreview(previewFile_, frameWidth, frameHeight);
+}
+
+void ArchiveCommands::LoadPreview(const std::string& name, int frameWidth, int frameHeight) {
+  std::optional<std::string> type = currentEntry_->StoredFileType(name);
   if (!type || !PictureTypeOfExtension(*type) || !previewLoader_) return ClearPreview();
   std::optional<std::vector<std::uint8_t>> bytes = currentEntry_->ReadStoredFile(name);
   if (!bytes) return ClearPreview();
+  previewEntry_ = currentEntry_->EntryName();
+  previewFile_ = name;
   previewLoader_->Load(*type, std::move(*bytes), frameWidth, frameHeight);
-}
-
-void ArchiveCommands::ShowLoadedPreview() {
-  if (!previewLoader_) return;
-  if (std::optional<std::optional<Picture>> frame = previewLoader_->TakeResult()) view_.ShowPreview(std::move(*frame));
 }
 
 // A decode that still runs for the picture before would show it again: it is dropped.
 void ArchiveCommands::ClearPreview() {
   if (previewLoader_) previewLoader_->Drop();
+  previewEntry_.clear();
+  previewFile_.clear();
   view_.ShowPreview(std::nullopt);
 }
 

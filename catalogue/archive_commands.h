@@ -57,9 +57,6 @@ class ArchiveView {
   // Replaces the preview's picture, sampled into the frame at the size the presenter was
   // given (none: "无预览"), and redraws the frame at once.
   virtual void ShowPreview(std::optional<Picture> frame) = 0;
-  // Called on the preview's decoding thread when a picture is ready: it only passes the
-  // news on to the window's thread, which then calls ArchiveCommands::ShowLoadedPreview.
-  virtual void PreviewReady() = 0;
 
   // The name dialog; none when cancelled.
   virtual std::optional<std::string> AskEntryName(const std::string& caption) = 0;
@@ -77,6 +74,13 @@ class ArchiveView {
   virtual std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) = 0;
 };
 
+// How the preview decodes: the maker of the decoder for the loader's thread, and the way
+// by which a decoded picture comes back to the window's thread.
+struct PreviewDecoding {
+  FrameDecoderMaker makeDecoder;
+  PostToOwner post;
+};
+
 // The archive as the main window shows it: the listing of Data, the names the entries
 // list shows, the current entry and the rows of its file list; and the commands on
 // them: search, entry management, the file list, the preview, the open-edit-save cycle
@@ -85,7 +89,7 @@ class ArchiveView {
 class ArchiveCommands {
  public:
   // Without a decoder no file has a preview.
-  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, FrameDecoder decode = {});
+  ArchiveCommands(FileAccess& files, UserInterface& ui, ArchiveView& view, PreviewDecoding preview = {});
   // The current entry is not saved on the way out: what the user has not taken back
   // with "save file changes" stays in Tmp.
   ~ArchiveCommands();
@@ -122,10 +126,16 @@ class ArchiveCommands {
   void OpenStoredFile(const std::string& name);
   // The preview is to show the stored picture of this row of the file list (-1: none),
   // for a frame of this size. A picture is decoded in the background; until it is ready
-  // the frame keeps what it shows.
+  // the frame keeps what it shows, and then it is shown once with ShowPreview.
   void PreviewFileRow(int fileRow, int frameWidth, int frameHeight);
-  // On the window's thread, after ArchiveView::PreviewReady: shows the decoded picture.
-  void ShowLoadedPreview();
+  // The file list's selection has settled on these rows, with the focus on that row
+  // (-1: none): the preview shows the selected row, the focused one when several are
+  // selected, and "无预览" when none is; never a row that was only deselected.
+  void PreviewSelectedFile(const std::vector<int>& selectedRows, int focusedRow, int frameWidth, int frameHeight);
+  // The frame has another size (a new DPI): the picture it shows is decoded again for
+  // it. A frame with nothing in it, or whose file is no longer in the open entry, keeps
+  // what it shows.
+  void PreviewAgain(int frameWidth, int frameHeight);
   void SaveFileChanges(int row);
   // What closing the window saves: the open entry, if any, as "save file changes" does.
   void SaveOpenEntry(int row);
@@ -157,6 +167,7 @@ class ArchiveCommands {
   std::string EntryNameOfRow(int row) const;
   std::string FileNameOfRow(int fileRow) const;
   void ClearPreview();
+  void LoadPreview(const std::string& name, int frameWidth, int frameHeight);
   void ImportPaths(const std::vector<std::string>& paths, const std::vector<std::string>& unspellable);
   // One message for everything that the closes since the last report left out.
   void ReportLeftOut();
@@ -183,6 +194,10 @@ class ArchiveCommands {
   std::vector<std::string> unspellable_;
   // The copies in Tmp, and those of them that no clear may delete.
   EditCopies copies_;
+  // The entry and stored file whose picture the frame shows or is about to show; empty
+  // while it shows "无预览".
+  std::string previewEntry_;
+  std::string previewFile_;
   // Last: its thread ends before anything it could report to goes.
   std::unique_ptr<PreviewLoader> previewLoader_;
 };

@@ -34,7 +34,6 @@ class NullView final : public ArchiveView {
   void SetProgressRange(int) override {}
   void SetProgress(int) override {}
   void ShowPreview(std::optional<Picture>) override {}
-  void PreviewReady() override {}
   std::optional<std::string> AskEntryName(const std::string&) override { return std::nullopt; }
   FilesToImport ChooseFilesToImport() override { return {}; }
   std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override { return std::nullopt; }

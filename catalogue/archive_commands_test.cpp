@@ -27,6 +27,7 @@
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/forwarding_file_access.h"
 #include "tests/support/native_program_folder.h"
+#include "tests/support/posted_tasks.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"
 
@@ -64,22 +65,6 @@ class RecordingView final : public ArchiveView {
   void SetProgressRange(int) override {}
   void SetProgress(int) override {}
   void ShowPreview(std::optional<Picture> picture) override { previews.push_back(std::move(picture)); }
-  // On the decoding thread.
-  void PreviewReady() override {
-    std::lock_guard lock(readyMutex);
-    ++ready;
-    readyChanged.notify_all();
-  }
-  // Waits for the next picture, with a guard against a presenter that never tells.
-  bool WaitForPreview() {
-    std::unique_lock lock(readyMutex);
-    bool came = readyChanged.wait_for(lock, std::chrono::seconds(30), [&] { return ready > 0; });
-    ready = 0;
-    return came;
-  }
-  std::mutex readyMutex;
-  std::condition_variable readyChanged;
-  int ready = 0;
   std::optional<std::string> AskEntryName(const std::string&) override { return Next(names); }
   FilesToImport chosenToImport;  // the open dialog's answer, once
   FilesToImport ChooseFilesToImport() override { return std::exchange(chosenToImport, {}); }
@@ -156,8 +141,17 @@ class ArchiveCommandsTest : public testing::Test {
   }
 
   std::unique_ptr<ArchiveCommands> Archive() { return Archive(bin_); }
+  // The decoder's replies wait in window_ until the test runs them.
   std::unique_ptr<ArchiveCommands> Archive(FileAccess& files, FrameDecoder decode = {}) {
-    return std::make_unique<ArchiveCommands>(files, ui_, view_, std::move(decode));
+    PreviewDecoding preview;
+    if (decode) preview = {[decode] { return decode; }, window_.Poster()};
+    return std::make_unique<ArchiveCommands>(files, ui_, view_, std::move(preview));
+  }
+  // Waits for the decoded picture and runs its reply, as the window's thread does.
+  bool ShowDecodedPreview() {
+    if (!window_.WaitFor(1)) return false;
+    window_.RunAll();
+    return true;
   }
 
   static std::string Read(const std::string& path) {
@@ -172,6 +166,7 @@ class ArchiveCommandsTest : public testing::Test {
   BinFiles bin_{files_};
   ScriptedUserInterface ui_;
   RecordingView view_;
+  PostedTasks window_;
 };
 
 TEST_F(ArchiveCommandsTest, SearchListsMatchesAndOpensTheFirst) {
@@ -234,8 +229,7 @@ TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
 
   preview(rowOf("a.png"));
   EXPECT_TRUE(view_.previews.empty());  // the frame keeps what it shows until the picture comes
-  ASSERT_TRUE(view_.WaitForPreview());
-  model->ShowLoadedPreview();
+  ASSERT_TRUE(ShowDecodedPreview());
   ASSERT_EQ(view_.previews.size(), 1u);
   ASSERT_TRUE(view_.previews[0]);
   EXPECT_EQ(view_.previews[0]->width, 4u);
@@ -243,8 +237,7 @@ TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
   EXPECT_EQ(view_.previews[0]->pixels.size(), 20u);
 
   preview(rowOf("c.gif"));
-  ASSERT_TRUE(view_.WaitForPreview());
-  model->ShowLoadedPreview();
+  ASSERT_TRUE(ShowDecodedPreview());
   ASSERT_EQ(view_.previews.size(), 1u);
   EXPECT_FALSE(view_.previews[0]);
 
@@ -263,6 +256,121 @@ TEST_F(ArchiveCommandsTest, ThePreviewShowsTheDecodedPictureOfTheRow) {
   model->SelectEntry(0);
   ASSERT_EQ(view_.previews.size(), 1u);
   EXPECT_FALSE(view_.previews[0]);
+}
+
+// A decoder that records what it decoded ("bytes:WxH") and gives a blank picture.
+class RecordedDecodes {
+ public:
+  FrameDecoder Decoder() {
+    return
+        [this](std::string_view, std::span<const std::uint8_t> bytes, int width, int height, const std::atomic<bool>&) {
+          std::lock_guard lock(mutex_);
+          decoded_.push_back(std::string(bytes.begin(), bytes.end()) + ":" + std::to_string(width) + "x" +
+                             std::to_string(height));
+          return BlankPicture(1, 1);
+        };
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(decoded_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> decoded_;
+};
+
+// With many rows selected, a click on one leaves it alone selected, and the list's last
+// notification is for a row that was deselected: the preview goes by where the selection
+// ends, never by the row of the latest notification.
+TEST_F(ArchiveCommandsTest, ThePreviewShowsTheSelectedRowNeverOneJustDeselected) {
+  MakeEntry("album", {{"a.png", "A"}, {"b.png", "B"}, {"c.png", "C"}, {"d.txt", "D"}});
+  RecordedDecodes decodes;
+  auto model = Archive(files_, decodes.Decoder());
+  model->FilterEntries("album");
+  ASSERT_EQ(view_.rows.size(), 4u);
+  auto rowOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i < view_.rows.size(); ++i) {
+      if (view_.rows[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int a = rowOf("a.png");
+  const int b = rowOf("b.png");
+  const int c = rowOf("c.png");
+  const int d = rowOf("d.txt");
+
+  struct Case {
+    const char* what;
+    std::vector<int> selected;
+    int focused;
+    const char* shown;  // the file decoded, or null for "无预览" at once
+  };
+  const Case cases[] = {
+      {"one selected, the focus on a row just deselected", {b}, c, "B:4x4"},
+      {"one selected, no focus", {c}, -1, "C:4x4"},
+      {"several selected: the focused one", {a, b, c}, b, "B:4x4"},
+      {"several selected, the focus on none of them: the first", {b, c}, a, "B:4x4"},
+      {"the focused row has no picture", {a, d}, d, nullptr},
+      {"none selected, the focus on a picture", {}, a, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.previews.clear();
+    model->PreviewSelectedFile(c.selected, c.focused, 4, 4);
+    if (c.shown) {
+      EXPECT_TRUE(view_.previews.empty());
+      ASSERT_TRUE(ShowDecodedPreview());
+      EXPECT_EQ(decodes.Take(), std::vector<std::string>{c.shown});
+      ASSERT_EQ(view_.previews.size(), 1u);
+      EXPECT_TRUE(view_.previews[0]);
+    } else {
+      ASSERT_EQ(view_.previews.size(), 1u);
+      EXPECT_FALSE(view_.previews[0]);
+      EXPECT_EQ(decodes.Take(), std::vector<std::string>{});
+    }
+  }
+}
+
+// A new frame size asks for the shown picture again, decoded for that size; a frame that
+// shows "无预览" stays as it is.
+TEST_F(ArchiveCommandsTest, AFrameOfAnotherSizeGetsThePictureDecodedAgainForIt) {
+  MakeEntry("album", {{"a.png", "A"}, {"b.txt", "B"}});
+  RecordedDecodes decodes;
+  auto model = Archive(files_, decodes.Decoder());
+  model->FilterEntries("album");
+  ASSERT_EQ(view_.rows.size(), 2u);
+  const int picture = view_.rows[0].name == "a.png" ? 0 : 1;
+
+  model->PreviewAgain(8, 8);  // nothing shown yet
+  model->PreviewFileRow(picture, 4, 4);
+  ASSERT_TRUE(ShowDecodedPreview());
+  view_.previews.clear();
+  model->PreviewAgain(6, 3);
+  ASSERT_TRUE(ShowDecodedPreview());
+  EXPECT_EQ(decodes.Take(), (std::vector<std::string>{"A:4x4", "A:6x3"}));
+  ASSERT_EQ(view_.previews.size(), 1u);
+  ASSERT_TRUE(view_.previews[0]);
+  EXPECT_EQ(view_.previews[0]->width, 6u);
+  EXPECT_EQ(view_.previews[0]->height, 3u);
+
+  for (const auto& clear : std::vector<std::function<void()>>{
+           [&] { model->PreviewFileRow(1 - picture, 4, 4); },
+           [&] {
+             model->PreviewFileRow(picture, 4, 4);
+             ASSERT_TRUE(ShowDecodedPreview());
+             model->SelectEntry(0);
+           },
+       }) {
+    clear();
+    view_.previews.clear();
+    decodes.Take();
+    model->PreviewAgain(5, 5);
+    EXPECT_TRUE(view_.previews.empty());
+    // A decode would have been posted by now; the grace only bounds the wait.
+    EXPECT_FALSE(window_.WaitFor(1, std::chrono::milliseconds(300)));
+    EXPECT_EQ(decodes.Take(), std::vector<std::string>{});
+  }
 }
 
 // The listing is kept between keystrokes, but each keystroke shows Data as it is then

@@ -109,6 +109,10 @@ int ListView::SelectedRow() const {
   return static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+int ListView::FocusedRow() const {
+  return static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
 bool ListView::SelectRow(int row) {
   LVITEMW none{};
   none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

@@ -55,6 +55,8 @@ class ListView {
   std::vector<int> SelectedRows() const;
   // The first selected row, or -1.
   int SelectedRow() const;
+  // The row with the focus, selected or not, or -1.
+  int FocusedRow() const;
   // Selects and focuses the row alone, and scrolls it into view.
   bool SelectRow(int row);
   int TopRow() const;

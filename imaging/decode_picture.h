@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "imaging/frame_decoder.h"
 #include "imaging/picture.h"
 
 namespace folvane {
@@ -24,5 +25,10 @@ std::optional<Picture> DecodePicture(std::string_view extension, std::span<const
 std::optional<Picture> DecodePictureForFrame(std::string_view extension, std::span<const std::uint8_t> bytes,
                                              int frameWidth, int frameHeight,
                                              const std::atomic<bool>* cancelled = nullptr);
+
+// The preview's decoder for the thread that calls it, DecodePictureForFrame's rules: COM
+// starts on that thread once and one imaging factory serves every decode, rather than
+// one of each per picture.
+FrameDecoder MakeFrameDecoderForThisThread();
 
 }  // namespace folvane

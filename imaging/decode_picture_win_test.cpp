@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/decode_picture.h"
@@ -467,6 +469,38 @@ TEST(DecodePictureForFrame, ACancelledDecodeGivesNothing) {
   EXPECT_FALSE(DecodePictureForFrame("jpg", Fixture("pattern-progressive.jpg"), 32, 32, &cancelled));
   cancelled = false;
   ExpectBlocks(DecodePictureForFrame("jpg", blocks, 64, 64, &cancelled), 64);
+}
+
+// The preview's decoder of one thread decodes picture after picture with the one session
+// it made, every type as DecodePictureForFrame does; also on a thread that another caller
+// put into the multithreaded apartment, which it keeps.
+TEST(FrameDecoderForThisThread, ServesEveryDecodeOfItsThread) {
+  const std::vector<std::uint8_t> png = Fixture("pattern.png");
+  const std::vector<std::uint8_t> blocks = Fixture("blocks.bmp");
+  const std::vector<std::uint8_t> jpeg = Fixture("pattern-progressive.jpg");
+  auto decodeOnThisThread = [&] {
+    const std::atomic<bool> wanted{false};
+    FrameDecoder decode = MakeFrameDecoderForThisThread();
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ExpectQuadrants(decode("png", png, 8, 8, wanted), 8, 8, kPattern);
+      ExpectBlocks(decode("BMP", blocks, 64, 64, wanted), 64);
+      ExpectQuadrants(decode("jpg", jpeg, 16, 16, wanted), 16, 16, kPattern, 40);
+      EXPECT_FALSE(decode("png", Fixture("pattern-24.pcx"), 8, 8, wanted));
+      EXPECT_FALSE(decode("tiff", Fixture("pattern.tif"), 8, 8, wanted));
+    }
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(decode("jpg", jpeg, 16, 16, cancelled));
+  };
+  std::thread([&] { decodeOnThisThread(); }).join();
+  std::thread([&] {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    decodeOnThisThread();
+    // The decoder left the thread's own apartment as it was.
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
 }
 
 }  // namespace

@@ -3,68 +3,48 @@
 #include <wincodec.h>
 
 #include <climits>
+#include <memory>
 
 #include "imaging/picture_sampling.h"
+#include "system/win32/com.h"
 
 namespace folvane {
-namespace {
 
-// Owns one reference to a COM object.
-template <typename Interface>
-class ComReference {
- public:
-  ComReference() = default;
-  ~ComReference() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ComReference(const ComReference&) = delete;
-  ComReference& operator=(const ComReference&) = delete;
-
-  Interface* operator->() const { return pointer_; }
-  Interface* get() const { return pointer_; }
-  Interface** out() { return &pointer_; }
-  void** outVoid() { return reinterpret_cast<void**>(&pointer_); }
-
- private:
-  Interface* pointer_ = nullptr;
+// The factory goes before COM ends on the thread. A thread that another caller put into
+// the other apartment model keeps it, and COM works there too.
+struct WicSession::Com {
+  ComApartment apartment{ComThreading::SingleThreaded};
+  ComPtr<IWICImagingFactory> factory;
 };
 
-// COM for the calling thread for as long as a decode runs. A thread that already runs
-// COM in another apartment keeps it, and its initialisation serves.
-class ComScope {
- public:
-  ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComScope() {
-    if (initialised_) CoUninitialize();
+WicSession::WicSession() = default;
+
+WicSession::~WicSession() = default;
+
+IWICImagingFactory* WicSession::Factory() {
+  if (!com_) {
+    com_ = std::make_unique<Com>();
+    // A failure leaves the pointer null, and every decode of the session gives nothing.
+    if (com_->apartment.Usable()) com_->factory.CreateInstance(CLSID_WICImagingFactory, IID_IWICImagingFactory);
   }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
+  return com_->factory.get();
+}
 
- private:
-  bool initialised_;
-};
-
-}  // namespace
-
-std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<const std::uint8_t> bytes, int frameWidth,
-                                     int frameHeight) {
+std::optional<Picture> DecodeWithWic(WicSession& session, const GUID& containerFormat,
+                                     std::span<const std::uint8_t> bytes, int frameWidth, int frameHeight) {
   if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
-  ComScope com;
-  ComReference<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              factory.outVoid()))) {
-    return std::nullopt;
-  }
-  ComReference<IWICStream> stream;
+  IWICImagingFactory* factory = session.Factory();
+  if (!factory) return std::nullopt;
+  ComPtr<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out()))) return std::nullopt;
   // The stream only reads: WIC takes a non-const pointer for streams it may also write.
   if (FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))) {
     return std::nullopt;
   }
-  ComReference<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapDecoder> decoder;
   if (FAILED(factory->CreateDecoder(containerFormat, nullptr, decoder.out()))) return std::nullopt;
   if (FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand))) return std::nullopt;
-  ComReference<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICBitmapFrameDecode> frame;
   if (FAILED(decoder->GetFrame(0, frame.out()))) return std::nullopt;
   UINT width = 0;
   UINT height = 0;
@@ -74,7 +54,7 @@ std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<cons
   // measured 30 to 50 % faster than converting the whole picture for a 300 x 300 frame.
   const PictureSize size = SizeCoveringFrame(width, height, frameWidth, frameHeight);
   IWICBitmapSource* source = frame.get();
-  ComReference<IWICBitmapScaler> scaler;
+  ComPtr<IWICBitmapScaler> scaler;
   if (size.width != width || size.height != height) {
     if (FAILED(factory->CreateBitmapScaler(scaler.out())) ||
         FAILED(scaler->Initialize(frame.get(), size.width, size.height, WICBitmapInterpolationModeNearestNeighbor))) {
@@ -82,7 +62,7 @@ std::optional<Picture> DecodeWithWic(const GUID& containerFormat, std::span<cons
     }
     source = scaler.get();
   }
-  ComReference<IWICBitmapSource> converted;
+  ComPtr<IWICBitmapSource> converted;
   if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, source, converted.out()))) {
     return std::nullopt;
   }
