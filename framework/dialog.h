@@ -71,6 +71,9 @@ class Dialog {
 
  private:
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Stands in front of the dialog manager's window procedure: it answers WM_DELETEITEM
+  // itself, which no dialog of ours handles, and hands on everything else.
+  static LRESULT CALLBACK FrontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   static bool PreTranslateForWindows(MSG& message);
   // What End does at once: hide, give the owner and the activation back.
@@ -80,6 +83,7 @@ class Dialog {
 
   int templateId_;
   HWND window_ = nullptr;
+  WNDPROC dialogManager_ = nullptr;  // the window procedure that FrontProcedure stands in front of
   bool ended_ = false;
   bool running_ = false;
   HWND heldOwner_ = nullptr;

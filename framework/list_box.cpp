@@ -9,8 +9,9 @@ void ListBox::SetItems(const std::vector<std::string>& texts) {
   SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(window_, LB_RESETCONTENT, 0, 0);
   SendMessageW(window_, LB_INITSTORAGE, texts.size(), texts.size() * 32);
+  std::wstring wide;
   for (const std::string& text : texts) {
-    SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+    SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidenInto(text, wide)));
   }
   SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(window_, nullptr, TRUE);
