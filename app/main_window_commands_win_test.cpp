@@ -161,6 +161,45 @@ TEST_F(MainWindowCommands, DroppedFilesAreImportedLikeTheImportCommand) {
   });
 }
 
+// Both lists change with their drawing held off: after each keystroke they hold the new
+// rows, are visible again and wait to be drawn anew, the entries list as readable to
+// other programs as before.
+TEST_F(MainWindowCommands, AKeystrokeLeavesBothListsVisibleAndToBeDrawnAnew) {
+  struct Keystroke {
+    const char* typed;
+    std::vector<std::wstring> shown;
+  };
+  const Keystroke keystrokes[] = {{"", {L"alpha", L"beta"}},
+                                  {"bet", {L"beta"}},
+                                  {"zzz", {}},
+                                  {"a", {L"alpha", L"beta"}},
+                                  {"A", {L"alpha", L"beta"}}};
+  RunWindow([&](HWND window, CFolvaneDlg&) {
+    HWND entries = GetDlgItem(window, IDL_ENTRIES);
+    HWND files = GetDlgItem(window, IDL_FILES);
+    std::vector<std::wstring> shownBefore = {L"alpha", L"beta"};  // the list at start
+    for (const Keystroke& keystroke : keystrokes) {
+      SCOPED_TRACE(keystroke.typed);
+      UpdateWindow(window);
+      ASSERT_FALSE(GetUpdateRect(files, nullptr, FALSE));
+      ASSERT_FALSE(GetUpdateRect(entries, nullptr, FALSE));
+      Search(window, keystroke.typed);
+      ASSERT_EQ(SendMessageW(entries, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(keystroke.shown.size()));
+      for (std::size_t row = 0; row < keystroke.shown.size(); ++row) {
+        wchar_t text[32] = {};
+        SendMessageW(entries, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), keystroke.shown[row]);
+      }
+      EXPECT_EQ(SendMessageW(files, LVM_GETITEMCOUNT, 0, 0), keystroke.shown.empty() ? 0 : 1);
+      for (HWND list : {entries, files}) EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE, 0);
+      EXPECT_TRUE(GetUpdateRect(files, nullptr, FALSE));
+      // The same names as before keep their rows and drawing.
+      EXPECT_EQ(GetUpdateRect(entries, nullptr, FALSE) != FALSE, keystroke.shown != shownBefore);
+      shownBefore = keystroke.shown;
+    }
+  });
+}
+
 void WriteWide(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();

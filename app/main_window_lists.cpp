@@ -110,9 +110,15 @@ void CFolvaneDlg::ShowEntries(const std::vector<std::string>& names, int selecte
 
 void CFolvaneDlg::SelectEntryRow(int row) { entries_.Select(row); }
 
+// Drawing is held off while the rows change: the list view otherwise redraws its scroll
+// bars and rows at each step, which made a keystroke's file list of one row cost as much
+// as filtering 50,000 entries.
 void CFolvaneDlg::ShowFiles(const std::vector<FileRow>& rows) {
+  SendMessageW(fileList_.Handle(), WM_SETREDRAW, FALSE, 0);
   fileList_.Clear();
   for (const FileRow& row : rows) fileList_.AppendRow({row.name, row.type, row.time, row.size});
+  SendMessageW(fileList_.Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(fileList_.Handle(), nullptr, TRUE);
 }
 
 void CFolvaneDlg::SetProgressRange(int count) { ProgressBar(Item(IDP_IMPORT_PROGRESS)).SetRange(0, count); }

@@ -1,6 +1,7 @@
 #include "catalogue/owner_list_box.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "system/win32/wide_text.h"
 
@@ -22,7 +23,7 @@ void Fill(HDC context, const RECT& rect, COLORREF colour) {
 // 16 pixels for a 20-pixel row, in proportion for taller rows; everything else stays as
 // the context had it, with its average width in proportion to the new height (the
 // context's font may be sized for another DPI than the row's).
-HFONT CreateItemFont(HDC context, int rowHeight) {
+LOGFONTW ItemFontOf(HDC context, int rowHeight) {
   LOGFONTW font{};
   GetObjectW(GetCurrentObject(context, OBJ_FONT), sizeof font, &font);
   const int height = MulDiv(rowHeight, COwnerListBox::kFontHeight, COwnerListBox::kItemHeight);
@@ -30,8 +31,31 @@ HFONT CreateItemFont(HDC context, int rowHeight) {
   font.lfCharSet = GB2312_CHARSET;
   font.lfHeight = height;
   wcscpy_s(font.lfFaceName, L"宋体");
-  return CreateFontIndirectW(&font);
+  return font;
 }
+
+// Making a font costs a font match, once for every row drawn; the last font made serves
+// for as long as the rows ask for the same one, which is nearly always.
+class ItemFont {
+ public:
+  ~ItemFont() {
+    if (font_) DeleteObject(font_);
+  }
+  HFONT For(const LOGFONTW& wanted) {
+    if (font_ && std::memcmp(&wanted, &made_, sizeof wanted) == 0) return font_;
+    if (font_) DeleteObject(font_);
+    font_ = CreateFontIndirectW(&wanted);
+    made_ = wanted;
+    return font_;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  LOGFONTW made_{};
+};
+
+// Rows are drawn on the window's thread only.
+ItemFont itemFont;
 
 }  // namespace
 
@@ -61,14 +85,13 @@ void COwnerListBox::Draw(const DRAWITEMSTRUCT& item) {
 
   SetTextColor(item.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   SetBkMode(item.hDC, TRANSPARENT);
-  HFONT font = CreateItemFont(item.hDC, item.rcItem.bottom - item.rcItem.top);
+  HFONT font = itemFont.For(ItemFontOf(item.hDC, item.rcItem.bottom - item.rcItem.top));
   HGDIOBJ previous = SelectObject(item.hDC, font);
   RECT textRect = item.rcItem;
   textRect.left += kTextMargin;
   textRect.right -= kTextMargin;
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(item.hDC, previous);
-  DeleteObject(font);
 }
 
 // Typing on often keeps the same texts: the items then stay, and the list only goes

@@ -36,9 +36,10 @@ TEST(COwnerListBox, DrawsNamesInProportionToTheRowHeight) {
   const std::wstring name = L"\u6761\u76EE\u6761\u76EE";  // 条目条目
   for (int row = 0; row < 2; ++row) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
 
-  int widths[2] = {};
-  const int rowHeights[2] = {COwnerListBox::kItemHeight, 2 * COwnerListBox::kItemHeight};
-  for (int i = 0; i < 2; ++i) {
+  // Back to the first height at the end: the font of the taller rows must not stay.
+  int widths[3] = {};
+  const int rowHeights[3] = {COwnerListBox::kItemHeight, 2 * COwnerListBox::kItemHeight, COwnerListBox::kItemHeight};
+  for (int i = 0; i < 3; ++i) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 100);
@@ -70,6 +71,7 @@ TEST(COwnerListBox, DrawsNamesInProportionToTheRowHeight) {
   }
   EXPECT_GT(widths[0], 0);
   EXPECT_NEAR(widths[1], 2 * widths[0], widths[0] / 5);
+  EXPECT_EQ(widths[2], widths[0]);
   DestroyWindow(list);
 }
 

@@ -215,6 +215,8 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     dialog->window_ = window;
     SetPropW(window, kDialogProperty, dialog);
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+    dialog->dialogManager_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Dialog::FrontProcedure)));
   } else {
     dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
   }
@@ -238,6 +240,18 @@ void Dialog::RescaleListColumns(int previousDpi) {
     GetClassNameW(child, className, 32);
     if (lstrcmpiW(className, WC_LISTVIEWW) == 0) ListView(child).RescaleColumns(previousDpi, dpi_);
   }
+}
+
+// An owner-drawn list sends its owner one WM_DELETEITEM per item it lets go, 50,000 of
+// them when the entries list is emptied. Through the dialog manager each costs several
+// calls into the window system under Wine (the dialog procedure's lookup, its result
+// slot, the default procedure), which made emptying the list take most of a keystroke;
+// answered here, it costs only the send.
+LRESULT CALLBACK Dialog::FrontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DELETEITEM) return TRUE;
+  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
+  WNDPROC next = dialog && dialog->dialogManager_ ? dialog->dialogManager_ : DefDlgProcW;
+  return CallWindowProcW(next, window, message, wParam, lParam);
 }
 
 INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -90,6 +90,9 @@ class Dialog {
 
  private:
   static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Stands in front of the dialog manager's window procedure: it answers WM_DELETEITEM
+  // itself, which no dialog of ours handles, and hands on everything else.
+  static LRESULT CALLBACK FrontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void RescaleListColumns(int previousDpi);
   static bool PreTranslateForWindows(MSG& message);
@@ -100,6 +103,7 @@ class Dialog {
 
   int templateId_;
   HWND window_ = nullptr;
+  WNDPROC dialogManager_ = nullptr;  // the window procedure that FrontProcedure stands in front of
   bool ended_ = false;
   bool running_ = false;
   HWND heldOwner_ = nullptr;

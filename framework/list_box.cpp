@@ -9,8 +9,13 @@ void ListBox::SetItems(const std::vector<std::string>& texts) {
   SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
   SendMessageW(window_, LB_RESETCONTENT, 0, 0);
   SendMessageW(window_, LB_INITSTORAGE, texts.size(), texts.size() * 32);
+  // The rows go straight to the list's own procedure: a send of the same message costs a
+  // trip through the window system each time, an eighth of the filling of 50,000 rows
+  // under Wine. The list is the caller's thread's, and its answer is the same.
+  std::wstring wide;
+  auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC));
   for (const std::string& text : texts) {
-    SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+    CallWindowProcW(proc, window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidenInto(text, wide)));
   }
   SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(window_, nullptr, TRUE);

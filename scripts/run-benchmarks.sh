@@ -65,6 +65,9 @@ if [[ -f $win_build/CMakeCache.txt ]]; then
   [[ -n ${FOLVANE_BEFORE:-} ]] && programs=("before=Z:$(realpath "$FOLVANE_BEFORE")" "${programs[@]}")
   BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" \
     wine "$win_build/archive_search_wine_benchmark.exe" "${programs[@]}" 2>/dev/null
+  # The same with names of Chinese characters, the keystroke to all of them in pinyin.
+  BUILD_ROOT=$(dirname "$build_dir") "$(dirname "$0")/with-wine.sh" \
+    wine "$win_build/archive_search_wine_benchmark.exe" --chinese "${programs[@]}" 2>/dev/null
 else
   echo "No Windows build in $win_build (make build first): the search under Wine left out"
 fi

@@ -35,6 +35,23 @@ std::string NarrowTo(UINT codePage, std::wstring_view wide) {
 
 std::wstring Widen(std::string_view cp936) { return WideFrom(kCodePage, cp936); }
 
+// A byte of code page 936 never gives more than one UTF-16 unit, so the text's size in
+// bytes bounds its wide size. Below 0x80 the code page is ASCII, unit for byte: a name
+// of such bytes only, as many are, needs no call into the platform.
+const wchar_t* WidenInto(std::string_view cp936, std::wstring& buffer) {
+  if (buffer.size() < cp936.size() + 1) buffer.resize(cp936.size() + 1);
+  std::size_t ascii = 0;
+  while (ascii < cp936.size() && static_cast<unsigned char>(cp936[ascii]) < 0x80) {
+    buffer[ascii] = static_cast<wchar_t>(cp936[ascii]);
+    ++ascii;
+  }
+  int length = ascii == cp936.size() ? static_cast<int>(ascii)
+                                     : MultiByteToWideChar(kCodePage, 0, cp936.data(), static_cast<int>(cp936.size()),
+                                                           buffer.data(), static_cast<int>(buffer.size()));
+  buffer[static_cast<std::size_t>(length)] = L'\0';
+  return buffer.c_str();
+}
+
 std::string Narrow(std::wstring_view wide) { return NarrowTo(kCodePage, wide); }
 
 std::optional<std::string> NarrowExactly(std::wstring_view wide) {

@@ -10,6 +10,10 @@
 namespace folvane {
 
 std::wstring Widen(std::string_view cp936);
+// The same into a buffer that the caller keeps from text to text, ended by a null
+// character: one call into the platform and no allocation once the buffer has grown.
+// Returns the buffer's text.
+const wchar_t* WidenInto(std::string_view cp936, std::wstring& buffer);
 std::string Narrow(std::wstring_view wide);
 // The code page 936 text of a name the system gave, or none when the code page lacks one
 // of its characters.

@@ -4,9 +4,11 @@
 // and with the repaint of what it invalidated (the entries list and the file list).
 // Prints medians; judges nothing.
 //
-// Usage: archive_search_wine_benchmark [--entries=N ...] [LABEL=PROGRAM.exe ...]; without
-// programs the Folvane.exe beside this program, without sizes all three. Several
-// programs are measured side by side on the same folders.
+// Usage: archive_search_wine_benchmark [--entries=N ...] [--chinese] [LABEL=PROGRAM.exe ...];
+// without programs the Folvane.exe beside this program, without sizes all three. Several
+// programs are measured side by side on the same folders. With --chinese the entries
+// are named in Chinese characters and digits, and the keystroke to all of them is typed
+// in pinyin, so that it goes through the pinyin matcher for every name.
 #include <windows.h>
 
 #include <algorithm>
@@ -42,22 +44,30 @@ struct Keystroke {
 };
 
 // Entry names entry-00000, entry-00001, ...: "entry-000" holds the first hundred.
-const Keystroke kKeystrokes[] = {
+const std::vector<Keystroke> kKeystrokes = {
     {"one", L"", L"entry-00042"},
     {"100", L"", L"entry-000"},
     {"all", L"entry-00042", L"entry-"},
 };
 
-std::wstring EntryFileName(int index) {
+// Entry names 文件00000, 文件00001, ...: no name holds "wenj", which reads over every one.
+const std::vector<Keystroke> kChineseKeystrokes = {
+    {"one", L"", L"\u6587\u4EF600042"},
+    {"100", L"", L"\u6587\u4EF6000"},
+    {"all", L"\u6587\u4EF600042", L"wenj"},
+};
+
+std::wstring EntryFileName(int index, bool chinese) {
   wchar_t name[32];
-  swprintf(name, 32, L"entry-%05d.dpg", index);
+  swprintf(name, 32, chinese ? L"\u6587\u4EF6%05d.dpg" : L"entry-%05d.dpg", index);
   return name;
 }
 
 // Each entry holds one small file with a zero stamp, as exported entries come. Made
 // once per size and kept between runs.
-std::filesystem::path PreparedFolder(int entries) {
-  std::filesystem::path folder = BuildFolder() / L"wine-bench" / (L"search-" + std::to_wstring(entries));
+std::filesystem::path PreparedFolder(int entries, bool chinese) {
+  std::filesystem::path folder =
+      BuildFolder() / L"wine-bench" / ((chinese ? L"search-zh-" : L"search-") + std::to_wstring(entries));
   std::filesystem::path complete = folder / L"complete";
   if (std::filesystem::exists(complete)) return folder;
   std::filesystem::remove_all(folder);
@@ -65,7 +75,7 @@ std::filesystem::path PreparedFolder(int entries) {
   const std::string container =
       ContainerBytes(kZeroStamp, {MakeStoredFile("note.txt", "a note", UtcTime(2020, 1, 2, 3, 4, 5))});
   for (int i = 0; i < entries; ++i) {
-    std::ofstream(folder / L"Data" / EntryFileName(i), std::ios::binary) << container;
+    std::ofstream(folder / L"Data" / EntryFileName(i, chinese), std::ios::binary) << container;
   }
   std::ofstream(complete) << "made";
   // The program trusts its kept listing only for a folder that has been quiet a while.
@@ -99,7 +109,7 @@ void Repaint(HWND main) {
   SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
 }
 
-void MeasureProgram(const Program& program, int entries, const std::filesystem::path& folder) {
+void MeasureProgram(const Program& program, int entries, bool chinese, const std::filesystem::path& folder) {
   std::filesystem::remove(folder / L"Folvane.exe");
   std::filesystem::copy_file(program.path, folder / L"Folvane.exe");
   RunningProgram running(folder / L"Folvane.exe", L"", folder);
@@ -110,7 +120,7 @@ void MeasureProgram(const Program& program, int entries, const std::filesystem::
   }
   HWND search = GetDlgItem(main, IDE_SEARCH);
   Repaint(main);
-  for (const Keystroke& keystroke : kKeystrokes) {
+  for (const Keystroke& keystroke : chinese ? kChineseKeystrokes : kKeystrokes) {
     std::vector<double> handler, painted;
     int shown = 0;
     for (int i = 0; i < kRepeats; ++i) {
@@ -125,14 +135,16 @@ void MeasureProgram(const Program& program, int entries, const std::filesystem::
       painted.push_back(Milliseconds(done - start));
       shown = EntriesShown(main);
     }
-    std::printf("%-8s %6d entries  %-3s match (%5d shown)   handler %8.2f ms   with repaint %8.2f ms\n",
-                program.label.c_str(), entries, keystroke.matches, shown, Median(handler), Median(painted));
+    std::printf("%-8s %6d %-7s entries  %-3s match (%5d shown)   handler %8.2f ms   with repaint %8.2f ms\n",
+                program.label.c_str(), entries, chinese ? "Chinese" : "ASCII", keystroke.matches, shown,
+                Median(handler), Median(painted));
   }
   std::fflush(stdout);
 }
 
 struct Arguments {
   std::vector<int> sizes;
+  bool chinese = false;
   std::vector<Program> programs;
 };
 
@@ -141,6 +153,10 @@ Arguments ArgumentsOf(int argc, wchar_t** argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     std::wstring argument = argv[i];
+    if (argument == L"--chinese") {
+      arguments.chinese = true;
+      continue;
+    }
     if (argument.rfind(kEntries, 0) == 0) {
       arguments.sizes.push_back(std::stoi(argument.substr(kEntries.size())));
       continue;
@@ -163,8 +179,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("Medians of %d keystrokes; each changes the list (from all entries, or from one for \"all\")\n",
               kRepeats);
   for (int entries : arguments.sizes) {
-    std::filesystem::path folder = PreparedFolder(entries);
-    for (const Program& program : arguments.programs) MeasureProgram(program, entries, folder);
+    std::filesystem::path folder = PreparedFolder(entries, arguments.chinese);
+    for (const Program& program : arguments.programs) MeasureProgram(program, entries, arguments.chinese, folder);
   }
   return 0;
 }
