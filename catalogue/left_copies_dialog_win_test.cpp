@@ -11,6 +11,7 @@
 #include "system/codepage.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/list_columns.h"
 
 namespace folvane {
 namespace {
@@ -18,26 +19,6 @@ namespace {
 constexpr FileTime kEdited = 132223104000000000ull;  // 2020-01-01
 
 std::wstring W(const char* utf8) { return Widen(Cp936(utf8)); }
-
-std::wstring CellOf(HWND list, int row, int column) {
-  wchar_t buffer[256] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = buffer;
-  item.cchTextMax = 256;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return buffer;
-}
-
-std::wstring HeadingOf(HWND list, int column) {
-  wchar_t buffer[64] = {};
-  LVCOLUMNW heading{};
-  heading.mask = LVCF_TEXT;
-  heading.pszText = buffer;
-  heading.cchTextMax = 64;
-  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading));
-  return buffer;
-}
 
 // Only these rows selected.
 void SelectOnly(HWND list, const std::vector<int>& rows) {
@@ -52,7 +33,7 @@ void SelectOnly(HWND list, const std::vector<int>& rows) {
 std::vector<std::wstring> ChoiceColumn(HWND list) {
   std::vector<std::wstring> texts;
   int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row) texts.push_back(CellOf(list, row, 4));
+  for (int row = 0; row < count; ++row) texts.push_back(ListViewCell(list, row, 4));
   return texts;
 }
 
@@ -79,16 +60,16 @@ TEST(LeftCopiesWindow, ListsEveryCopyAndTakesTheChoices) {
     EXPECT_EQ(TextOf(GetDlgItem(window, IDB_LEFT_DISCARD_ALL)), W("全部不保存"));
     HWND list = GetDlgItem(window, IDL_LEFT_COPIES);
     const std::vector<std::wstring> headings = {W("条目"), W("文件"), W("修改时间"), W("状态"), W("处理方式")};
-    for (int column = 0; column < 5; ++column) EXPECT_EQ(HeadingOf(list, column), headings[column]);
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(ListViewHeading(list, column), headings[column]);
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
-    EXPECT_EQ(CellOf(list, 0, 0), L"notes");
-    EXPECT_EQ(CellOf(list, 0, 1), L"a.txt");
-    EXPECT_EQ(CellOf(list, 0, 2), L"2020-1-1:0:0:0");
-    EXPECT_EQ(CellOf(list, 0, 3), W("条目仍在"));
-    EXPECT_EQ(CellOf(list, 1, 0), W("旅行"));
-    EXPECT_EQ(CellOf(list, 1, 3), W("条目已不存在"));
-    EXPECT_EQ(CellOf(list, 2, 3), W("条目无法读取，只能导出"));
-    EXPECT_EQ(CellOf(list, 3, 3), W("副本为空，不能存入条目"));
+    EXPECT_EQ(ListViewCell(list, 0, 0), L"notes");
+    EXPECT_EQ(ListViewCell(list, 0, 1), L"a.txt");
+    EXPECT_EQ(ListViewCell(list, 0, 2), L"2020-1-1:0:0:0");
+    EXPECT_EQ(ListViewCell(list, 0, 3), W("条目仍在"));
+    EXPECT_EQ(ListViewCell(list, 1, 0), W("旅行"));
+    EXPECT_EQ(ListViewCell(list, 1, 3), W("条目已不存在"));
+    EXPECT_EQ(ListViewCell(list, 2, 3), W("条目无法读取，只能导出"));
+    EXPECT_EQ(ListViewCell(list, 3, 3), W("副本为空，不能存入条目"));
     EXPECT_EQ(ChoiceColumn(list),
               (std::vector<std::wstring>{W("保存"), W("保存为新条目"), W("下次启动再问"), W("不保存")}));
 

@@ -18,26 +18,6 @@ namespace {
 
 std::wstring W(const char* utf8) { return Widen(Cp936(utf8)); }
 
-std::wstring CellOf(HWND list, int row, int column) {
-  wchar_t buffer[256] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = buffer;
-  item.cchTextMax = 256;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return buffer;
-}
-
-std::wstring HeadingOf(HWND list, int column) {
-  wchar_t buffer[64] = {};
-  LVCOLUMNW heading{};
-  heading.mask = LVCF_TEXT;
-  heading.pszText = buffer;
-  heading.cchTextMax = 64;
-  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading));
-  return buffer;
-}
-
 void SelectRow(HWND list, int row) {
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -59,16 +39,16 @@ TEST(MissedReminders, ListsEveryRowAndShowsTheSelectedContent) {
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(TextOf(GetDlgItem(window, IDOK)), W("确定"));
     HWND list = GetDlgItem(window, IDL_MISSED);
-    EXPECT_EQ(HeadingOf(list, 0), W("名称"));
-    EXPECT_EQ(HeadingOf(list, 1), W("到期时间"));
-    EXPECT_EQ(HeadingOf(list, 2), W("已过去"));
+    EXPECT_EQ(ListViewHeading(list, 0), W("名称"));
+    EXPECT_EQ(ListViewHeading(list, 1), W("到期时间"));
+    EXPECT_EQ(ListViewHeading(list, 2), W("已过去"));
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(CellOf(list, 0, 0), W("牙医"));
-    EXPECT_EQ(CellOf(list, 0, 1), L"2024-03-05 11:00");
-    EXPECT_EQ(CellOf(list, 0, 2), W("1 小时 0 分钟前"));
-    EXPECT_EQ(CellOf(list, 1, 0), L"standup");
-    EXPECT_EQ(CellOf(list, 1, 1), L"2024-03-01 23:59");
-    EXPECT_EQ(CellOf(list, 1, 2), W("4 天 12 小时前"));
+    EXPECT_EQ(ListViewCell(list, 0, 0), W("牙医"));
+    EXPECT_EQ(ListViewCell(list, 0, 1), L"2024-03-05 11:00");
+    EXPECT_EQ(ListViewCell(list, 0, 2), W("1 小时 0 分钟前"));
+    EXPECT_EQ(ListViewCell(list, 1, 0), L"standup");
+    EXPECT_EQ(ListViewCell(list, 1, 1), L"2024-03-01 23:59");
+    EXPECT_EQ(ListViewCell(list, 1, 2), W("4 天 12 小时前"));
     EXPECT_EQ(TextOf(GetDlgItem(window, IDE_MISSED_CONTENT)), L"two o'clock\r\nbring the card");
     SelectRow(list, 1);
     EXPECT_EQ(TextOf(GetDlgItem(window, IDE_MISSED_CONTENT)), L"room 4");

@@ -28,7 +28,13 @@ int TextWidth(HWND control, const std::wstring& text) {
   return extent.cx;
 }
 
-std::wstring Heading(HWND list, int column) {
+std::string Describe(const std::string& where, const std::wstring& text, int needs, int has) {
+  return where + ": " + Utf8(text) + " (needs " + std::to_string(needs) + ", has " + std::to_string(has) + " pixels)";
+}
+
+}  // namespace
+
+std::wstring ListViewHeading(HWND list, int column) {
   wchar_t buffer[128] = {};
   LVCOLUMNW heading{};
   heading.mask = LVCF_TEXT;
@@ -38,7 +44,7 @@ std::wstring Heading(HWND list, int column) {
   return buffer;
 }
 
-std::wstring Cell(HWND list, int row, int column) {
+std::wstring ListViewCell(HWND list, int row, int column) {
   wchar_t buffer[512] = {};
   LVITEMW item{};
   item.iSubItem = column;
@@ -48,12 +54,6 @@ std::wstring Cell(HWND list, int row, int column) {
   return buffer;
 }
 
-std::string Describe(const std::string& where, const std::wstring& text, int needs, int has) {
-  return where + ": " + Utf8(text) + " (needs " + std::to_string(needs) + ", has " + std::to_string(has) + " pixels)";
-}
-
-}  // namespace
-
 std::vector<CutText> CutColumnTexts(HWND list) {
   std::vector<CutText> cut;
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -62,12 +62,12 @@ std::vector<CutText> CutColumnTexts(HWND list) {
   for (int column = 0; column < columns; ++column) {
     const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
     const std::string where = "column " + std::to_string(column);
-    if (std::wstring heading = Heading(list, column); !heading.empty()) {
+    if (std::wstring heading = ListViewHeading(list, column); !heading.empty()) {
       int needs = TextWidth(header, heading) + kHeadingMargins;
       if (needs > width) cut.push_back({column, -1, Describe(where + " heading", heading, needs, width)});
     }
     for (int row = 0; row < rows; ++row) {
-      std::wstring text = Cell(list, row, column);
+      std::wstring text = ListViewCell(list, row, column);
       if (text.empty()) continue;
       int needs = TextWidth(list, text) + kCellMargins;
       if (needs > width)

@@ -22,6 +22,10 @@ std::vector<CutText> CutColumnTexts(HWND list);
 // Every cut text's description, one a line, for a test's failure message.
 std::string Describe(const std::vector<CutText>& cut);
 
+// The text of a report list's column heading, and of one of its cells.
+std::wstring ListViewHeading(HWND list, int column);
+std::wstring ListViewCell(HWND list, int row, int column);
+
 // The DPI of the screen that the test's windows are made on.
 int ScreenDpi();
 
