@@ -98,19 +98,16 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryN
 
 EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing,
                            WhenForeign whenForeign)
-    : containerPath_(ContainerPath(entryName)),
-      entryName_(std::move(entryName)),
-      files_(files),
-      ui_(ui),
-      localStamp_(MakeOwnerStamp()) {
+    : containerPath_(ContainerPath(entryName)), entryName_(std::move(entryName)), files_(files), ui_(ui) {
   ReadOrCreate(whenMissing, whenForeign);
 }
 
 bool EntryPackage::TakeOver() {
+  const MachineStamps machine = ThisMachine();
   const std::string question = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverQuestion);
   if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return false;
   std::vector<std::uint8_t> buffer;
-  RestampResult restamped = RestampFile(files_, containerPath_, kContainerMagic, localStamp_, buffer);
+  RestampResult restamped = RestampFile(files_, containerPath_, kContainerMagic, machine.written, buffer);
   if (restamped.outcome == RestampOutcome::Failed) {
     ui_.Notice(WithReason(entry_texts::kTakeOverFailed, restamped.error));
     return false;
@@ -213,7 +210,8 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
     return;
   }
 
-  ContainerIndex index = ReadContainerIndex(*opened.value(), localStamp_);
+  ContainerIndex index = ReadContainerIndex(*opened.value(), MachineForFiles());
+  fileStamp_ = index.stamp;
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
@@ -226,10 +224,14 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
       refusal_ = Cp936(entry_texts::kWrongFormat);
       ui_.Notice(refusal_);
       return;
-    case ContainerVerdict::ForeignOwner:
+    case ContainerVerdict::ForeignOwner: {
       // Closed first: a file that is open cannot be replaced.
       opened.value().reset();
-      if (whenForeign == WhenForeign::OfferTakeOver && TakeOver()) {
+      // Only a machine that knows its disks has a stamp to give: with no serial at all,
+      // every machine would read the file as its own.
+      const bool offered =
+          whenForeign == WhenForeign::OfferTakeOver && ThisMachine().state == MachineStamps::State::Known;
+      if (offered && TakeOver()) {
         ReadOrCreate(whenMissing, WhenForeign::Refuse);
         return;
       }
@@ -237,8 +239,9 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
       foreignOwner_ = true;
       refusal_ = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
       // The question said it all already.
-      if (whenForeign == WhenForeign::Refuse) ui_.Notice(refusal_);
+      if (!offered) ui_.Notice(refusal_);
       return;
+    }
   }
   stored_.reserve(index.records.size());
   for (StoredRecord& record : index.records) {
@@ -257,8 +260,10 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
 // failure is removed.
 FileStatus EntryPackage::CreateEmptyContainer() {
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(localStamp_));
+  const OwnerStamp stamp = StampForWriting(std::nullopt);
+  out.Write(EncodeContainerHeader(stamp));
   FileStatus made = CommitReplacing(files_, out, containerPath_);
+  if (made.ok()) fileStamp_ = stamp;
   if (!made.ok() && out.Created()) files_.Delete(out.path());
   return made;
 }
@@ -426,7 +431,8 @@ SaveOutcome EntryPackage::SaveContainer() {
   }
 
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(MakeOwnerStamp()));
+  const OwnerStamp stamp = StampForWriting(fileStamp_);
+  out.Write(EncodeContainerHeader(stamp));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
@@ -443,6 +449,7 @@ SaveOutcome EntryPackage::SaveContainer() {
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   outcome.written = Commit(out);
+  if (outcome.written) fileStamp_ = stamp;
   if (!outcome.written) outcome.stored.clear();
   return outcome;
 }

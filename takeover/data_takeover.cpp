@@ -61,11 +61,10 @@ bool Refused(DataFileKind kind, Owner owner) {
 
 }  // namespace
 
-bool OwnStamps::IsLocal(const OwnerStamp& stamp) const {
-  return std::find(local.begin(), local.end(), stamp) != local.end();
-}
-
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps) {
+  // Before the disks are known nothing can be told local; a machine without any serial
+  // has no stamp to give that another machine would not read as its own too.
+  if (stamps.state != MachineStamps::State::Known) return {};
   std::vector<DataFile> candidates;
   for (const FolderItem& item : files.List(dataFolder + "\\*")) {
     // A link is not written through: its place would get a plain file.

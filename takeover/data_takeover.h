@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/progress.h"
 #include "system/user_interface.h"
@@ -22,17 +23,14 @@ struct DataFile {
 };
 
 // What this run takes as its own: every stamp it reads as local, and the one it writes.
-struct OwnStamps {
-  std::vector<OwnerStamp> local;
-  OwnerStamp written{};
-  bool IsLocal(const OwnerStamp& stamp) const;
-};
+using OwnStamps = MachineStamps;
 
 // The data files of the folder that this machine's readers refuse for their stamp:
 // containers stamped neither locally nor with zeros (a zero stamp is an exported entry,
 // which opens anywhere), and the address book and the notebook unless they are stamped
 // locally. Only the header of each file is read. A file of another format, a damaged
-// or unreadable one is not listed: a new stamp would not open it.
+// or unreadable one is not listed: a new stamp would not open it. Nothing is listed
+// unless the machine's disks are Known.
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps);
 
 // The question of the start, in code page 936: how many files, and which (the count of

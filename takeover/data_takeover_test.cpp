@@ -27,7 +27,7 @@ const OwnerStamp kDiskA = StampOfSerial("DISK-A");
 const OwnerStamp kDiskB = StampOfSerial("DISK-B  ");
 const OwnerStamp kOtherPc = StampOfSerial("OTHER-PC");
 // Two disks attached; the stamp written is the first's.
-const OwnStamps kStamps{{kDiskA, kDiskB}, kDiskA};
+const OwnStamps kStamps{MachineStamps::State::Known, kDiskA, {kDiskA, kDiskB}};
 
 std::string Container(const OwnerStamp& stamp, const std::string& body) {
   std::string bytes = EncodeContainerHeader(stamp);
@@ -139,6 +139,16 @@ TEST_F(DataTakeOverTest, FindsWhatTheReadersRefuseForItsStamp) {
     EXPECT_EQ(PathsOf(FindForeignFiles(files_, "Data", kStamps)), expected) << c.what;
     ASSERT_TRUE(files_.Delete(c.path).ok()) << c.what;
   }
+}
+
+// Pending: what is local cannot be told yet. No serial: the zero stamp would be given,
+// which every machine reads as its own.
+TEST_F(DataTakeOverTest, NothingIsFoundUntilTheDisksAreKnown) {
+  WriteForeignArchive();
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps).size(), 5u);
+  EXPECT_TRUE(FindForeignFiles(files_, "Data", MachineStamps{MachineStamps::State::Pending, {}, {}}).empty());
+  EXPECT_TRUE(FindForeignFiles(files_, "Data", MachineStamps{MachineStamps::State::NoSerial, kZeroStamp, {kZeroStamp}})
+                  .empty());
 }
 
 TEST_F(DataTakeOverTest, AFolderNamedLikeAnEntryIsNoFileToTakeOver) {
