@@ -9,12 +9,17 @@
 #include "catalogue/interrupted_recycling.h"
 #include "framework/application.h"
 #include "framework/message_box.h"
+#include "framework/progress_window.h"
 #include "password/pass_word_dialog.h"
 #include "resources/product_identity.h"
 #include "system/archive_layout.h"
+#include "system/codepage.h"
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
+#include "takeover/data_takeover.h"
+#include "takeover/takeover_texts.h"
 
 namespace folvane {
 
@@ -34,6 +39,12 @@ bool CFolvaneApp::InitInstance() {
   fileSystem.CreateFolder(kDataFolder);
   // Before anything lists Data: an entry whose delete did not finish is back in it.
   RepairInterruptedRecycling(fileSystem, ui);
+  // After the password, which proves the owner, and after the repair, which reads no
+  // container but may leave one file under two names: a take-over before it would give
+  // the container a new file and leave its second name behind as another one. Before
+  // the main window reads the notebook and the entries and offers the copies left in
+  // Tmp, which are saved into containers that must open.
+  OfferTakeOverAtStart(fileSystem, ui);
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
@@ -45,6 +56,18 @@ bool CFolvaneApp::InitInstance() {
   mainWindow.Run(nullptr);
   SetMainWindow(nullptr);
   return false;
+}
+
+// Which disks are this machine's is asked in the background; it usually answers within
+// a second. Until it has, nothing can be told local, and a guess would offer to take
+// over the user's own files: when it has not answered in time, the question waits for
+// the next start.
+void CFolvaneApp::OfferTakeOverAtStart(FileAccess& files, UserInterface& ui) {
+  MachineStamps machine = WaitForMachine(kFirstAnswerWait);
+  if (machine.state != MachineStamps::State::Known) return;
+  DelayedProgressWindow progress(nullptr, Cp936(takeover_texts::kProgressCaption),
+                                 Cp936(takeover_texts::kProgressLabel), false);
+  OfferTakeOver(files, ui, machine, progress);
 }
 
 // A running program is found by its main window's title, hidden windows included; it is
