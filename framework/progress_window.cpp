@@ -32,8 +32,24 @@ bool ProgressWindow::Open(HWND owner, const std::string& caption, const std::str
   SetLabel(label);
   ProgressBar(Item(IDP_PROGRESS)).SetRange(0, kBarSteps);
   ShowWindow(Item(IDCANCEL), cancellable ? SW_SHOW : SW_HIDE);
+  if (!cancellable) DropButtonRow();
   UpdateWindow(Handle());
   return true;
+}
+
+// Without its button the window ends where the button's row begins: the gap above that
+// row is the margin below the bar.
+void ProgressWindow::DropButtonRow() {
+  RECT button{};
+  GetWindowRect(Item(IDCANCEL), &button);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&button), 2);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  RECT window = ScreenRect(Handle());
+  const int drop = client.bottom - button.top;
+  if (drop <= 0) return;
+  SetWindowPos(Handle(), nullptr, window.left, window.top + drop / 2, window.right - window.left,
+               window.bottom - window.top - drop, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ProgressWindow::SetLabel(const std::string& label) {

@@ -34,6 +34,8 @@ class ProgressWindow final : public Dialog {
   void OnCancel() override;
 
  private:
+  void DropButtonRow();
+
   bool cancellable_ = false;
   bool cancelRequested_ = false;
 };

@@ -29,6 +29,9 @@ TEST(ProgressWindow, ShowsItsTextsAndTheShareDone) {
   EXPECT_EQ(TextOf(window.Handle()), L"接管资料");
   EXPECT_EQ(TextOf(window.Item(IDN_PROGRESS_LABEL)), L"正在接管");
   EXPECT_FALSE(Visible(window.Item(IDCANCEL))) << "no cancel for work that cannot stop";
+  RECT client{};
+  GetClientRect(window.Handle(), &client);
+  EXPECT_LE(client.bottom, ClientRectOf(window.Item(IDCANCEL)).top) << "nor room left for it";
   for (int id : {IDN_PROGRESS_LABEL, IDP_PROGRESS}) EXPECT_TRUE(InsideClient(window.Handle(), window.Item(id))) << id;
 
   ProgressBar bar(window.Item(IDP_PROGRESS));
