@@ -4,6 +4,13 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "app/main_window.h"
 #include "app/start_dialog.h"
 #include "catalogue/interrupted_recycling.h"
@@ -23,8 +30,63 @@
 
 namespace folvane {
 
+// What the scan of Data for files made elsewhere came to.
+struct TakeOverScan {
+  MachineStamps machine;
+  std::vector<DataFile> found;  // paths relative to the program folder, as the readers open them
+};
+
+namespace {
+
+// Reading the stamps of 50,000 containers takes seconds under Wine, so the scan runs on
+// a thread of its own while the splash and the login show. It only reads; the question
+// and every write wait for the password. A container put back by the repair of an
+// interrupted delete after the scan is offered where it opens, and at the next start.
+class BackgroundTakeOverScan {
+ public:
+  explicit BackgroundTakeOverScan(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~BackgroundTakeOverScan() {
+    stop_.stop = true;
+    thread_.join();
+  }
+  BackgroundTakeOverScan(const BackgroundTakeOverScan&) = delete;
+  BackgroundTakeOverScan& operator=(const BackgroundTakeOverScan&) = delete;
+
+  TakeOverScan Wait() { return result_.get_future().get(); }
+
+ private:
+  struct StopFlag final : Progress {
+    std::atomic<bool> stop = false;
+    void Advance(std::uint64_t, std::uint64_t) override {}
+    bool Cancelled() override { return stop; }
+  };
+
+  // Which disks are this machine's is asked in the background; it usually answers within
+  // a second. Until it has, nothing can be told local, and a guess would offer to take
+  // over the user's own files: when it has not answered in time, the question waits for
+  // the next start.
+  void Run() {
+    TakeOverScan scan{WaitForMachine(kFirstAnswerWait), {}};
+    if (scan.machine.state == MachineStamps::State::Known) {
+      scan.found = FindForeignFiles(SystemFileAccess(), dataFolder_, scan.machine, stop_);
+    }
+    for (DataFile& file : scan.found) file.path = kDataFolder + file.path.substr(dataFolder_.size());
+    result_.set_value(std::move(scan));
+  }
+
+  std::string dataFolder_;
+  StopFlag stop_;
+  std::promise<TakeOverScan> result_;
+  std::thread thread_;
+};
+
+}  // namespace
+
 bool CFolvaneApp::InitInstance() {
   if (BringRunningInstanceForward()) return false;
+  BackgroundTakeOverScan takeOverScan(FolderOfProgramFile(Narrow(ProgramFilePath())) + "\\" + kDataFolder);
 
   Start splash;
   splash.Run(nullptr);
@@ -44,7 +106,7 @@ bool CFolvaneApp::InitInstance() {
   // the container a new file and leave its second name behind as another one. Before
   // the main window reads the notebook and the entries and offers the copies left in
   // Tmp, which are saved into containers that must open.
-  OfferTakeOverAtStart(fileSystem, ui);
+  OfferTakeOverAtStart(fileSystem, ui, takeOverScan.Wait());
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
@@ -58,16 +120,13 @@ bool CFolvaneApp::InitInstance() {
   return false;
 }
 
-// Which disks are this machine's is asked in the background; it usually answers within
-// a second. Until it has, nothing can be told local, and a guess would offer to take
-// over the user's own files: when it has not answered in time, the question waits for
-// the next start.
-void CFolvaneApp::OfferTakeOverAtStart(FileAccess& files, UserInterface& ui) {
-  MachineStamps machine = WaitForMachine(kFirstAnswerWait);
-  if (machine.state != MachineStamps::State::Known) return;
+// On Yes the files are restamped on this thread, with a progress window once it takes
+// longer than a second.
+void CFolvaneApp::OfferTakeOverAtStart(FileAccess& files, UserInterface& ui, const TakeOverScan& scan) {
+  if (scan.found.empty()) return;
   DelayedProgressWindow progress(nullptr, Cp936(takeover_texts::kProgressCaption),
                                  Cp936(takeover_texts::kProgressLabel), false);
-  OfferTakeOver(files, ui, machine, progress);
+  OfferTakeOverOf(files, ui, scan.found, scan.machine.written, progress);
 }
 
 // A running program is found by its main window's title, hidden windows included; it is

@@ -5,6 +5,8 @@
 
 namespace folvane {
 
+struct TakeOverScan;
+
 // The program's life: one instance only, the splash, the program folder as working
 // directory, the login, the Data folder and the take-over of data made elsewhere, then
 // the main window until it ends.
@@ -15,7 +17,7 @@ class CFolvaneApp {
 
  private:
   static bool BringRunningInstanceForward();
-  static void OfferTakeOverAtStart(FileAccess& files, UserInterface& ui);
+  static void OfferTakeOverAtStart(FileAccess& files, UserInterface& ui, const TakeOverScan& scan);
 };
 
 }  // namespace folvane

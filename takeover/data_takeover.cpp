@@ -62,6 +62,12 @@ bool Refused(DataFileKind kind, Owner owner) {
 }  // namespace
 
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps) {
+  NoProgress unwatched;
+  return FindForeignFiles(files, dataFolder, stamps, unwatched);
+}
+
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress) {
   // Before the disks are known nothing can be told local; a machine without any serial
   // has no stamp to give that another machine would not read as its own too.
   if (stamps.state != MachineStamps::State::Known) return {};
@@ -75,7 +81,9 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
   candidates.push_back({DataFileKind::Notebook, InFolder(dataFolder, kEventsFile)});
 
   std::vector<DataFile> found;
-  for (DataFile& file : candidates) {
+  for (std::size_t i = 0; i < candidates.size() && !progress.Cancelled(); ++i) {
+    progress.Advance(i, candidates.size());
+    DataFile& file = candidates[i];
     if (Refused(file.kind, OwnerOf(files, file.path, MagicOf(file.kind), stamps))) found.push_back(std::move(file));
   }
   return found;
@@ -136,10 +144,14 @@ std::string TakeOverFailures(FileAccess& files, const TakeOverReport& report) {
 }
 
 TakeOverAnswer OfferTakeOver(FileAccess& files, UserInterface& ui, const OwnStamps& stamps, Progress& progress) {
-  std::vector<DataFile> found = FindForeignFiles(files, kDataFolder, stamps);
+  return OfferTakeOverOf(files, ui, FindForeignFiles(files, kDataFolder, stamps), stamps.written, progress);
+}
+
+TakeOverAnswer OfferTakeOverOf(FileAccess& files, UserInterface& ui, const std::vector<DataFile>& found,
+                               const OwnerStamp& written, Progress& progress) {
   if (found.empty()) return TakeOverAnswer::NothingFound;
   if (ui.Ask(Buttons::YesNo, TakeOverQuestion(found)) != Answer::Yes) return TakeOverAnswer::Declined;
-  TakeOverReport report = RestampFiles(files, found, stamps.written, progress);
+  TakeOverReport report = RestampFiles(files, found, written, progress);
   if (std::string failures = TakeOverFailures(files, report); !failures.empty()) ui.Notice(failures);
   return TakeOverAnswer::TakenOver;
 }

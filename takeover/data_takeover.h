@@ -32,6 +32,10 @@ using OwnStamps = MachineStamps;
 // or unreadable one is not listed: a new stamp would not open it. Nothing is listed
 // unless the machine's disks are Known.
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps);
+// The same, counting the files looked at in progress; once it is Cancelled() the scan
+// ends early with what it found so far.
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress);
 
 // The question of the start, in code page 936: how many files, and which (the count of
 // entries, the address book, the notebook, those present).
@@ -71,5 +75,8 @@ enum class TakeOverAnswer { NothingFound, Declined, TakenOver };
 // were made elsewhere are to be taken over; on Yes restamps them and names those that
 // failed in one message. On No nothing is written, and the next start asks again.
 TakeOverAnswer OfferTakeOver(FileAccess& files, UserInterface& ui, const OwnStamps& stamps, Progress& progress);
+// The same for files found already, by a scan that ran while the program started.
+TakeOverAnswer OfferTakeOverOf(FileAccess& files, UserInterface& ui, const std::vector<DataFile>& found,
+                               const OwnerStamp& written, Progress& progress);
 
 }  // namespace folvane

@@ -338,6 +338,16 @@ class RecordedProgress final : public Progress {
   std::size_t cancelAfter = SIZE_MAX;
 };
 
+TEST_F(DataTakeOverTest, AStoppedScanEndsWithWhatItFoundSoFar) {
+  WriteForeignArchive();
+  RecordedProgress all;
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps, all).size(), 5u);
+  EXPECT_EQ(all.steps.size(), 5u);
+  RecordedProgress stopped;
+  stopped.cancelAfter = 2;
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps, stopped).size(), 2u);
+}
+
 TEST_F(DataTakeOverTest, ProgressCountsFilesAndACancelLeavesTheRestAsItWas) {
   WriteForeignArchive();
   RecordedProgress all;
