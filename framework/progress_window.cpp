@@ -83,6 +83,8 @@ void DelayedProgressWindow::Advance(std::uint64_t done, std::uint64_t total) {
 
 bool DelayedProgressWindow::Cancelled() { return window_.CancelRequested(); }
 
+void DelayedProgressWindow::Finished() { window_.Close(); }
+
 void DelayedProgressWindow::SetLabel(const std::string& label) {
   label_ = label;
   window_.SetLabel(label);

@@ -51,6 +51,8 @@ class DelayedProgressWindow final : public Progress {
                         std::uint32_t delayMilliseconds = kDefaultDelay);
   void Advance(std::uint64_t done, std::uint64_t total) override;
   bool Cancelled() override;
+  // Closes the window.
+  void Finished() override;
   void SetLabel(const std::string& label);
   // The window, open or not yet.
   ProgressWindow& Window() { return window_; }

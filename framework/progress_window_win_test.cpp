@@ -96,6 +96,8 @@ TEST(DelayedProgressWindow, OpensOnlyOnceTheDelayHasPassed) {
   PostMessageW(slow.Window().Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   slow.Advance(2, 4);
   EXPECT_TRUE(slow.Cancelled());
+  slow.Finished();
+  EXPECT_FALSE(slow.Window().IsOpen()) << "gone before the outcome is told";
 }
 
 }  // namespace

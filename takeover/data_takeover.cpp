@@ -152,6 +152,7 @@ TakeOverAnswer OfferTakeOverOf(FileAccess& files, UserInterface& ui, const std::
   if (found.empty()) return TakeOverAnswer::NothingFound;
   if (ui.Ask(Buttons::YesNo, TakeOverQuestion(found)) != Answer::Yes) return TakeOverAnswer::Declined;
   TakeOverReport report = RestampFiles(files, found, written, progress);
+  progress.Finished();
   if (std::string failures = TakeOverFailures(files, report); !failures.empty()) ui.Notice(failures);
   return TakeOverAnswer::TakenOver;
 }
