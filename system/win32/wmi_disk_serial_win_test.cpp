@@ -57,7 +57,9 @@ TEST(WmiMedia, ListsEveryMediumAndFailsOnlyWhereTheThreadCannotAsk) {
   EXPECT_EQ(wideOut.str(), L"\tSerial Number : WINEHDISK\n");
   // The disk of the program's volume, when the volume names one (Wine's volumes report
   // no extents), is one of those listed: the written stamp can prefer it.
-  if (!listed.programDisk.empty()) EXPECT_EQ(listed.programDisk, listed.media[0].tag);
+  if (!listed.programDisk.empty()) {
+    EXPECT_EQ(listed.programDisk, listed.media[0].tag);
+  }
 
   // Asked again after a success: the same answer.
   MediaAnswer again = QueryOnThread(media, false);
