@@ -66,6 +66,23 @@ TEST(WmiMedia, ListsEveryMediumAndFailsOnlyWhereTheThreadCannotAsk) {
   EXPECT_EQ(again.outcome, MediaAnswer::Outcome::Listed);
   ASSERT_EQ(again.media.size(), 1u);
   EXPECT_EQ(again.media[0].serial, "WINEHDISK");
+
+  // A query that failed is asked again, and the one that succeeds settles the run.
+  MachineKnowledge knowledge(media, 3);
+  bool askAgain = false;
+  std::thread failing([&] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    askAgain = knowledge.Attempt();
+    CoUninitialize();
+  });
+  failing.join();
+  EXPECT_TRUE(askAgain);
+  EXPECT_EQ(knowledge.Current().state, MachineStamps::State::Pending);
+  std::thread succeeding([&] { askAgain = knowledge.Attempt(); });
+  succeeding.join();
+  EXPECT_FALSE(askAgain);
+  EXPECT_EQ(knowledge.Current().state, MachineStamps::State::Known);
+  EXPECT_EQ(knowledge.Current().written, StampOfSerial("WINEHDISK"));
 }
 
 // The program's own knowledge: the query thread answers, and every reader and writer
