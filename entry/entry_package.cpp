@@ -96,11 +96,7 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryN
 }
 
 EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
-    : containerPath_(ContainerPath(entryName)),
-      entryName_(std::move(entryName)),
-      files_(files),
-      ui_(ui),
-      localStamp_(MakeOwnerStamp()) {
+    : containerPath_(ContainerPath(entryName)), entryName_(std::move(entryName)), files_(files), ui_(ui) {
   ReadOrCreate(whenMissing);
 }
 
@@ -198,7 +194,8 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
     return;
   }
 
-  ContainerIndex index = ReadContainerIndex(*opened.value(), localStamp_);
+  ContainerIndex index = ReadContainerIndex(*opened.value(), MachineForFiles());
+  fileStamp_ = index.stamp;
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
@@ -234,8 +231,10 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
 // failure is removed.
 FileStatus EntryPackage::CreateEmptyContainer() {
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(localStamp_));
+  const OwnerStamp stamp = StampForWriting(std::nullopt);
+  out.Write(EncodeContainerHeader(stamp));
   FileStatus made = CommitReplacing(files_, out, containerPath_);
+  if (made.ok()) fileStamp_ = stamp;
   if (!made.ok() && out.Created()) files_.Delete(out.path());
   return made;
 }
@@ -403,7 +402,8 @@ SaveOutcome EntryPackage::SaveContainer() {
   }
 
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(MakeOwnerStamp()));
+  const OwnerStamp stamp = StampForWriting(fileStamp_);
+  out.Write(EncodeContainerHeader(stamp));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
@@ -420,6 +420,7 @@ SaveOutcome EntryPackage::SaveContainer() {
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   outcome.written = Commit(out);
+  if (outcome.written) fileStamp_ = stamp;
   if (!outcome.written) outcome.stored.clear();
   return outcome;
 }
