@@ -26,7 +26,9 @@ class WmiMedia final : public MediaSource {
 };
 
 // "\\.\PHYSICALDRIVE<n>" of the disk that holds the volume of the path, as the Tag of its
-// medium reads; empty when the volume cannot be asked or lies on several disks.
+// medium reads; empty when the volume cannot be asked or lies on several disks. Wine's
+// volumes answer with no extents at all, so there the written stamp is the first
+// medium's (Wine lists one, "WINEHDISK").
 std::string DiskTagOfPath(const std::wstring& path);
 
 // How often and how long a failed query is asked again: every 2 s for 2 minutes. The
