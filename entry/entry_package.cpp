@@ -229,15 +229,16 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
       opened.value().reset();
       // Only a machine that knows its disks has a stamp to give: with no serial at all,
       // every machine would read the file as its own.
-      const bool offered =
-          whenForeign == WhenForeign::OfferTakeOver && ThisMachine().state == MachineStamps::State::Known;
+      const bool canTakeOver = ThisMachine().state == MachineStamps::State::Known;
+      const bool offered = whenForeign == WhenForeign::OfferTakeOver && canTakeOver;
       if (offered && TakeOver()) {
         ReadOrCreate(whenMissing, WhenForeign::Refuse);
         return;
       }
       state_ = State::Refused;
       foreignOwner_ = true;
-      refusal_ = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+      refusal_ = Cp936(entry_texts::kForeignOwner);
+      if (canTakeOver) refusal_ += "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
       // The question said it all already.
       if (!offered) ui_.Notice(refusal_);
       return;

@@ -248,7 +248,10 @@ TEST_F(EntryPackageTest, TheStampsItTakesAndTheStampTheSaveWrites) {
       EXPECT_EQ(entry->AddFile("src\\new.txt"), !c.refused);
     }
     if (c.refused) {
-      EXPECT_EQ(Shown(), std::vector<std::string>(2, Cp936(entry_texts::kForeignOwner)));
+      // The way out is told only where a take-over can give this machine's stamp.
+      std::string refusal = Cp936(entry_texts::kForeignOwner);
+      if (c.machine.state == MachineStamps::State::Known) refusal += "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+      EXPECT_EQ(Shown(), std::vector<std::string>(2, refusal));
       EXPECT_EQ(Read(kContainer), stored);
     } else {
       EXPECT_TRUE(Shown().empty());
