@@ -72,11 +72,14 @@ DelayedProgressWindow::DelayedProgressWindow(HWND owner, std::string caption, st
       caption_(std::move(caption)),
       label_(std::move(label)),
       cancellable_(cancellable),
-      delay_(delayMilliseconds),
-      started_(GetTickCount64()) {}
+      delay_(delayMilliseconds) {}
 
+// The time counts from the first step: whatever came before it (a question) is no part
+// of the work.
 void DelayedProgressWindow::Advance(std::uint64_t done, std::uint64_t total) {
-  if (!window_.IsOpen() && GetTickCount64() - started_ >= delay_) window_.Open(owner_, caption_, label_, cancellable_);
+  const ULONGLONG now = GetTickCount64();
+  if (!started_) started_ = now;
+  if (!window_.IsOpen() && now - *started_ >= delay_) window_.Open(owner_, caption_, label_, cancellable_);
   window_.SetProgress(done, total);
   if (window_.IsOpen()) Dialog::PumpWaitingMessages();
 }

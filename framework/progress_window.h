@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "framework/dialog.h"
@@ -41,7 +42,7 @@ class ProgressWindow final : public Dialog {
 };
 
 // The progress of work on the window's own thread, shown only when the work takes
-// longer than the delay: short work shows no window that flashes and is gone. Between
+// longer than the delay (counted from its first step): short work shows no window that flashes and is gone. Between
 // steps the program's windows are kept drawing.
 class DelayedProgressWindow final : public Progress {
  public:
@@ -63,7 +64,7 @@ class DelayedProgressWindow final : public Progress {
   std::string label_;
   bool cancellable_;
   std::uint32_t delay_;
-  ULONGLONG started_;
+  std::optional<ULONGLONG> started_;
   ProgressWindow window_;
 };
 

@@ -86,6 +86,12 @@ TEST(DelayedProgressWindow, OpensOnlyOnceTheDelayHasPassed) {
   quick.Advance(1, 2);
   EXPECT_FALSE(quick.Window().IsOpen()) << "work shorter than the delay shows no window";
 
+  // Made, then a question answered slowly: the delay counts from the first step.
+  DelayedProgressWindow afterQuestion(nullptr, "x", "y", false, 200);
+  Sleep(400);
+  afterQuestion.Advance(0, 2);
+  EXPECT_FALSE(afterQuestion.Window().IsOpen());
+
   DelayedProgressWindow slow(nullptr, "x", Cp936("正在接管"), true, 0);
   slow.Advance(1, 4);
   ASSERT_TRUE(slow.Window().IsOpen());
