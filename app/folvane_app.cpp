@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,7 +33,7 @@ namespace folvane {
 
 // What the scan of Data for files made elsewhere came to.
 struct TakeOverScan {
-  MachineStamps machine;
+  std::optional<OwnStamps> stamps;
   std::vector<DataFile> found;  // paths relative to the program folder, as the readers open them
 };
 
@@ -68,10 +69,8 @@ class BackgroundTakeOverScan {
   // over the user's own files: when it has not answered in time, the question waits for
   // the next start.
   void Run() {
-    TakeOverScan scan{WaitForMachine(kFirstAnswerWait), {}};
-    if (scan.machine.state == MachineStamps::State::Known) {
-      scan.found = FindForeignFiles(SystemFileAccess(), dataFolder_, scan.machine, stop_);
-    }
+    TakeOverScan scan{OwnStampsOf(WaitForMachine(kFirstAnswerWait)), {}};
+    if (scan.stamps) scan.found = FindForeignFiles(SystemFileAccess(), dataFolder_, *scan.stamps, stop_);
     for (DataFile& file : scan.found) file.path = kDataFolder + file.path.substr(dataFolder_.size());
     result_.set_value(std::move(scan));
   }
@@ -126,7 +125,7 @@ void CFolvaneApp::OfferTakeOverAtStart(FileAccess& files, UserInterface& ui, con
   if (scan.found.empty()) return;
   DelayedProgressWindow progress(nullptr, Cp936(takeover_texts::kProgressCaption),
                                  Cp936(takeover_texts::kProgressLabel), false);
-  OfferTakeOverOf(files, ui, scan.found, scan.machine.written, progress);
+  OfferTakeOverOf(files, ui, scan.found, scan.stamps->written, progress);
 }
 
 // A running program is found by its main window's title, hidden windows included; it is

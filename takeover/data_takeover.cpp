@@ -61,6 +61,15 @@ bool Refused(DataFileKind kind, Owner owner) {
 
 }  // namespace
 
+bool OwnStamps::IsLocal(const OwnerStamp& stamp) const {
+  return std::find(local.begin(), local.end(), stamp) != local.end();
+}
+
+std::optional<OwnStamps> OwnStampsOf(const MachineStamps& machine) {
+  if (machine.state != MachineStamps::State::Known || machine.written == kZeroStamp) return std::nullopt;
+  return OwnStamps{machine.local, machine.written};
+}
+
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps) {
   NoProgress unwatched;
   return FindForeignFiles(files, dataFolder, stamps, unwatched);
@@ -68,9 +77,7 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
 
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
                                        Progress& progress) {
-  // Before the disks are known nothing can be told local; a machine without any serial
-  // has no stamp to give that another machine would not read as its own too.
-  if (stamps.state != MachineStamps::State::Known) return {};
+  if (stamps.written == kZeroStamp) return {};
   std::vector<DataFile> candidates;
   for (const FolderItem& item : files.List(dataFolder + "\\*")) {
     // A link is not written through: its place would get a plain file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,23 @@ struct DataFile {
 };
 
 // What this run takes as its own: every stamp it reads as local, and the one it writes.
-using OwnStamps = MachineStamps;
+struct OwnStamps {
+  std::vector<OwnerStamp> local;
+  OwnerStamp written{};
+  bool IsLocal(const OwnerStamp& stamp) const;
+};
+
+// The run's own stamps once its disks are Known; none before (nothing can be told local
+// yet) and none on a machine without any serial, whose zero stamp every machine reads as
+// its own.
+std::optional<OwnStamps> OwnStampsOf(const MachineStamps& machine);
 
 // The data files of the folder that this machine's readers refuse for their stamp:
 // containers stamped neither locally nor with zeros (a zero stamp is an exported entry,
 // which opens anywhere), and the address book and the notebook unless they are stamped
 // locally. Only the header of each file is read. A file of another format, a damaged
 // or unreadable one is not listed: a new stamp would not open it. Nothing is listed
-// unless the machine's disks are Known.
+// when the stamp written is the zero stamp: there is no stamp to give.
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps);
 // The same, counting the files looked at in progress; once it is Cancelled() the scan
 // ends early with what it found so far.

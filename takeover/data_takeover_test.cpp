@@ -27,7 +27,7 @@ const OwnerStamp kDiskA = StampOfSerial("DISK-A");
 const OwnerStamp kDiskB = StampOfSerial("DISK-B  ");
 const OwnerStamp kOtherPc = StampOfSerial("OTHER-PC");
 // Two disks attached; the stamp written is the first's.
-const OwnStamps kStamps{MachineStamps::State::Known, kDiskA, {kDiskA, kDiskB}};
+const OwnStamps kStamps{{kDiskA, kDiskB}, kDiskA};
 
 std::string Container(const OwnerStamp& stamp, const std::string& body) {
   std::string bytes = EncodeContainerHeader(stamp);
@@ -153,12 +153,20 @@ TEST_F(DataTakeOverTest, FindsWhatTheReadersRefuseForItsStamp) {
 
 // Pending: what is local cannot be told yet. No serial: the zero stamp would be given,
 // which every machine reads as its own.
-TEST_F(DataTakeOverTest, NothingIsFoundUntilTheDisksAreKnown) {
+TEST(OwnStampsOf, OnlyAMachineThatKnowsItsDisksHasStampsToGive) {
+  using State = MachineStamps::State;
+  EXPECT_FALSE(OwnStampsOf({State::Pending, {}, {}}));
+  EXPECT_FALSE(OwnStampsOf({State::NoSerial, kZeroStamp, {kZeroStamp}}));
+  std::optional<OwnStamps> known = OwnStampsOf({State::Known, kDiskA, {kDiskA, kDiskB}});
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->written, kDiskA);
+  EXPECT_EQ(known->local, (std::vector<OwnerStamp>{kDiskA, kDiskB}));
+}
+
+TEST_F(DataTakeOverTest, NothingIsFoundWhenTheStampToGiveIsZero) {
   WriteForeignArchive();
   EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps).size(), 5u);
-  EXPECT_TRUE(FindForeignFiles(files_, "Data", MachineStamps{MachineStamps::State::Pending, {}, {}}).empty());
-  EXPECT_TRUE(FindForeignFiles(files_, "Data", MachineStamps{MachineStamps::State::NoSerial, kZeroStamp, {kZeroStamp}})
-                  .empty());
+  EXPECT_TRUE(FindForeignFiles(files_, "Data", OwnStamps{{kZeroStamp}, kZeroStamp}).empty());
 }
 
 TEST_F(DataTakeOverTest, AFolderNamedLikeAnEntryIsNoFileToTakeOver) {
