@@ -114,14 +114,17 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
   const std::string local = EncodeContainerHeader(local_);
   struct Case {
     std::string bytes;
-    const char* message;
+    std::string message;
     bool takesFiles;
   };
   const Case cases[] = {
-      {local.substr(0, 256), entry_texts::kDamaged, true},
-      {local.substr(0, 258), entry_texts::kDamaged, true},
-      {"DPG1" + local.substr(4) + EncodeRecordHead({"kept.txt", 1, 1, 0}) + "k", entry_texts::kWrongFormat, false},
-      {ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")}), entry_texts::kForeignOwner, false},
+      {local.substr(0, 256), Cp936(entry_texts::kDamaged), true},
+      {local.substr(0, 258), Cp936(entry_texts::kDamaged), true},
+      {"DPG1" + local.substr(4) + EncodeRecordHead({"kept.txt", 1, 1, 0}) + "k", Cp936(entry_texts::kWrongFormat),
+       false},
+      // Another machine's: the refusal says where it came from and what to do.
+      {ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")}),
+       Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart), false},
   };
   Write("src\\new.txt", "new");
   for (const Case& c : cases) {
@@ -133,8 +136,8 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
       EXPECT_EQ(entry->AddFile("src\\new.txt"), c.takesFiles);
       entry->RemoveFile("theirs.txt", true);
     }
-    std::vector<std::string> expected = {Cp936(c.message)};
-    if (!c.takesFiles) expected.push_back(Cp936(c.message));  // told again when a file is added
+    std::vector<std::string> expected = {c.message};
+    if (!c.takesFiles) expected.push_back(c.message);  // told again when a file is added
     EXPECT_EQ(Shown(), expected) << c.message;
     if (c.takesFiles) {
       // A damaged container holds nothing to keep; the save makes it whole.
@@ -142,6 +145,56 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
     } else {
       EXPECT_EQ(Read(kContainer), c.bytes) << c.message;
     }
+  }
+}
+
+// Opened where the take-over is offered, an entry of another computer or disk asks
+// once, with the refusal as its first line: Yes restamps it (only the stamp changes)
+// and it opens; No, or a take-over that fails, leaves it byte for byte as it was.
+TEST_F(EntryPackageTest, AForeignEntryIsOfferedForTakeOverWhereItOpens) {
+  const std::string theirs = ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")});
+  const std::string question = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverQuestion);
+  struct Case {
+    const char* what;
+    Answer answer;
+    bool replaceFails;
+    bool opens;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"yes", Answer::Yes, false, true, {question}},
+      {"no", Answer::No, false, false, {question}},
+      {"yes, but the replace fails",
+       Answer::Yes,
+       true,
+       false,
+       {question, Cp936(entry_texts::kTakeOverFailed) + "\r\nerror 28"}},
+  };
+  for (const Case& c : cases) {
+    Write(kContainer, theirs, kTime2011);
+    ui_.shown.clear();
+    ui_.answers = {c.answer};
+    FaultyFileAccess faulty(files_);
+    if (c.replaceFails) faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
+    {
+      std::unique_ptr<EntryPackage> entry =
+          EntryPackage::OpenExistingEntry("e", faulty, ui_, EntryPackage::WhenForeign::OfferTakeOver);
+      ASSERT_TRUE(entry) << c.what;
+      EXPECT_EQ(entry->Readable(), c.opens) << c.what;
+      EXPECT_EQ(entry->RefusedForOwner(), !c.opens) << c.what;
+      ASSERT_EQ(entry->FileCount(), c.opens ? 1 : 0) << c.what;
+      if (c.opens) {
+        EXPECT_EQ(entry->FileName(0), "theirs.txt");
+      }
+    }
+    EXPECT_EQ(Shown(), c.shown) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("theirs.txt", "theirs")})) << c.what;
+      EXPECT_EQ(TimeOf(kContainer) / 10'000'000, kTime2011 / 10'000'000) << c.what;
+    } else {
+      EXPECT_EQ(Read(kContainer), theirs) << c.what;
+    }
+    EXPECT_EQ(Read("Data\\e.dpg.new"), "<missing>") << c.what;
   }
 }
 
@@ -195,7 +248,10 @@ TEST_F(EntryPackageTest, TheStampsItTakesAndTheStampTheSaveWrites) {
       EXPECT_EQ(entry->AddFile("src\\new.txt"), !c.refused);
     }
     if (c.refused) {
-      EXPECT_EQ(Shown(), std::vector<std::string>(2, Cp936(entry_texts::kForeignOwner)));
+      // The way out is told only where a take-over can give this machine's stamp.
+      std::string refusal = Cp936(entry_texts::kForeignOwner);
+      if (c.machine.state == MachineStamps::State::Known) refusal += "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+      EXPECT_EQ(Shown(), std::vector<std::string>(2, refusal));
       EXPECT_EQ(Read(kContainer), stored);
     } else {
       EXPECT_TRUE(Shown().empty());
