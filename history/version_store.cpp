@@ -91,6 +91,19 @@ void DropEmptySaves(std::vector<HistoryRecord>& records) {
   });
 }
 
+// Removes the items at these places (record, item), and the saves left with none.
+void DropItems(std::vector<HistoryRecord>& records, const std::set<std::pair<std::size_t, std::size_t>>& places) {
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::vector<HistoryItem>& items = records[r].items;
+    std::vector<HistoryItem> left;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!places.count({r, i})) left.push_back(std::move(items[i]));
+    }
+    items = std::move(left);
+  }
+  DropEmptySaves(records);
+}
+
 }  // namespace
 
 std::string BlobPathOf(const Sha256Digest& hash) { return std::string(kHistoryBlobsFolder) + "\\" + HexOfDigest(hash); }
@@ -126,9 +139,9 @@ bool VersionStore::MakeFolders() {
   files_.CreateFolder(kDataFolder);
   files_.CreateFolder(kHistoryFolder);
   files_.CreateFolder(kHistoryBlobsFolder);
-  // A link would carry the versions to wherever it leads.
-  return files_.Exists(kHistoryBlobsFolder) && !IsLinkAt(files_, kHistoryFolder) &&
-         !IsLinkAt(files_, kHistoryBlobsFolder);
+  // A link would carry the versions to wherever it leads. A folder that could not be
+  // made fails the write into it.
+  return !IsLinkAt(files_, kHistoryFolder) && !IsLinkAt(files_, kHistoryBlobsFolder);
 }
 
 bool VersionStore::WriteRecords(const std::vector<HistoryRecord>& records) {
@@ -265,14 +278,19 @@ std::optional<Sha256Digest> VersionStore::KeepEarlier(File& oldContainer, std::u
     Failed();
     return std::nullopt;
   }
-  orphansPossible_ = true;
+  written_.push_back(*hash);
   return hash;
 }
 
 void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const std::vector<ChangedFile>& changed) {
   const bool failed = saveFailed_;
   saveFailed_ = false;
-  if (!replaced) return;
+  const std::vector<Sha256Digest> written = std::move(written_);
+  written_.clear();
+  if (!replaced) {
+    if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) DeleteUnnamed(written, *records);
+    return;
+  }
   bool recorded = false;
   if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) {
     HistoryRecord record{HistoryRecordKind::Save, Now(), entryName, {}};
@@ -304,6 +322,10 @@ void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const 
     DropEmptySaves(*records);
     if (!record.items.empty()) records->push_back(std::move(record));
     recorded = WriteRecords(*records);
+    if (!recorded) {
+      // The index on the disk is the old one: what it does not name is of no use.
+      if (std::optional<std::vector<HistoryRecord>> old = LoadRecords()) DeleteUnnamed(written, *old);
+    }
   }
   if (failed || !recorded) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
   Maintain();
@@ -317,6 +339,16 @@ void VersionStore::EntryDeleted(const std::string& entryName) {
                    [&](const HistoryRecord& record) { return SameEntry(record, entryName); })) {
     return;
   }
+  // The bytes the entry held are in the Recycle Bin only: those rows could never be read.
+  const std::vector<DerivedItem> items = ItemsOfEntry(*records, entryName);
+  std::set<std::pair<std::size_t, std::size_t>> unkept;
+  for (const DerivedItem& derived : items) {
+    const HistoryItem& item = (*records)[derived.at.record].items[derived.at.item];
+    if (derived.current && !files_.Exists(BlobPathOf(item.state.hash))) {
+      unkept.insert({derived.at.record, derived.at.item});
+    }
+  }
+  DropItems(*records, unkept);
   records->push_back({HistoryRecordKind::EntryDeleted, Now(), entryName, {}});
   WriteRecords(*records);
 }
@@ -379,27 +411,34 @@ void VersionStore::Maintain() {
   }
   const std::vector<bool> keeps = ThinVersions(versions, now, cap);
   std::set<std::pair<std::size_t, std::size_t>> dropped;
+  std::vector<Sha256Digest> droppedBlobs;
   for (std::size_t i = 0; i < keeps.size(); ++i) {
-    if (!keeps[i]) dropped.insert({where[i].record, where[i].item});
+    if (keeps[i]) continue;
+    dropped.insert({where[i].record, where[i].item});
+    droppedBlobs.push_back(versions[i].hash);
   }
   if (!dropped.empty()) {
-    for (std::size_t r = 0; r < records->size(); ++r) {
-      std::vector<HistoryItem>& items = (*records)[r].items;
-      std::vector<HistoryItem> left;
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!dropped.count({r, i})) left.push_back(std::move(items[i]));
-      }
-      items = std::move(left);
-    }
-    DropEmptySaves(*records);
+    DropItems(*records, dropped);
     changed = true;
   }
   if (changed && !WriteRecords(*records)) return;
-  if (dropped.empty() && !changed && !orphansPossible_) return;
-  CollectBlobs(*records);
+  DeleteUnnamed(droppedBlobs, *records);
+  if (orphansPossible_) CollectBlobs(*records);
 }
 
-// Removes every blob, and every blob left half-written, that no record names.
+void VersionStore::DeleteUnnamed(const std::vector<Sha256Digest>& hashes, const std::vector<HistoryRecord>& records) {
+  if (hashes.empty()) return;
+  std::set<Sha256Digest> named;
+  for (const HistoryRecord& record : records) {
+    for (const HistoryItem& item : record.items) named.insert(item.state.hash);
+  }
+  for (const Sha256Digest& hash : hashes) {
+    if (!named.count(hash)) files_.Delete(BlobPathOf(hash));
+  }
+}
+
+// Removes every blob, and every blob left half-written, that no record names: what a
+// run that ended in the middle of a save left behind. Once a run.
 void VersionStore::CollectBlobs(const std::vector<HistoryRecord>& records) {
   std::set<std::string> named;
   for (const HistoryRecord& record : records) {
