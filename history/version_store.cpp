@@ -39,36 +39,49 @@ struct ItemAt {
 struct DerivedItem {
   ItemAt at;
   bool current = false;
+  // When the bytes stopped being the file's: the time of the next item of the file, or
+  // of the delete of the entry; none while they are its bytes.
+  std::optional<HistorySecond> ended;
 };
 
 std::vector<DerivedItem> ItemsOfEntry(const std::vector<HistoryRecord>& records, const std::string& entryName) {
   std::vector<DerivedItem> items;
+  // The last item of each file so far, by its name's key.
+  std::map<std::string, std::size_t> lastOfFile;
+  const std::string entryKey = FileNameKey(entryName);
   for (std::size_t r = 0; r < records.size(); ++r) {
     const HistoryRecord& record = records[r];
-    if (!SameEntry(record, entryName)) continue;
+    if (FileNameKey(record.entry) != entryKey) continue;
     if (record.kind == HistoryRecordKind::EntryDeleted) {
-      for (DerivedItem& item : items) item.current = false;
+      for (DerivedItem& item : items) {
+        if (!item.ended) item.ended = record.time;
+        item.current = false;
+      }
       continue;
     }
     for (std::size_t i = 0; i < record.items.size(); ++i) {
       const HistoryItem& item = record.items[i];
-      for (DerivedItem& earlier : items) {
-        if (SameFileName(records[earlier.at.record].items[earlier.at.item].name, item.name)) earlier.current = false;
+      auto [last, added] = lastOfFile.try_emplace(FileNameKey(item.name), items.size());
+      if (!added) {
+        DerivedItem& earlier = items[last->second];
+        if (!earlier.ended) earlier.ended = record.time;
+        earlier.current = false;
+        last->second = items.size();
       }
       const bool holds = item.change != FileChange::Removed && item.change != FileChange::Earlier;
-      items.push_back({{r, i}, holds});
+      items.push_back({{r, i}, holds, std::nullopt});
     }
   }
   return items;
 }
 
-// Every entry name of the index once, as file names compare.
+// Every entry name of the index once, as file names compare, in the order of their
+// first record.
 std::vector<std::string> EntriesOf(const std::vector<HistoryRecord>& records) {
   std::vector<std::string> names;
+  std::set<std::string> keys;
   for (const HistoryRecord& record : records) {
-    bool known = std::any_of(names.begin(), names.end(),
-                             [&](const std::string& name) { return SameFileName(name, record.entry); });
-    if (!known) names.push_back(record.entry);
+    if (keys.insert(FileNameKey(record.entry)).second) names.push_back(record.entry);
   }
   return names;
 }
@@ -386,23 +399,33 @@ void VersionStore::Maintain() {
   // Every earlier version, each file of each entry one number.
   std::vector<ThinnedVersion> versions;
   std::vector<ItemAt> where;
-  std::size_t fileNumber = 0;
+  std::map<std::pair<std::string, std::string>, std::size_t> fileNumbers;
   std::uint64_t largest = 0;
+  // A removal of the bytes of the version before it is no version of its own: it goes
+  // with that one.
+  std::vector<std::pair<std::size_t, ItemAt>> removals;
   for (const std::string& entry : EntriesOf(*records)) {
-    std::vector<std::string> names;
+    const std::string entryKey = FileNameKey(entry);
+    std::map<std::size_t, std::size_t> lastVersionOfFile;
     for (const DerivedItem& derived : ItemsOfEntry(*records, entry)) {
       const HistoryRecord& record = (*records)[derived.at.record];
       const HistoryItem& item = record.items[derived.at.item];
+      const std::size_t file =
+          fileNumbers.try_emplace({entryKey, FileNameKey(item.name)}, fileNumbers.size()).first->second;
       if (derived.current) continue;
-      auto known = std::find_if(names.begin(), names.end(),
-                                [&](const std::string& name) { return SameFileName(name, item.name); });
-      std::size_t file = fileNumber + static_cast<std::size_t>(known - names.begin());
-      if (known == names.end()) names.push_back(item.name);
-      versions.push_back({file, record.time, item.state.hash, item.state.size});
+      auto last = lastVersionOfFile.find(file);
+      if (item.change == FileChange::Removed && last != lastVersionOfFile.end() &&
+          versions[last->second].hash == item.state.hash) {
+        removals.push_back({last->second, derived.at});
+        continue;
+      }
+      lastVersionOfFile[file] = versions.size();
+      // A version counts on the ladder from when it was replaced: the bytes a save
+      // replaced and the bytes it stored are never one slot's two versions.
+      versions.push_back({file, derived.ended.value_or(record.time), item.state.hash, item.state.size});
       where.push_back(derived.at);
       largest = std::max<std::uint64_t>(largest, item.state.size);
     }
-    fileNumber += names.size();
   }
   std::optional<std::uint64_t> cap = fixedCap_;
   if (!cap) {
@@ -416,6 +439,9 @@ void VersionStore::Maintain() {
     if (keeps[i]) continue;
     dropped.insert({where[i].record, where[i].item});
     droppedBlobs.push_back(versions[i].hash);
+  }
+  for (const auto& [version, removal] : removals) {
+    if (!keeps[version]) dropped.insert({removal.record, removal.item});
   }
   if (!dropped.empty()) {
     DropItems(*records, dropped);

@@ -143,6 +143,14 @@ void LargeEntry(const std::string& filesFolder, const std::string& home) {
   std::system(("rm -rf '" + home + "/bench-history-large'").c_str());
 }
 
+// Built piece by piece: GCC 12 sees an overlap that is not there in "f" + ... + ".bin".
+std::string SmallFileName(int i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  name += ".bin";
+  return name;
+}
+
 void ManySmallSaves(const std::string& home) {
   EnterFreshFolder(home + "/bench-history-small");
   YesUserInterface ui;
@@ -159,7 +167,7 @@ void ManySmallSaves(const std::string& home) {
   {
     EntryPackage entry("e", SystemFileAccess(), ui);
     for (int i = 0; i < kFiles; ++i) {
-      const std::string name = "f" + std::to_string(i) + ".bin";
+      const std::string name = SmallFileName(i);
       current[name] = randomBytes(kFileSize);
       WriteFile("src/" + name, current[name]);
       entry.AddFile("src/" + name);
@@ -173,7 +181,7 @@ void ManySmallSaves(const std::string& home) {
   const std::uint64_t container = SizeOf("Data\\e.dpg");
   auto start = std::chrono::steady_clock::now();
   for (int save = 0; save < 100; ++save) {
-    const std::string name = "f" + std::to_string(random() % kFiles) + ".bin";
+    const std::string name = SmallFileName(static_cast<int>(random() % kFiles));
     earlier[*Sha256Of(current[name])] = current[name];
     current[name] = randomBytes(kFileSize);
     WriteFile("src/" + name, current[name]);

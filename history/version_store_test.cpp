@@ -250,7 +250,9 @@ TEST_F(VersionStoreTest, ATakenBackCopyIsAModification) {
             (std::vector<std::string>{"a.txt modified:*", "a.txt imported:stored"}));
 }
 
-// Bytes the entry held before it had a history are kept too, as its earlier version.
+// Bytes the entry held before it had a history are kept too, as its earlier version;
+// on the ladder each version counts from when it was replaced, so the bytes a save
+// replaced and those it stored never share one slot.
 TEST_F(VersionStoreTest, BytesFromBeforeTheHistoryAreKeptAsEarlier) {
   Import("a.txt", "old");
   std::remove(kHistoryIndexPath);
@@ -258,6 +260,10 @@ TEST_F(VersionStoreTest, BytesFromBeforeTheHistoryAreKeptAsEarlier) {
   Import("a.txt", "new");
   EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
             (std::vector<std::string>{"a.txt imported:*", "a.txt earlier:old"}));
+  After(10);
+  Import("a.txt", "newer");
+  EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
+            (std::vector<std::string>{"a.txt imported:*", "a.txt imported:new", "a.txt earlier:old"}));
 }
 
 // Counts the bytes read from the entry's container.
