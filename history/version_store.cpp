@@ -327,6 +327,11 @@ void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const 
       }
       if (file.after) record.items.push_back({file.name, file.change, *file.after});
     }
+    // A save that touched no file (a copy taken back unchanged) leaves the store alone.
+    if (record.items.empty() && unreadable.empty()) {
+      if (failed) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
+      return;
+    }
     for (HistoryRecord& earlier : *records) {
       std::erase_if(earlier.items, [&](const HistoryItem& item) {
         return std::find(unreadable.begin(), unreadable.end(), &item) != unreadable.end();
