@@ -454,8 +454,11 @@ std::vector<ChangedFile> EntryPackage::KeepReplaced(File* container, std::uint64
                                                     const std::vector<std::uint64_t>& keptOffsets,
                                                     std::vector<ChangedFile> storedFiles) {
   std::vector<ChangedFile> changes = std::move(storedFiles);
+  // Sorted once: an entry of ten thousand files is not searched ten thousand times over.
+  std::vector<std::uint64_t> kept = keptOffsets;
+  std::sort(kept.begin(), kept.end());
   for (const PackedFile& old : read_) {
-    if (std::find(keptOffsets.begin(), keptOffsets.end(), old.dataOffset) != keptOffsets.end()) continue;
+    if (std::binary_search(kept.begin(), kept.end(), old.dataOffset)) continue;
     std::optional<FileState> before;
     if (container) {
       const std::uint64_t available =
