@@ -25,6 +25,7 @@
 #include "tests/support/native_program_folder.h"
 #include "tests/support/recording_history.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/test_machines.h"
 
 namespace folvane {
 namespace {
@@ -158,6 +159,53 @@ TEST_F(EntryPackageTest, AZeroStampIsReadAndTheNextSaveStampsIt) {
   EXPECT_EQ(Read(kContainer),
             ContainerBytes(local_, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
   EXPECT_TRUE(Shown().empty());
+}
+
+// Which stamps a container takes on a machine of two disks, while the disks are not
+// known yet and on one without a serial, and which stamp the save after it writes. The
+// zero stamp of an exported entry is taken everywhere; while the disks are not known
+// nothing is refused and the container keeps its stamp.
+TEST_F(EntryPackageTest, TheStampsItTakesAndTheStampTheSaveWrites) {
+  const OwnerStamp card = StampOfSerial("USB-CARD");
+  const OwnerStamp other = StampOfSerial("OTHER");
+  struct Case {
+    const char* what;
+    MachineStamps machine;
+    OwnerStamp stamp;
+    bool refused;
+    OwnerStamp saved;
+  };
+  const Case cases[] = {
+      {"the program's disk", TwoDiskMachine(), local_, false, local_},
+      {"the other disk", TwoDiskMachine(), card, false, local_},
+      {"the zero stamp", TwoDiskMachine(), kZeroStamp, false, local_},
+      {"another machine", TwoDiskMachine(), other, true, other},
+      {"not known yet: this disk's", PendingMachine(), local_, false, local_},
+      {"not known yet: another machine's", PendingMachine(), other, false, other},
+      {"no serial: the zero stamp", NoSerialMachine(), kZeroStamp, false, kZeroStamp},
+      {"no serial: a disk's", NoSerialMachine(), local_, true, local_},
+  };
+  Write("src\\new.txt", "new", kTime2011 + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetNativeMachine(c.machine);
+    ui_.shown.clear();
+    const std::string stored = ContainerBytes(c.stamp, {Whole("old.txt", "old")});
+    Write(kContainer, stored);
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_EQ(entry->FileCount(), c.refused ? 0 : 1);
+      EXPECT_EQ(entry->AddFile("src\\new.txt"), !c.refused);
+    }
+    if (c.refused) {
+      EXPECT_EQ(Shown(), std::vector<std::string>(2, Cp936(entry_texts::kForeignOwner)));
+      EXPECT_EQ(Read(kContainer), stored);
+    } else {
+      EXPECT_TRUE(Shown().empty());
+      EXPECT_EQ(Read(kContainer),
+                ContainerBytes(c.saved, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
+    }
+  }
 }
 
 TEST_F(EntryPackageTest, StoredFilesListWithTheirTypesSizesAndTimes) {
