@@ -232,7 +232,15 @@ VersionRead VersionStore::ReadVersion(const FileVersion& version, std::vector<st
     error = blob.error();
     return VersionRead::Failed;
   }
-  // One byte more than the version has shows a blob that is too long.
+  // A blob of another length is not the version: nothing is allocated for what the
+  // index claims.
+  FileResult<std::uint64_t> length = blob.value()->Size();
+  if (!length.ok()) {
+    error = length.error();
+    return VersionRead::Failed;
+  }
+  if (length.value() != version.state.size) return VersionRead::Damaged;
+  // One byte more than the version has shows a blob that grew meanwhile.
   bytes.resize(static_cast<std::size_t>(version.state.size) + 1);
   std::size_t done = 0;
   while (done < bytes.size()) {

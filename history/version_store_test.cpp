@@ -227,6 +227,11 @@ TEST_F(VersionStoreTest, VerificationFindsADamagedOrMissingBlob) {
   EXPECT_EQ(problems[BlobPathOf(*Sha256Of("bee"))], StoreDamage::Problem::BlobMissing);
   FileVersion damaged{"a.txt", {}, FileChange::Imported, {*Sha256Of("first"), 5, 0}, false};
   EXPECT_EQ(BytesOf(damaged), "<read 3>");
+  // An index that claims another length for a whole blob gets nothing either.
+  Write(BlobPathOf(*Sha256Of("first")), "first");
+  EXPECT_EQ(BytesOf(damaged), "first");
+  damaged.state.size = 0x0FFFFFF0;
+  EXPECT_EQ(BytesOf(damaged), "<read 3>");
   Write(kHistoryIndexPath, "FVH1\x01");
   EXPECT_EQ(store_.VerifyAll().damage.at(0).problem, StoreDamage::Problem::IndexWrongFormat);
 }
