@@ -241,13 +241,15 @@ FileStatus EntryPackage::CreateEmptyContainer() {
   return made;
 }
 
-bool EntryPackage::AddFile(const std::string& path) {
+bool EntryPackage::AddFile(const std::string& path, FileChange change) {
   // A refused container would be replaced by one holding only the new files.
   if (!Writable()) {
     ui_.Notice(refusal_);
     return false;
   }
-  return QueueFile(path) != Queued::CapacityReached;
+  Queued queued = QueueFile(path);
+  if (queued == Queued::Yes) queued_.back().change = change;
+  return queued != Queued::CapacityReached;
 }
 
 EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {

@@ -110,8 +110,9 @@ class EntryPackage {
   // Queues a file for the next save. False only when the capacity is reached (and for
   // an entry whose container was refused, which takes no files). A file that cannot be
   // read is left out, and the close says so; a second file of a stored or queued name is
-  // queued only on the user's word, and then takes that one's place.
-  bool AddFile(const std::string& path);
+  // queued only on the user's word, and then takes that one's place. The history
+  // records what storing it did: an import, or a modification (a version put back).
+  bool AddFile(const std::string& path, FileChange change = FileChange::Imported);
   void RemoveFile(const std::string& name, bool alsoOpened);
   // Queued files, removals, or an opened copy whose last-write time is no longer the
   // stored one (a copy that cannot be read counts as changed).

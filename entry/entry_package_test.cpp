@@ -513,6 +513,13 @@ TEST_F(EntryPackageTest, EverySaveTellsTheHistoryWhatItReplaced) {
        [](EntryPackage& entry) { entry.RemoveFile("b.txt", true); },
        {"old b"},
        {{"b.txt", "3", "old b", "-"}}},
+      {"a version put back over its file",
+       [&](EntryPackage& entry) {
+         ui_.answers.push_back(Answer::Yes);
+         entry.AddFile("src\\a.txt", FileChange::Modified);
+       },
+       {"old a"},
+       {{"a.txt", "2", "old a", "new a"}}},
       {"a copy taken back",
        [&](EntryPackage& entry) {
          std::string copy;
