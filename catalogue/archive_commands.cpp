@@ -31,6 +31,12 @@ ArchiveCommands::~ArchiveCommands() {
 
 std::string ArchiveCommands::ContainerPath(const std::string& name) const { return ContainerPathWithSlash(name); }
 
+void ArchiveCommands::KeepHistoryIn(SaveHistory* history) {
+  history_ = history;
+  copies_.KeepHistoryIn(history);
+  if (currentEntry_) currentEntry_->KeepHistoryIn(history);
+}
+
 // Typing opens the first match at every keystroke: an entry whose name the listing
 // could not spell is reported the first time only, and the take-over of an entry from
 // another computer or disk is offered until the user declines it once; afterwards the
@@ -41,6 +47,7 @@ bool ArchiveCommands::OpenCurrentEntry(const std::string& name) {
   currentEntry_ = EntryPackage::OpenExistingEntry(
       name, files_, ui_, offer ? EntryPackage::WhenForeign::OfferTakeOver : EntryPackage::WhenForeign::Refuse);
   if (!currentEntry_) return false;
+  currentEntry_->KeepHistoryIn(history_);
   if (offer && currentEntry_->RefusedForOwner()) takeOverDeclined_.insert(name);
   if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
     ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
@@ -259,6 +266,7 @@ void ArchiveCommands::DeleteEntry(int row) {
   // To the Recycle Bin, from where the user can take it back.
   std::string container = ContainerPath(name);
   if (!ReportRecycling(files_.MoveToRecycleBin(container), name, container, files_, ui_)) return;
+  if (history_) history_->EntryDeleted(name);
   dataListing_.Refresh();
   FilterEntries(searchText_);
 }
@@ -278,6 +286,7 @@ void ArchiveCommands::RenameEntry(int row) {
     ui_.ShowFileError(ContainerPath(oldName) + "\r\n" + files_.ErrorMessage(moved.error()));
     return;
   }
+  if (history_) history_->EntryRenamed(oldName, *newName);
   dataListing_.Refresh();
   FilterEntries(searchText_);
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
+#include "tests/support/recording_history.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/test_machines.h"
 
@@ -522,10 +525,106 @@ TEST(SameFileName, FoldsCaseAsWindowsNamesCompare) {
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true}, {"ΑΒΓ", "αβγ", true},       {"ДОМ", "дом", true},
       {"Ⅷ.txt", "ⅷ.txt", true},           {"中文A", "中文a", true},   {"中文", "中斘", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameFileName(Cp936(c.left), Cp936(c.right)), c.same) << c.left;
+  // The key that indexes names by that rule tells the same pairs apart.
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFileName(Cp936(c.left), Cp936(c.right)), c.same) << c.left;
+    EXPECT_EQ(FileNameKey(Cp936(c.left)) == FileNameKey(Cp936(c.right)), c.same) << c.left;
+  }
   // 0x81 0x41 ("丂") and 0x81 0x61 ("乤") differ only where an ASCII fold would act.
   EXPECT_FALSE(SameFileName("\x81\x41", "\x81\x61"));
   EXPECT_FALSE(SameFileName("\xA3\xC1", "\xA3\xC1x"));
+  EXPECT_NE(FileNameKey("\x81\x41"), FileNameKey("\x81\x61"));
+  // A lead byte at the very end is a character of its own, never read past.
+  EXPECT_EQ(FileNameKey("A\x81"), FileNameKey("a\x81"));
+}
+
+// Every kind of save hands the history the bytes it replaces or removes, read from the
+// old container, and the hashes of what it stores; files copied unchanged are neither
+// read for it nor named.
+TEST_F(EntryPackageTest, EverySaveTellsTheHistoryWhatItReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(EntryPackage&)> change;
+    std::vector<std::string> earlier;
+    // name, change, bytes before (or "-"), bytes after (or "-")
+    std::vector<std::vector<std::string>> ended;
+  };
+  const auto state = [](const std::optional<FileState>& bytes, const std::map<Sha256Digest, std::string>& known) {
+    if (!bytes) return std::string("-");
+    auto found = known.find(bytes->hash);
+    return found == known.end() ? std::string("?") : found->second;
+  };
+  Write("src\\a.txt", "new a");
+  Write("src\\c.txt", "new c");
+  const Case cases[] = {
+      {"a new file", [](EntryPackage& entry) { entry.AddFile("src\\c.txt"); }, {}, {{"c.txt", "1", "-", "new c"}}},
+      {"an overwriting import",
+       [&](EntryPackage& entry) {
+         ui_.answers.push_back(Answer::Yes);
+         entry.AddFile("src\\a.txt");
+       },
+       {"old a"},
+       {{"a.txt", "1", "old a", "new a"}}},
+      {"a removal",
+       [](EntryPackage& entry) { entry.RemoveFile("b.txt", true); },
+       {"old b"},
+       {{"b.txt", "3", "old b", "-"}}},
+      {"a version put back over its file",
+       [&](EntryPackage& entry) {
+         ui_.answers.push_back(Answer::Yes);
+         entry.AddFile("src\\a.txt", FileChange::Modified);
+       },
+       {"old a"},
+       {{"a.txt", "2", "old a", "new a"}}},
+      {"a copy taken back",
+       [&](EntryPackage& entry) {
+         std::string copy;
+         entry.ExtractAndOpen("a.txt", [&](const std::string& path) { copy = path; });
+         Write(copy, "edited a", kTime2011 + 5);
+       },
+       {"old a"},
+       {{"a.txt", "2", "old a", "edited a"}}},
+  };
+  const std::map<Sha256Digest, std::string> known = {
+      {*Sha256Of("old a"), "old a"}, {*Sha256Of("old b"), "old b"},       {*Sha256Of("new a"), "new a"},
+      {*Sha256Of("new c"), "new c"}, {*Sha256Of("edited a"), "edited a"},
+  };
+  for (const Case& c : cases) {
+    Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "old a"), Whole("b.txt", "old b")}));
+    RecordingHistory history;
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      entry->KeepHistoryIn(&history);
+      c.change(*entry);
+      entry->CloseEntry();
+    }
+    EXPECT_EQ(history.earlier, c.earlier) << c.what;
+    EXPECT_TRUE(history.replaced) << c.what;
+    std::vector<std::vector<std::string>> ended;
+    for (const ChangedFile& file : history.ended) {
+      ended.push_back({file.name, std::to_string(static_cast<int>(file.change)), state(file.before, known),
+                       state(file.after, known)});
+    }
+    EXPECT_EQ(ended, c.ended) << c.what;
+  }
+}
+
+// A save that cannot replace the container tells the history so: nothing is recorded.
+TEST_F(EntryPackageTest, AFailedSaveEndsTheHistoryUnreplaced) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "old a")}));
+  Write("src\\a.txt", "new a");
+  FaultyFileAccess faulty(files_);
+  faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
+  RecordingHistory history;
+  {
+    std::unique_ptr<EntryPackage> entry = Open(faulty);
+    entry->KeepHistoryIn(&history);
+    ui_.answers.push_back(Answer::Yes);
+    entry->AddFile("src\\a.txt");
+    EXPECT_FALSE(entry->CloseEntry().written);
+  }
+  EXPECT_EQ(history.earlier, std::vector<std::string>{"old a"});
+  EXPECT_FALSE(history.replaced);
 }
 
 TEST_F(EntryPackageTest, OverwriteQuestionMatchesWithoutRegardToCase) {

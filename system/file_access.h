@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ using FileTime = std::uint64_t;
 struct FileError {
   std::uint32_t code = 0;
 };
+
+// The error of a platform that cannot tell a disk's free space (ERROR_NOT_SUPPORTED).
+inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
 
 // The error of a file that ended before the bytes its reader was sure to find, as when
 // another program shortened it meanwhile.
@@ -150,6 +154,9 @@ class FileAccess : public FileSystem {
   // Moves the file into the Recycle Bin, from where the user can put it back; never
   // deletes it for good. The outcome tells a file in use from one the bin cannot take.
   virtual RecycleResult MoveToRecycleBin(const std::string& path) = 0;
+  // Whether the Recycle Bin holds a file that was moved there from this path (as
+  // MoveToRecycleBin does); none when the platform cannot tell.
+  virtual std::optional<bool> RecycleBinHolds(const std::string&) { return std::nullopt; }
   // Gives a file or folder a new name; fails when the new name exists already.
   virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
   // Removes an empty folder.
@@ -170,6 +177,9 @@ class FileAccess : public FileSystem {
   // junction or mount point is never watched, on any platform, so that the catalogue
   // behaves the same wherever it runs.
   virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string&) { return nullptr; }
+  // The bytes free for this program on the disk that holds the path (a file or folder
+  // that exists). A platform that cannot tell says so with an error.
+  virtual FileResult<std::uint64_t> FreeSpace(const std::string&) { return FileError{kFreeSpaceUnknown}; }
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;
 };

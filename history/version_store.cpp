@@ -1,0 +1,567 @@
+#include "history/version_store.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "entry/entry_package.h"
+#include "history/history_texts.h"
+#include "history/thinning.h"
+#include "system/archive_layout.h"
+#include "system/codepage.h"
+#include "system/file_writer.h"
+#include "system/program_folder.h"
+
+namespace folvane {
+namespace {
+
+// Bytes move through one buffer of this size, whatever the size of a version.
+constexpr std::size_t kChunk = 1 << 20;
+
+LocalTime LocalTimeOf(HistorySecond time) {
+  HistoryCalendarTime calendar = CalendarTimeOf(time);
+  return LocalTime{calendar.year, calendar.month, calendar.day, calendar.hour, calendar.minute, calendar.second};
+}
+
+bool SameEntry(const HistoryRecord& record, const std::string& entryName) {
+  return SameFileName(record.entry, entryName);
+}
+
+// Where one item stands in the index.
+struct ItemAt {
+  std::size_t record = 0;
+  std::size_t item = 0;
+};
+
+// The items of one entry, oldest first, each with whether the entry holds its bytes
+// now: the last item of a file, unless it removed the file or the entry was deleted
+// after it.
+struct DerivedItem {
+  ItemAt at;
+  bool current = false;
+  // When the bytes stopped being the file's: the time of the next item of the file, or
+  // of the delete of the entry; none while they are its bytes.
+  std::optional<HistorySecond> ended;
+};
+
+std::vector<DerivedItem> ItemsOfEntry(const std::vector<HistoryRecord>& records, const std::string& entryName) {
+  std::vector<DerivedItem> items;
+  // The last item of each file so far, by its name's key.
+  std::map<std::string, std::size_t> lastOfFile;
+  const std::string entryKey = FileNameKey(entryName);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const HistoryRecord& record = records[r];
+    if (FileNameKey(record.entry) != entryKey) continue;
+    if (record.kind == HistoryRecordKind::EntryDeleted) {
+      for (DerivedItem& item : items) {
+        if (!item.ended) item.ended = record.time;
+        item.current = false;
+      }
+      continue;
+    }
+    for (std::size_t i = 0; i < record.items.size(); ++i) {
+      const HistoryItem& item = record.items[i];
+      auto [last, added] = lastOfFile.try_emplace(FileNameKey(item.name), items.size());
+      if (!added) {
+        DerivedItem& earlier = items[last->second];
+        if (!earlier.ended) earlier.ended = record.time;
+        earlier.current = false;
+        last->second = items.size();
+      }
+      const bool holds = item.change != FileChange::Removed && item.change != FileChange::Earlier;
+      items.push_back({{r, i}, holds, std::nullopt});
+    }
+  }
+  return items;
+}
+
+// Every entry name of the index once, as file names compare, in the order of their
+// first record.
+std::vector<std::string> EntriesOf(const std::vector<HistoryRecord>& records) {
+  std::vector<std::string> names;
+  std::set<std::string> keys;
+  for (const HistoryRecord& record : records) {
+    if (keys.insert(FileNameKey(record.entry)).second) names.push_back(record.entry);
+  }
+  return names;
+}
+
+// The last item of a file of the entry, or none.
+const HistoryItem* LastItemOf(const std::vector<HistoryRecord>& records, const std::string& entryName,
+                              const std::string& fileName) {
+  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+    if (!SameEntry(*record, entryName)) continue;
+    for (auto item = record->items.rbegin(); item != record->items.rend(); ++item) {
+      if (SameFileName(item->name, fileName)) return &*item;
+    }
+  }
+  return nullptr;
+}
+
+void DropEmptySaves(std::vector<HistoryRecord>& records) {
+  std::erase_if(records, [](const HistoryRecord& record) {
+    return record.kind == HistoryRecordKind::Save && record.items.empty();
+  });
+}
+
+// Removes the items at these places (record, item), and the saves left with none.
+void DropItems(std::vector<HistoryRecord>& records, const std::set<std::pair<std::size_t, std::size_t>>& places) {
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::vector<HistoryItem>& items = records[r].items;
+    std::vector<HistoryItem> left;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!places.count({r, i})) left.push_back(std::move(items[i]));
+    }
+    items = std::move(left);
+  }
+  DropEmptySaves(records);
+}
+
+}  // namespace
+
+std::string BlobPathOf(const Sha256Digest& hash) { return std::string(kHistoryBlobsFolder) + "\\" + HexOfDigest(hash); }
+
+VersionStore::VersionStore(FileAccess& files, UserInterface& ui, Clock& clock)
+    : files_(files), ui_(ui), clock_(clock) {}
+
+HistorySecond VersionStore::Now() {
+  LocalTime now = clock_.Now();
+  return HistorySecondOf(now.year, now.month, now.day, now.hour, now.minute, now.second);
+}
+
+std::optional<std::vector<HistoryRecord>> VersionStore::LoadRecords() {
+  if (!files_.Exists(kHistoryIndexPath)) return std::vector<HistoryRecord>{};
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kHistoryIndexPath, ReadSharing::ReadersAndWriters);
+  if (!opened.ok()) return std::nullopt;
+  FileResult<std::uint64_t> size = opened.value()->Size();
+  if (!size.ok() || size.value() > kLargestHistoryIndex) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size.value()), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    FileResult<std::size_t> got = opened.value()->Read(done, bytes.data() + done, bytes.size() - done);
+    if (!got.ok() || got.value() == 0) return std::nullopt;
+    done += got.value();
+  }
+  HistoryIndex index = DecodeHistoryIndex(bytes);
+  // An index of another format is not ours to write over.
+  if (index.verdict == HistoryIndexVerdict::WrongFormat) return std::nullopt;
+  return std::move(index.records);
+}
+
+bool VersionStore::MakeFolders() {
+  files_.CreateFolder(kDataFolder);
+  files_.CreateFolder(kHistoryFolder);
+  files_.CreateFolder(kHistoryBlobsFolder);
+  // A link would carry the versions to wherever it leads. A folder that could not be
+  // made fails the write into it.
+  return !IsLinkAt(files_, kHistoryFolder) && !IsLinkAt(files_, kHistoryBlobsFolder);
+}
+
+bool VersionStore::WriteRecords(const std::vector<HistoryRecord>& records) {
+  if (!MakeFolders()) return false;
+  return WriteFileReplacing(files_, kHistoryIndexPath, EncodeHistoryIndex(records)).ok();
+}
+
+void VersionStore::Failed() { saveFailed_ = true; }
+
+std::vector<FileVersion> VersionStore::HistoryOfEntry(const std::string& entryName) {
+  RestoreProgramFolder(files_, ui_);
+  std::optional<std::vector<HistoryRecord>> records = LoadRecords();
+  if (!records) return {};
+  std::vector<FileVersion> versions;
+  std::map<Sha256Digest, bool> kept;
+  for (const DerivedItem& derived : ItemsOfEntry(*records, entryName)) {
+    const HistoryRecord& record = (*records)[derived.at.record];
+    const HistoryItem& item = record.items[derived.at.item];
+    auto known = kept.find(item.state.hash);
+    if (known == kept.end()) known = kept.emplace(item.state.hash, files_.Exists(BlobPathOf(item.state.hash))).first;
+    if (!derived.current && !known->second) continue;
+    versions.push_back({item.name, LocalTimeOf(record.time), item.change, item.state, derived.current});
+  }
+  std::reverse(versions.begin(), versions.end());
+  return versions;
+}
+
+std::vector<FileVersion> VersionStore::VersionsOfFile(const std::string& entryName, const std::string& fileName) {
+  std::vector<FileVersion> versions = HistoryOfEntry(entryName);
+  std::erase_if(versions, [&](const FileVersion& version) { return !SameFileName(version.fileName, fileName); });
+  return versions;
+}
+
+VersionRead VersionStore::CopyVersion(const FileVersion& version, FileWriter& out, FileError& error) {
+  RestoreProgramFolder(files_, ui_);
+  const std::string path = BlobPathOf(version.state.hash);
+  if (!files_.Exists(path)) return VersionRead::NotKept;
+  FileResult<std::unique_ptr<File>> blob = files_.OpenForReading(path, ReadSharing::ReadersAndWriters);
+  if (!blob.ok()) {
+    error = blob.error();
+    return VersionRead::Failed;
+  }
+  Sha256 hasher;
+  std::string buffer(kChunk, '\0');
+  std::uint64_t done = 0;
+  while (done <= version.state.size) {
+    FileResult<std::size_t> got = blob.value()->Read(done, buffer.data(), buffer.size());
+    if (!got.ok()) {
+      error = got.error();
+      return VersionRead::Failed;
+    }
+    if (got.value() == 0) break;
+    std::string_view piece(buffer.data(), got.value());
+    hasher.Update(piece);
+    out.Write(piece);
+    done += got.value();
+  }
+  if (!out.ok()) {
+    error = out.status().error();
+    return VersionRead::Failed;
+  }
+  std::optional<Sha256Digest> hash = hasher.Finish();
+  if (done != version.state.size || hash != version.state.hash) return VersionRead::Damaged;
+  return VersionRead::Read;
+}
+
+VersionRead VersionStore::ReadVersion(const FileVersion& version, std::vector<std::uint8_t>& bytes, FileError& error) {
+  bytes.clear();
+  if (version.state.size > kLargestVersion) return VersionRead::TooLarge;
+  RestoreProgramFolder(files_, ui_);
+  const std::string path = BlobPathOf(version.state.hash);
+  if (!files_.Exists(path)) return VersionRead::NotKept;
+  FileResult<std::unique_ptr<File>> blob = files_.OpenForReading(path, ReadSharing::ReadersAndWriters);
+  if (!blob.ok()) {
+    error = blob.error();
+    return VersionRead::Failed;
+  }
+  // A blob of another length is not the version: nothing is allocated for what the
+  // index claims.
+  FileResult<std::uint64_t> length = blob.value()->Size();
+  if (!length.ok()) {
+    error = length.error();
+    return VersionRead::Failed;
+  }
+  if (length.value() != version.state.size) return VersionRead::Damaged;
+  // One byte more than the version has shows a blob that grew meanwhile.
+  bytes.resize(static_cast<std::size_t>(version.state.size) + 1);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    FileResult<std::size_t> got = blob.value()->Read(done, bytes.data() + done, bytes.size() - done);
+    if (!got.ok()) {
+      error = got.error();
+      bytes.clear();
+      return VersionRead::Failed;
+    }
+    if (got.value() == 0) break;
+    done += got.value();
+  }
+  bytes.resize(done);
+  Sha256 hasher;
+  hasher.Update(std::span<const std::uint8_t>(bytes));
+  if (done != version.state.size || hasher.Finish() != version.state.hash) {
+    bytes.clear();
+    return VersionRead::Damaged;
+  }
+  return VersionRead::Read;
+}
+
+// Hashed first, so that bytes the store holds already are never written again; then
+// copied to a new blob, hashed once more on the way, and put in place whole.
+std::optional<Sha256Digest> VersionStore::KeepEarlier(File& oldContainer, std::uint64_t offset, std::uint32_t size) {
+  std::string buffer(std::min<std::size_t>(kChunk, size), '\0');
+  const auto pass = [&](FileWriter* out) -> std::optional<Sha256Digest> {
+    Sha256 hasher;
+    for (std::uint64_t done = 0; done < size;) {
+      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
+      FileResult<std::size_t> got = oldContainer.Read(offset + done, buffer.data(), step);
+      if (!got.ok() || got.value() != step) return std::nullopt;
+      hasher.Update(std::string_view(buffer.data(), step));
+      if (out) out->Write(std::string_view(buffer.data(), step));
+      done += step;
+    }
+    return hasher.Finish();
+  };
+  std::optional<Sha256Digest> hash = pass(nullptr);
+  if (!hash || !MakeFolders()) {
+    Failed();
+    return std::nullopt;
+  }
+  const std::string path = BlobPathOf(*hash);
+  if (files_.Exists(path)) return hash;
+  FileWriter out(files_, path + ".new");
+  std::optional<Sha256Digest> again = pass(&out);
+  if (again != hash) {
+    out.Close();
+    if (out.Created()) files_.Delete(out.path());
+    Failed();
+    return std::nullopt;
+  }
+  if (!CommitReplacing(files_, out, path).ok()) {
+    if (out.Created()) files_.Delete(out.path());
+    Failed();
+    return std::nullopt;
+  }
+  written_.push_back(*hash);
+  return hash;
+}
+
+void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const std::vector<ChangedFile>& changed) {
+  const bool failed = saveFailed_;
+  saveFailed_ = false;
+  const std::vector<Sha256Digest> written = std::move(written_);
+  written_.clear();
+  if (!replaced) {
+    if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) DeleteUnnamed(written, *records);
+    return;
+  }
+  bool recorded = false;
+  if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) {
+    HistoryRecord record{HistoryRecordKind::Save, Now(), entryName, {}};
+    // Items whose bytes the store never got and that this save makes earlier: they could
+    // never be read.
+    std::vector<const HistoryItem*> unreadable;
+    for (const ChangedFile& file : changed) {
+      const HistoryItem* last = LastItemOf(*records, entryName, file.name);
+      if (file.before) {
+        // Bytes no record named yet: what the entry held before its history began.
+        if (file.change != FileChange::Removed && (!last || last->state.hash != file.before->hash)) {
+          record.items.push_back({file.name, FileChange::Earlier, *file.before});
+        }
+        if (file.change == FileChange::Removed) record.items.push_back({file.name, FileChange::Removed, *file.before});
+      } else if (last && last->change != FileChange::Removed) {
+        if (!files_.Exists(BlobPathOf(last->state.hash))) {
+          unreadable.push_back(last);
+        } else if (file.change == FileChange::Removed) {
+          record.items.push_back({file.name, FileChange::Removed, last->state});
+        }
+      }
+      if (file.after) record.items.push_back({file.name, file.change, *file.after});
+    }
+    // A save that touched no file (a copy taken back unchanged) leaves the store alone.
+    if (record.items.empty() && unreadable.empty()) {
+      if (failed) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
+      return;
+    }
+    for (HistoryRecord& earlier : *records) {
+      std::erase_if(earlier.items, [&](const HistoryItem& item) {
+        return std::find(unreadable.begin(), unreadable.end(), &item) != unreadable.end();
+      });
+    }
+    DropEmptySaves(*records);
+    if (!record.items.empty()) records->push_back(std::move(record));
+    recorded = WriteRecords(*records);
+    if (!recorded) {
+      // The index on the disk is the old one: what it does not name is of no use.
+      if (std::optional<std::vector<HistoryRecord>> old = LoadRecords()) DeleteUnnamed(written, *old);
+    }
+  }
+  if (failed || !recorded) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
+  Maintain();
+}
+
+void VersionStore::EntryDeleted(const std::string& entryName) {
+  RestoreProgramFolder(files_, ui_);
+  std::optional<std::vector<HistoryRecord>> records = LoadRecords();
+  if (!records || records->empty()) return;
+  if (std::none_of(records->begin(), records->end(),
+                   [&](const HistoryRecord& record) { return SameEntry(record, entryName); })) {
+    return;
+  }
+  // The bytes the entry held are in the Recycle Bin only: those rows could never be read.
+  const std::vector<DerivedItem> items = ItemsOfEntry(*records, entryName);
+  std::set<std::pair<std::size_t, std::size_t>> unkept;
+  for (const DerivedItem& derived : items) {
+    const HistoryItem& item = (*records)[derived.at.record].items[derived.at.item];
+    if (derived.current && !files_.Exists(BlobPathOf(item.state.hash))) {
+      unkept.insert({derived.at.record, derived.at.item});
+    }
+  }
+  DropItems(*records, unkept);
+  records->push_back({HistoryRecordKind::EntryDeleted, Now(), entryName, {}});
+  WriteRecords(*records);
+}
+
+void VersionStore::EntryRenamed(const std::string& oldName, const std::string& newName) {
+  RestoreProgramFolder(files_, ui_);
+  std::optional<std::vector<HistoryRecord>> records = LoadRecords();
+  if (!records) return;
+  bool renamed = false;
+  for (HistoryRecord& record : *records) {
+    if (!SameEntry(record, oldName)) continue;
+    record.entry = newName;
+    renamed = true;
+  }
+  if (renamed) WriteRecords(*records);
+}
+
+void VersionStore::Maintain() {
+  RestoreProgramFolder(files_, ui_);
+  std::optional<std::vector<HistoryRecord>> records = LoadRecords();
+  if (!records) return;
+  const HistorySecond now = Now();
+  bool changed = false;
+
+  // A deleted entry's history, once its time is up and no container of its name is back.
+  for (const std::string& entry : EntriesOf(*records)) {
+    auto last = std::find_if(records->rbegin(), records->rend(),
+                             [&](const HistoryRecord& record) { return SameEntry(record, entry); });
+    if (last->kind != HistoryRecordKind::EntryDeleted) continue;
+    // The bin is asked only once the 30 days are over.
+    if (files_.Exists(ContainerPath(entry)) || now - last->time < kDeletedHistoryAge) continue;
+    if (!DeletedHistoryExpired(last->time, now, files_.RecycleBinHolds(ContainerPath(entry)))) continue;
+    std::erase_if(*records, [&](const HistoryRecord& record) { return SameEntry(record, entry); });
+    changed = true;
+  }
+
+  // Every earlier version, each file of each entry one number.
+  std::vector<ThinnedVersion> versions;
+  std::vector<ItemAt> where;
+  std::map<std::pair<std::string, std::string>, std::size_t> fileNumbers;
+  std::uint64_t largest = 0;
+  // A removal of the bytes of the version before it is no version of its own: it goes
+  // with that one.
+  std::vector<std::pair<std::size_t, ItemAt>> removals;
+  for (const std::string& entry : EntriesOf(*records)) {
+    const std::string entryKey = FileNameKey(entry);
+    std::map<std::size_t, std::size_t> lastVersionOfFile;
+    for (const DerivedItem& derived : ItemsOfEntry(*records, entry)) {
+      const HistoryRecord& record = (*records)[derived.at.record];
+      const HistoryItem& item = record.items[derived.at.item];
+      const std::size_t file =
+          fileNumbers.try_emplace({entryKey, FileNameKey(item.name)}, fileNumbers.size()).first->second;
+      if (derived.current) continue;
+      auto last = lastVersionOfFile.find(file);
+      if (item.change == FileChange::Removed && last != lastVersionOfFile.end() &&
+          versions[last->second].hash == item.state.hash) {
+        removals.push_back({last->second, derived.at});
+        continue;
+      }
+      lastVersionOfFile[file] = versions.size();
+      // A version counts on the ladder from when it was replaced: the bytes a save
+      // replaced and the bytes it stored are never one slot's two versions.
+      versions.push_back({file, derived.ended.value_or(record.time), item.state.hash, item.state.size});
+      where.push_back(derived.at);
+      largest = std::max<std::uint64_t>(largest, item.state.size);
+    }
+  }
+  std::optional<std::uint64_t> cap = fixedCap_;
+  if (!cap) {
+    FileResult<std::uint64_t> free = files_.FreeSpace(kHistoryFolder);
+    if (free.ok()) cap = StoreCap(free.value(), largest);
+  }
+  const std::vector<bool> keeps = ThinVersions(versions, now, cap);
+  std::set<std::pair<std::size_t, std::size_t>> dropped;
+  std::vector<Sha256Digest> droppedBlobs;
+  for (std::size_t i = 0; i < keeps.size(); ++i) {
+    if (keeps[i]) continue;
+    dropped.insert({where[i].record, where[i].item});
+    droppedBlobs.push_back(versions[i].hash);
+  }
+  for (const auto& [version, removal] : removals) {
+    if (!keeps[version]) dropped.insert({removal.record, removal.item});
+  }
+  if (!dropped.empty()) {
+    DropItems(*records, dropped);
+    changed = true;
+  }
+  if (changed && !WriteRecords(*records)) return;
+  DeleteUnnamed(droppedBlobs, *records);
+  if (orphansPossible_) CollectBlobs(*records);
+}
+
+void VersionStore::DeleteUnnamed(const std::vector<Sha256Digest>& hashes, const std::vector<HistoryRecord>& records) {
+  if (hashes.empty()) return;
+  std::set<Sha256Digest> named;
+  for (const HistoryRecord& record : records) {
+    for (const HistoryItem& item : record.items) named.insert(item.state.hash);
+  }
+  for (const Sha256Digest& hash : hashes) {
+    if (!named.count(hash)) files_.Delete(BlobPathOf(hash));
+  }
+}
+
+// Removes every blob, and every blob left half-written, that no record names: what a
+// run that ended in the middle of a save left behind. Once a run.
+void VersionStore::CollectBlobs(const std::vector<HistoryRecord>& records) {
+  std::set<std::string> named;
+  for (const HistoryRecord& record : records) {
+    for (const HistoryItem& item : record.items) named.insert(HexOfDigest(item.state.hash));
+  }
+  for (const FolderItem& found : files_.List(std::string(kHistoryBlobsFolder) + "\\*")) {
+    if (found.folder) continue;
+    const std::string name = NameOfPath(found.name);
+    if (name == "." || name == ".." || named.count(name)) continue;
+    const std::string path = std::string(kHistoryBlobsFolder) + "\\" + name;
+    if (files_.Exists(path)) files_.Delete(path);
+  }
+  orphansPossible_ = false;
+}
+
+StoreCheck VersionStore::VerifyAll() {
+  RestoreProgramFolder(files_, ui_);
+  StoreCheck check;
+  if (!files_.Exists(kHistoryIndexPath)) return check;
+  std::string bytes;
+  FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kHistoryIndexPath, ReadSharing::ReadersAndWriters);
+  FileResult<std::uint64_t> size = opened.ok() ? opened.value()->Size() : FileResult<std::uint64_t>(opened.error());
+  if (!size.ok() || size.value() > kLargestHistoryIndex) {
+    check.damage.push_back({kHistoryIndexPath, StoreDamage::Problem::IndexDamaged});
+    return check;
+  }
+  bytes.resize(static_cast<std::size_t>(size.value()));
+  FileResult<std::size_t> got = opened.value()->Read(0, bytes.data(), bytes.size());
+  if (!got.ok() || got.value() != bytes.size()) {
+    check.damage.push_back({kHistoryIndexPath, StoreDamage::Problem::IndexDamaged});
+    return check;
+  }
+  HistoryIndex index = DecodeHistoryIndex(bytes);
+  if (index.verdict == HistoryIndexVerdict::WrongFormat) {
+    check.damage.push_back({kHistoryIndexPath, StoreDamage::Problem::IndexWrongFormat});
+    return check;
+  }
+  if (index.verdict == HistoryIndexVerdict::Damaged) {
+    check.damage.push_back({kHistoryIndexPath, StoreDamage::Problem::IndexDamaged});
+  }
+  // The blob of every version that is not the entry's current one.
+  std::map<Sha256Digest, std::uint32_t> needed;
+  for (const std::string& entry : EntriesOf(index.records)) {
+    for (const DerivedItem& derived : ItemsOfEntry(index.records, entry)) {
+      const HistoryItem& item = index.records[derived.at.record].items[derived.at.item];
+      if (!derived.current) needed.emplace(item.state.hash, item.state.size);
+    }
+  }
+  std::vector<std::uint8_t> buffer(kChunk);
+  for (const auto& [hash, blobSize] : needed) {
+    const std::string path = BlobPathOf(hash);
+    if (!files_.Exists(path)) {
+      check.damage.push_back({path, StoreDamage::Problem::BlobMissing});
+      continue;
+    }
+    FileResult<std::unique_ptr<File>> blob = files_.OpenForReading(path, ReadSharing::ReadersAndWriters);
+    if (!blob.ok()) {
+      check.damage.push_back({path, StoreDamage::Problem::BlobUnreadable});
+      continue;
+    }
+    Sha256 hasher;
+    std::uint64_t done = 0;
+    bool readable = true;
+    while (true) {
+      FileResult<std::size_t> piece = blob.value()->Read(done, buffer.data(), buffer.size());
+      if (!piece.ok()) {
+        readable = false;
+        break;
+      }
+      if (piece.value() == 0) break;
+      hasher.Update(std::span<const std::uint8_t>(buffer.data(), piece.value()));
+      done += piece.value();
+    }
+    if (!readable) {
+      check.damage.push_back({path, StoreDamage::Problem::BlobUnreadable});
+    } else if (done != blobSize || hasher.Finish() != hash) {
+      check.damage.push_back({path, StoreDamage::Problem::BlobWrongContent});
+    } else {
+      ++check.wholeBlobs;
+    }
+  }
+  return check;
+}
+
+}  // namespace folvane
