@@ -5,8 +5,8 @@
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/left_copies_dialog.h"
-#include "catalogue/version_history_dialog.h"
 #include "catalogue/new_info_dialog.h"
+#include "catalogue/version_history_dialog.h"
 #include "framework/context_menu.h"
 #include "framework/dropped_files.h"
 #include "framework/file_dialogs.h"

@@ -79,8 +79,7 @@ inline constexpr const char* kClose = "关闭";
 // The version's bytes could not be read back from the history.
 inline constexpr const char* kVersionUnreadable = "无法读取这个历史版本，条目没有改动。";
 // "另存为…" onto a file the version is read from.
-inline constexpr const char* kVersionTargetIsSource =
-    "目标文件就是保存这个版本的文件，不能保存到这里，请另选文件名！";
+inline constexpr const char* kVersionTargetIsSource = "目标文件就是保存这个版本的文件，不能保存到这里，请另选文件名！";
 // The chosen file of "另存为…" could not be written; nothing of it was left there.
 inline constexpr const char* kVersionNotSaved = "未能保存这个历史版本，没有写入任何文件。";
 

@@ -25,8 +25,7 @@ constexpr std::array<ListColumn, 4> kEntryColumns{{
 
 }  // namespace
 
-VersionHistoryWindow::VersionHistoryWindow(VersionHistory& history)
-    : Dialog(IDD_VERSION_HISTORY), history_(history) {}
+VersionHistoryWindow::VersionHistoryWindow(VersionHistory& history) : Dialog(IDD_VERSION_HISTORY), history_(history) {}
 
 bool VersionHistoryWindow::OnInit() {
   SetWindowTextW(Handle(), Widen(Cp936(catalogue_texts::kHistoryCaption)).c_str());

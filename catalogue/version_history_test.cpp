@@ -130,7 +130,8 @@ class VersionHistoryTest : public testing::Test {
   }
   std::string Stored(const std::string& name) {
     ScriptedUserInterface quiet;
-    std::optional<std::vector<std::uint8_t>> bytes = EntryPackage::OpenEntry("notes", files_, quiet)->ReadStoredFile(name);
+    std::optional<std::vector<std::uint8_t>> bytes =
+        EntryPackage::OpenEntry("notes", files_, quiet)->ReadStoredFile(name);
     return bytes ? std::string(bytes->begin(), bytes->end()) : "<not stored>";
   }
   std::vector<std::string> FileNames() const {
@@ -209,7 +210,7 @@ TEST_F(VersionHistoryTest, RowsOfAFileAndOfTheEntry) {
   InFileHistory("a.txt", [&](VersionHistory& history) {
     EXPECT_FALSE(history.NamesFiles());
     EXPECT_EQ(history_.rows, (std::vector<std::vector<std::string>>{{"2024-03-05 09:30", "2 KB", Cp("导入")},
-                                                                  {"2024-03-05 08:07", "1 KB", Cp("导入")}}));
+                                                                    {"2024-03-05 08:07", "1 KB", Cp("导入")}}));
     EXPECT_EQ(history_.selected, 1);
     EXPECT_TRUE(history_.restoreEnabled);
     history.Select(0);

@@ -405,7 +405,9 @@ TEST_F(EntryPackageTest, ASecondFileOfOneNameInOneImportIsAskedAbout) {
   }
 }
 
-std::vector<std::uint8_t> BytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 // Earlier bytes from the history go in under their name by the save, as an imported
 // file does: beside the other files, or in the place of a stored one of that name, which
@@ -467,7 +469,8 @@ TEST_F(EntryPackageTest, RestoredBytesKeepTheCapacityAndSizeRules) {
     EXPECT_TRUE(entry->AddRestoredFile("empty.txt", {}, kTime2011, WhenNameTaken::Ask));
   }
   EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("kept.txt", "kept")}));
-  EXPECT_EQ(Shown(), std::vector<std::string>{LeftOutMessage({{"empty.txt", Cp936(entry_texts::kTooBigOrEmptyReason)}})});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{LeftOutMessage({{"empty.txt", Cp936(entry_texts::kTooBigOrEmptyReason)}})});
 
   const std::string foreign = ContainerBytes(StampOfSerial("OTHER-DISK"), {Whole("kept.txt", "kept")});
   Write(kContainer, foreign);

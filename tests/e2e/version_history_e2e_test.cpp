@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ int RowWith(const Rows& rows, int column, const std::wstring& text) {
   return -1;
 }
 
+// The history counts time in seconds, and of two versions of a file saved in the same
+// second it keeps the first: the next save waits for the next second.
+void WaitForTheNextSecond() {
+  const auto second = [] {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000000;
+  };
+  const std::uint64_t start = second();
+  EXPECT_TRUE(WaitUntil([&] { return second() != start; }));
+}
+
 void Close(HWND history) {
   Press(history, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(history); }));
@@ -59,6 +72,7 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   ASSERT_TRUE(session.CreateEntry(L"notes")) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(session.ImportFiles(first, {L"a.txt"})) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(Becomes([&] { return session.FileRows().size(); }, std::size_t{1})) << ShownMessageBoxes(session.Id());
+  WaitForTheNextSecond();
   ASSERT_TRUE(session.ImportFiles(second, {L"a.txt"})) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(Answer(session.Id(), Wide("文件 a.txt 已经存在，是否覆盖？"), IDYES)) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(session.Settle());
@@ -72,14 +86,18 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   // Newest first: the second import, then the bytes it replaced.
   EXPECT_EQ(rows[0][1], L"1 KB");
   SelectListViewRow(GetDlgItem(history, IDL_VERSIONS), 1);
+  WaitForTheNextSecond();
   Press(history, IDB_VERSION_RESTORE);
   EXPECT_TRUE(Becomes([&] { return StoredBytes(container, "a.txt"); }, std::string("the first bytes")))
       << ShownMessageBoxes(session.Id());
-  // The bytes the restore replaced are a version too.
-  EXPECT_TRUE(Becomes([&] { return VersionRows(history, 3).size(); }, std::size_t{3}));
+  // The window shows the versions as they are now. Within minutes of one another the
+  // thinning keeps one version a file in five minutes, so the bytes the restore replaced
+  // take the place of their older row rather than adding one.
+  EXPECT_TRUE(Becomes([&] { return VersionRows(history, 3).size(); }, std::size_t{2}));
   Close(history);
   EXPECT_EQ(session.FileRows().size(), 1u);
 
+  WaitForTheNextSecond();
   SelectListViewRow(session.FileList(), 0);
   session.Press(IDB_REMOVE_FILES);
   ASSERT_TRUE(Answer(session.Id(), Wide("您确认要删除选中的文件么？"), IDYES)) << ShownMessageBoxes(session.Id());
@@ -90,7 +108,7 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   ASSERT_NE(history, nullptr) << ShownMessageBoxes(session.Id());
   rows = VersionRows(history, 4);
   const int removed = RowWith(rows, 3, Wide("删除"));
-  ASSERT_GE(removed, 0) << "the entry's history lists the removed file";
+  ASSERT_GE(removed, 0) << "the entry's history lists the removed file: " << testing::PrintToString(rows);
   EXPECT_EQ(rows[static_cast<std::size_t>(removed)][1], L"a.txt");
   SelectListViewRow(GetDlgItem(history, IDL_VERSIONS), removed);
   Press(history, IDB_VERSION_RESTORE);
