@@ -769,6 +769,17 @@ bool SameFileName(std::string_view left, std::string_view right) {
   return i == left.size() && j == right.size();
 }
 
+std::string FileNameKey(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t length = Cp936CharacterLength(name, i);
+    key += FoldedCharacter(name, i, length);
+    i += length;
+  }
+  return key;
+}
+
 std::string LeftOutList(const std::vector<LeftOutFile>& leftOut, const std::string& heading,
                         const std::string& moreFormat) {
   std::string message = heading;

@@ -86,6 +86,9 @@ inline constexpr std::size_t kLeftOutFilesListed = 15;
 // Whether two code page 936 names name one file, as Windows compares them: capitals and
 // small letters are the same, character by character.
 bool SameFileName(std::string_view left, std::string_view right);
+// The name with its capitals folded as SameFileName folds them: two names are the same
+// file name exactly when their keys are equal, so a key can index a map.
+std::string FileNameKey(std::string_view name);
 
 class EntryPackage {
  public:

@@ -497,10 +497,17 @@ TEST(SameFileName, FoldsCaseAsWindowsNamesCompare) {
       {"ＡＢＣ.txt", "ａｂｃ.TXT", true}, {"ΑΒΓ", "αβγ", true},       {"ДОМ", "дом", true},
       {"Ⅷ.txt", "ⅷ.txt", true},           {"中文A", "中文a", true},   {"中文", "中斘", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SameFileName(Cp936(c.left), Cp936(c.right)), c.same) << c.left;
+  // The key that indexes names by that rule tells the same pairs apart.
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameFileName(Cp936(c.left), Cp936(c.right)), c.same) << c.left;
+    EXPECT_EQ(FileNameKey(Cp936(c.left)) == FileNameKey(Cp936(c.right)), c.same) << c.left;
+  }
   // 0x81 0x41 ("丂") and 0x81 0x61 ("乤") differ only where an ASCII fold would act.
   EXPECT_FALSE(SameFileName("\x81\x41", "\x81\x61"));
   EXPECT_FALSE(SameFileName("\xA3\xC1", "\xA3\xC1x"));
+  EXPECT_NE(FileNameKey("\x81\x41"), FileNameKey("\x81\x61"));
+  // A lead byte at the very end is a character of its own, never read past.
+  EXPECT_EQ(FileNameKey("A\x81"), FileNameKey("a\x81"));
 }
 
 TEST_F(EntryPackageTest, OverwriteQuestionMatchesWithoutRegardToCase) {

@@ -22,12 +22,12 @@ std::pair<int, HistorySecond> SlotOf(HistorySecond time, HistorySecond now) {
   return {2, FloorDiv(time, kWeekSeconds)};
 }
 
-// The index of the newest version of each file (the first on equal times).
+// The index of the newest version of each file (the later one on equal times).
 std::map<std::size_t, std::size_t> NewestOfEachFile(const std::vector<ThinnedVersion>& versions) {
   std::map<std::size_t, std::size_t> newest;
   for (std::size_t i = 0; i < versions.size(); ++i) {
     auto [at, added] = newest.try_emplace(versions[i].file, i);
-    if (!added && versions[i].time > versions[at->second].time) at->second = i;
+    if (!added && versions[i].time >= versions[at->second].time) at->second = i;
   }
   return newest;
 }
@@ -35,12 +35,13 @@ std::map<std::size_t, std::size_t> NewestOfEachFile(const std::vector<ThinnedVer
 }  // namespace
 
 std::vector<bool> LadderKeeps(const std::vector<ThinnedVersion>& versions, HistorySecond now) {
-  // Per file and slot, the newest version (the first on equal times).
+  // Per file and slot, the newest version (the later one on equal times: saves within
+  // one second come in the order they were made).
   std::map<std::tuple<std::size_t, int, HistorySecond>, std::size_t> kept;
   for (std::size_t i = 0; i < versions.size(); ++i) {
     auto [step, slot] = SlotOf(versions[i].time, now);
     auto [at, added] = kept.try_emplace({versions[i].file, step, slot}, i);
-    if (!added && versions[i].time > versions[at->second].time) at->second = i;
+    if (!added && versions[i].time >= versions[at->second].time) at->second = i;
   }
   std::vector<bool> keeps(versions.size(), false);
   for (const auto& [key, index] : kept) keeps[index] = true;

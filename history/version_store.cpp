@@ -39,36 +39,49 @@ struct ItemAt {
 struct DerivedItem {
   ItemAt at;
   bool current = false;
+  // When the bytes stopped being the file's: the time of the next item of the file, or
+  // of the delete of the entry; none while they are its bytes.
+  std::optional<HistorySecond> ended;
 };
 
 std::vector<DerivedItem> ItemsOfEntry(const std::vector<HistoryRecord>& records, const std::string& entryName) {
   std::vector<DerivedItem> items;
+  // The last item of each file so far, by its name's key.
+  std::map<std::string, std::size_t> lastOfFile;
+  const std::string entryKey = FileNameKey(entryName);
   for (std::size_t r = 0; r < records.size(); ++r) {
     const HistoryRecord& record = records[r];
-    if (!SameEntry(record, entryName)) continue;
+    if (FileNameKey(record.entry) != entryKey) continue;
     if (record.kind == HistoryRecordKind::EntryDeleted) {
-      for (DerivedItem& item : items) item.current = false;
+      for (DerivedItem& item : items) {
+        if (!item.ended) item.ended = record.time;
+        item.current = false;
+      }
       continue;
     }
     for (std::size_t i = 0; i < record.items.size(); ++i) {
       const HistoryItem& item = record.items[i];
-      for (DerivedItem& earlier : items) {
-        if (SameFileName(records[earlier.at.record].items[earlier.at.item].name, item.name)) earlier.current = false;
+      auto [last, added] = lastOfFile.try_emplace(FileNameKey(item.name), items.size());
+      if (!added) {
+        DerivedItem& earlier = items[last->second];
+        if (!earlier.ended) earlier.ended = record.time;
+        earlier.current = false;
+        last->second = items.size();
       }
       const bool holds = item.change != FileChange::Removed && item.change != FileChange::Earlier;
-      items.push_back({{r, i}, holds});
+      items.push_back({{r, i}, holds, std::nullopt});
     }
   }
   return items;
 }
 
-// Every entry name of the index once, as file names compare.
+// Every entry name of the index once, as file names compare, in the order of their
+// first record.
 std::vector<std::string> EntriesOf(const std::vector<HistoryRecord>& records) {
   std::vector<std::string> names;
+  std::set<std::string> keys;
   for (const HistoryRecord& record : records) {
-    bool known = std::any_of(names.begin(), names.end(),
-                             [&](const std::string& name) { return SameFileName(name, record.entry); });
-    if (!known) names.push_back(record.entry);
+    if (keys.insert(FileNameKey(record.entry)).second) names.push_back(record.entry);
   }
   return names;
 }
@@ -89,6 +102,19 @@ void DropEmptySaves(std::vector<HistoryRecord>& records) {
   std::erase_if(records, [](const HistoryRecord& record) {
     return record.kind == HistoryRecordKind::Save && record.items.empty();
   });
+}
+
+// Removes the items at these places (record, item), and the saves left with none.
+void DropItems(std::vector<HistoryRecord>& records, const std::set<std::pair<std::size_t, std::size_t>>& places) {
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::vector<HistoryItem>& items = records[r].items;
+    std::vector<HistoryItem> left;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!places.count({r, i})) left.push_back(std::move(items[i]));
+    }
+    items = std::move(left);
+  }
+  DropEmptySaves(records);
 }
 
 }  // namespace
@@ -126,9 +152,9 @@ bool VersionStore::MakeFolders() {
   files_.CreateFolder(kDataFolder);
   files_.CreateFolder(kHistoryFolder);
   files_.CreateFolder(kHistoryBlobsFolder);
-  // A link would carry the versions to wherever it leads.
-  return files_.Exists(kHistoryBlobsFolder) && !IsLinkAt(files_, kHistoryFolder) &&
-         !IsLinkAt(files_, kHistoryBlobsFolder);
+  // A link would carry the versions to wherever it leads. A folder that could not be
+  // made fails the write into it.
+  return !IsLinkAt(files_, kHistoryFolder) && !IsLinkAt(files_, kHistoryBlobsFolder);
 }
 
 bool VersionStore::WriteRecords(const std::vector<HistoryRecord>& records) {
@@ -265,14 +291,19 @@ std::optional<Sha256Digest> VersionStore::KeepEarlier(File& oldContainer, std::u
     Failed();
     return std::nullopt;
   }
-  orphansPossible_ = true;
+  written_.push_back(*hash);
   return hash;
 }
 
 void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const std::vector<ChangedFile>& changed) {
   const bool failed = saveFailed_;
   saveFailed_ = false;
-  if (!replaced) return;
+  const std::vector<Sha256Digest> written = std::move(written_);
+  written_.clear();
+  if (!replaced) {
+    if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) DeleteUnnamed(written, *records);
+    return;
+  }
   bool recorded = false;
   if (std::optional<std::vector<HistoryRecord>> records = LoadRecords()) {
     HistoryRecord record{HistoryRecordKind::Save, Now(), entryName, {}};
@@ -296,6 +327,11 @@ void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const 
       }
       if (file.after) record.items.push_back({file.name, file.change, *file.after});
     }
+    // A save that touched no file (a copy taken back unchanged) leaves the store alone.
+    if (record.items.empty() && unreadable.empty()) {
+      if (failed) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
+      return;
+    }
     for (HistoryRecord& earlier : *records) {
       std::erase_if(earlier.items, [&](const HistoryItem& item) {
         return std::find(unreadable.begin(), unreadable.end(), &item) != unreadable.end();
@@ -304,6 +340,10 @@ void VersionStore::SaveEnded(const std::string& entryName, bool replaced, const 
     DropEmptySaves(*records);
     if (!record.items.empty()) records->push_back(std::move(record));
     recorded = WriteRecords(*records);
+    if (!recorded) {
+      // The index on the disk is the old one: what it does not name is of no use.
+      if (std::optional<std::vector<HistoryRecord>> old = LoadRecords()) DeleteUnnamed(written, *old);
+    }
   }
   if (failed || !recorded) ui_.Notice(Cp936(history_texts::kVersionsNotKept));
   Maintain();
@@ -317,6 +357,16 @@ void VersionStore::EntryDeleted(const std::string& entryName) {
                    [&](const HistoryRecord& record) { return SameEntry(record, entryName); })) {
     return;
   }
+  // The bytes the entry held are in the Recycle Bin only: those rows could never be read.
+  const std::vector<DerivedItem> items = ItemsOfEntry(*records, entryName);
+  std::set<std::pair<std::size_t, std::size_t>> unkept;
+  for (const DerivedItem& derived : items) {
+    const HistoryItem& item = (*records)[derived.at.record].items[derived.at.item];
+    if (derived.current && !files_.Exists(BlobPathOf(item.state.hash))) {
+      unkept.insert({derived.at.record, derived.at.item});
+    }
+  }
+  DropItems(*records, unkept);
   records->push_back({HistoryRecordKind::EntryDeleted, Now(), entryName, {}});
   WriteRecords(*records);
 }
@@ -354,23 +404,33 @@ void VersionStore::Maintain() {
   // Every earlier version, each file of each entry one number.
   std::vector<ThinnedVersion> versions;
   std::vector<ItemAt> where;
-  std::size_t fileNumber = 0;
+  std::map<std::pair<std::string, std::string>, std::size_t> fileNumbers;
   std::uint64_t largest = 0;
+  // A removal of the bytes of the version before it is no version of its own: it goes
+  // with that one.
+  std::vector<std::pair<std::size_t, ItemAt>> removals;
   for (const std::string& entry : EntriesOf(*records)) {
-    std::vector<std::string> names;
+    const std::string entryKey = FileNameKey(entry);
+    std::map<std::size_t, std::size_t> lastVersionOfFile;
     for (const DerivedItem& derived : ItemsOfEntry(*records, entry)) {
       const HistoryRecord& record = (*records)[derived.at.record];
       const HistoryItem& item = record.items[derived.at.item];
+      const std::size_t file =
+          fileNumbers.try_emplace({entryKey, FileNameKey(item.name)}, fileNumbers.size()).first->second;
       if (derived.current) continue;
-      auto known = std::find_if(names.begin(), names.end(),
-                                [&](const std::string& name) { return SameFileName(name, item.name); });
-      std::size_t file = fileNumber + static_cast<std::size_t>(known - names.begin());
-      if (known == names.end()) names.push_back(item.name);
-      versions.push_back({file, record.time, item.state.hash, item.state.size});
+      auto last = lastVersionOfFile.find(file);
+      if (item.change == FileChange::Removed && last != lastVersionOfFile.end() &&
+          versions[last->second].hash == item.state.hash) {
+        removals.push_back({last->second, derived.at});
+        continue;
+      }
+      lastVersionOfFile[file] = versions.size();
+      // A version counts on the ladder from when it was replaced: the bytes a save
+      // replaced and the bytes it stored are never one slot's two versions.
+      versions.push_back({file, derived.ended.value_or(record.time), item.state.hash, item.state.size});
       where.push_back(derived.at);
       largest = std::max<std::uint64_t>(largest, item.state.size);
     }
-    fileNumber += names.size();
   }
   std::optional<std::uint64_t> cap = fixedCap_;
   if (!cap) {
@@ -379,27 +439,37 @@ void VersionStore::Maintain() {
   }
   const std::vector<bool> keeps = ThinVersions(versions, now, cap);
   std::set<std::pair<std::size_t, std::size_t>> dropped;
+  std::vector<Sha256Digest> droppedBlobs;
   for (std::size_t i = 0; i < keeps.size(); ++i) {
-    if (!keeps[i]) dropped.insert({where[i].record, where[i].item});
+    if (keeps[i]) continue;
+    dropped.insert({where[i].record, where[i].item});
+    droppedBlobs.push_back(versions[i].hash);
+  }
+  for (const auto& [version, removal] : removals) {
+    if (!keeps[version]) dropped.insert({removal.record, removal.item});
   }
   if (!dropped.empty()) {
-    for (std::size_t r = 0; r < records->size(); ++r) {
-      std::vector<HistoryItem>& items = (*records)[r].items;
-      std::vector<HistoryItem> left;
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!dropped.count({r, i})) left.push_back(std::move(items[i]));
-      }
-      items = std::move(left);
-    }
-    DropEmptySaves(*records);
+    DropItems(*records, dropped);
     changed = true;
   }
   if (changed && !WriteRecords(*records)) return;
-  if (dropped.empty() && !changed && !orphansPossible_) return;
-  CollectBlobs(*records);
+  DeleteUnnamed(droppedBlobs, *records);
+  if (orphansPossible_) CollectBlobs(*records);
 }
 
-// Removes every blob, and every blob left half-written, that no record names.
+void VersionStore::DeleteUnnamed(const std::vector<Sha256Digest>& hashes, const std::vector<HistoryRecord>& records) {
+  if (hashes.empty()) return;
+  std::set<Sha256Digest> named;
+  for (const HistoryRecord& record : records) {
+    for (const HistoryItem& item : record.items) named.insert(item.state.hash);
+  }
+  for (const Sha256Digest& hash : hashes) {
+    if (!named.count(hash)) files_.Delete(BlobPathOf(hash));
+  }
+}
+
+// Removes every blob, and every blob left half-written, that no record names: what a
+// run that ended in the middle of a save left behind. Once a run.
 void VersionStore::CollectBlobs(const std::vector<HistoryRecord>& records) {
   std::set<std::string> named;
   for (const HistoryRecord& record : records) {

@@ -113,6 +113,8 @@ class VersionStore final : public SaveHistory {
   bool MakeFolders();
   void Failed();
   void CollectBlobs(const std::vector<HistoryRecord>& records);
+  // Deletes the blobs of these hashes that no record names.
+  void DeleteUnnamed(const std::vector<Sha256Digest>& hashes, const std::vector<HistoryRecord>& records);
 
   FileAccess& files_;
   UserInterface& ui_;
@@ -120,9 +122,11 @@ class VersionStore final : public SaveHistory {
   std::optional<std::uint64_t> fixedCap_;
   // Something of the current save could not be kept: told once, as it ends.
   bool saveFailed_ = false;
-  // A blob was written whose record may never have followed, or this run has not yet
-  // looked for such blobs: the next maintenance lists the blobs.
+  // This run has not yet looked for blobs that a run which ended in the middle of a save
+  // left behind: the next maintenance lists the blobs.
   bool orphansPossible_ = true;
+  // The blobs the current save wrote: a save that does not end recorded takes them back.
+  std::vector<Sha256Digest> written_;
 };
 
 }  // namespace folvane

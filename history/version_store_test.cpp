@@ -13,9 +13,11 @@
 #include "history/history_texts.h"
 #include "history/thinning.h"
 #include "system/codepage.h"
+#include "tests/support/byte_file.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/forwarding_file_access.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 
@@ -227,6 +229,178 @@ TEST_F(VersionStoreTest, VerificationFindsADamagedOrMissingBlob) {
   EXPECT_EQ(BytesOf(damaged), "<read 3>");
   Write(kHistoryIndexPath, "FVH1\x01");
   EXPECT_EQ(store_.VerifyAll().damage.at(0).problem, StoreDamage::Problem::IndexWrongFormat);
+}
+
+// A changed copy taken back is a modification; the bytes it replaced are the earlier row.
+TEST_F(VersionStoreTest, ATakenBackCopyIsAModification) {
+  Import("a.txt", "stored");
+  After(10);
+  {
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("e", files_, ui_);
+    entry->KeepHistoryIn(&store_);
+    std::string copy;
+    entry->ExtractAndOpen("a.txt", [&](const std::string& path) { copy = path; });
+    ASSERT_FALSE(copy.empty());
+    Write(copy, "edited");
+    ASSERT_TRUE(files_.SetLastWriteTime(copy, 129438076290000000ull + 1).ok());
+    entry->CloseEntry();
+  }
+  EXPECT_EQ(Stored("a.txt"), "edited");
+  EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
+            (std::vector<std::string>{"a.txt modified:*", "a.txt imported:stored"}));
+}
+
+// Bytes the entry held before it had a history are kept too, as its earlier version;
+// on the ladder each version counts from when it was replaced, so the bytes a save
+// replaced and those it stored never share one slot.
+TEST_F(VersionStoreTest, BytesFromBeforeTheHistoryAreKeptAsEarlier) {
+  Import("a.txt", "old");
+  std::remove(kHistoryIndexPath);
+  After(10);
+  Import("a.txt", "new");
+  EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
+            (std::vector<std::string>{"a.txt imported:*", "a.txt earlier:old"}));
+  After(10);
+  Import("a.txt", "newer");
+  EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
+            (std::vector<std::string>{"a.txt imported:*", "a.txt imported:new", "a.txt earlier:old"}));
+}
+
+// Counts the bytes read from the entry's container.
+class CountingReads final : public ForwardingFileAccess {
+ public:
+  using ForwardingFileAccess::ForwardingFileAccess;
+  std::uint64_t read = 0;
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    FileResult<std::unique_ptr<File>> opened = ForwardingFileAccess::OpenForReading(path, sharing);
+    if (!opened.ok() || path != "Data\\e.dpg") return opened;
+    std::unique_ptr<File> counted = std::make_unique<Counted>(*this, std::move(opened.value()));
+    return counted;
+  }
+
+ private:
+  class Counted final : public File {
+   public:
+    Counted(CountingReads& owner, std::unique_ptr<File> real) : owner_(owner), real_(std::move(real)) {}
+    FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+      FileResult<std::size_t> got = real_->Read(offset, buffer, size);
+      if (got.ok()) owner_.read += got.value();
+      return got;
+    }
+    FileStatus Write(const void* data, std::size_t size) override { return real_->Write(data, size); }
+    FileStatus Flush() override { return real_->Flush(); }
+    FileStatus Close() override { return real_->Close(); }
+    FileResult<std::uint64_t> Size() override { return real_->Size(); }
+    FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
+
+   private:
+    CountingReads& owner_;
+    std::unique_ptr<File> real_;
+  };
+};
+
+// The history reads only the file that changed, never the unchanged ones: twice (its
+// hash, then its blob) for bytes it has not seen, once for bytes it holds already.
+TEST_F(VersionStoreTest, OnlyTheReplacedFileIsReadForTheHistory) {
+  Import("big.bin", std::string(300000, 'b'));
+  Import("other.bin", std::string(200000, 'o'));
+  Import("small.txt", "one");
+  const auto bytesReadBySave = [&](const std::string& bytes, bool keeping) {
+    CountingReads counting(files_);
+    VersionStore store(counting, ui_, clock_);
+    Write("src\\small.txt", bytes);
+    std::unique_ptr<EntryPackage> entry = EntryPackage::OpenEntry("e", counting, ui_);
+    entry->KeepHistoryIn(keeping ? &store : nullptr);
+    ui_.answers.push_back(Answer::Yes);
+    entry->AddFile("src\\small.txt");
+    counting.read = 0;
+    entry->CloseEntry();
+    return counting.read;
+  };
+  const std::uint64_t without = bytesReadBySave("two", false);
+  After(10);
+  EXPECT_EQ(bytesReadBySave("one", true), without + 2 * 3);  // "two" is new to the store
+  After(10);
+  EXPECT_EQ(bytesReadBySave("two", true), without + 2 * 3);  // and so is "one"
+  After(10);
+  EXPECT_EQ(bytesReadBySave("one", true), without + 1 * 3);  // "two" has its blob already
+}
+
+// A deleted entry's history stays, and an entry made again under its name (in any letter
+// case) shows it, with none of the old rows current; a rename takes the history along.
+TEST_F(VersionStoreTest, ADeletedEntrysHistoryOutlivesTheEntry) {
+  Import("a.txt", "first");
+  Import("a.txt", "second");
+  store_.EntryDeleted("e");
+  std::remove("Data\\e.dpg");
+  for (int day = 0; day < 40; ++day) After(24 * 60);
+  store_.Maintain();
+  EXPECT_EQ(Rows(store_.HistoryOfEntry("E")), (std::vector<std::string>{"a.txt imported:first"}));
+  Import("b.txt", "new entry");
+  EXPECT_EQ(Rows(store_.HistoryOfEntry("e")), (std::vector<std::string>{"b.txt imported:*", "a.txt imported:first"}));
+  store_.EntryRenamed("E", "renamed");
+  EXPECT_TRUE(store_.HistoryOfEntry("e").empty());
+  EXPECT_EQ(store_.HistoryOfEntry("renamed").size(), 2u);
+}
+
+// Versions on the ladder and under the cap, through the store: what goes takes its blob
+// with it.
+TEST_F(VersionStoreTest, ThinningRemovesVersionsAndTheirBlobs) {
+  for (const char* bytes : {"v1", "v2", "v3", "v4"}) Import("a.txt", bytes);
+  // All in one five-minute slot: the newest earlier version alone stays.
+  EXPECT_EQ(Rows(store_.VersionsOfFile("e", "a.txt")),
+            (std::vector<std::string>{"a.txt imported:*", "a.txt imported:v3"}));
+  EXPECT_EQ(Blobs(), (std::set<std::string>{BlobPathOf(*Sha256Of("v3"))}));
+
+  for (const char* bytes : {"v5 longer", "v6"}) {
+    After(10);
+    Import("b.txt", bytes);
+  }
+  VersionStore fresh(files_, ui_, clock_);
+  fresh.SetCap(std::string("v3").size() + std::string("v5 longer").size());
+  fresh.Maintain();
+  EXPECT_EQ(Blobs(), (std::set<std::string>{BlobPathOf(*Sha256Of("v3")), BlobPathOf(*Sha256Of("v5 longer"))}));
+  EXPECT_EQ(fresh.VerifyAll().wholeBlobs, 2u);
+  // Under a cap that holds only one of them, the older goes, though it is a.txt's newest.
+  fresh.SetCap(std::string("v5 longer").size());
+  fresh.Maintain();
+  EXPECT_EQ(Blobs(), (std::set<std::string>{BlobPathOf(*Sha256Of("v5 longer"))}));
+  EXPECT_EQ(Rows(fresh.HistoryOfEntry("e")),
+            (std::vector<std::string>{"b.txt imported:*", "b.txt imported:v5 longer", "a.txt imported:*"}));
+}
+
+// Blobs that no record names (a save that died after its blob, a blob left half-written)
+// go at the first maintenance of a run; a save that fails after its blob takes the blob
+// back at once.
+TEST(VersionStoreBlobs, BlobsThatNoRecordNamesAreCollected) {
+  MemoryFiles files;
+  ScriptedUserInterface ui;
+  FakeClock clock;
+  const Sha256Digest named = *Sha256Of("named");
+  const HistorySecond now = HistorySecondOf(2024, 3, 5, 8, 7, 0);
+  files.files[kHistoryIndexPath] = EncodeHistoryIndex(
+      {{HistoryRecordKind::Save, now - 600, "e", {{"a", FileChange::Earlier, {named, 5, 0}}}},
+       {HistoryRecordKind::Save, now - 600, "e", {{"a", FileChange::Imported, {*Sha256Of("now"), 3, 0}}}}});
+  files.files[BlobPathOf(named)] = "named";
+  files.files[BlobPathOf(*Sha256Of("stray"))] = "stray";
+  files.files[BlobPathOf(*Sha256Of("half")) + ".new"] = "ha";
+  files.files["Data\\e.dpg"] = "not a blob";
+  VersionStore store(files, ui, clock);
+  store.Maintain();
+  std::set<std::string> left;
+  for (const auto& [path, bytes] : files.files) left.insert(path);
+  EXPECT_EQ(left, (std::set<std::string>{kHistoryIndexPath, BlobPathOf(named), "Data\\e.dpg"}));
+
+  // The old container of a save whose new container never took its place.
+  ByteFile old("earlier bytes");
+  std::optional<Sha256Digest> kept = store.KeepEarlier(old, 0, 13);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(files.Exists(BlobPathOf(*kept)));
+  store.SaveEnded("e", false, {});
+  EXPECT_FALSE(files.Exists(BlobPathOf(*kept)));
+  EXPECT_TRUE(files.Exists(BlobPathOf(named)));
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 }  // namespace

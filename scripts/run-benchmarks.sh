@@ -48,6 +48,10 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/data_listing_benchmark" --benchmark_counters_tabular=true)
+
+echo
+echo "== The version store: what the history adds to a save"
+(cd "$work" && "$build_dir/version_store_benchmark" "$files")
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo
