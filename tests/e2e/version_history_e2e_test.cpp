@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,18 +35,6 @@ int RowWith(const Rows& rows, int column, const std::wstring& text) {
   return -1;
 }
 
-// The history counts time in seconds, and of two versions of a file saved in the same
-// second it keeps the first: the next save waits for the next second.
-void WaitForTheNextSecond() {
-  const auto second = [] {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000000;
-  };
-  const std::uint64_t start = second();
-  EXPECT_TRUE(WaitUntil([&] { return second() != start; }));
-}
-
 void Close(HWND history) {
   Press(history, IDCANCEL);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(history); }));
@@ -72,7 +59,6 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   ASSERT_TRUE(session.CreateEntry(L"notes")) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(session.ImportFiles(first, {L"a.txt"})) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(Becomes([&] { return session.FileRows().size(); }, std::size_t{1})) << ShownMessageBoxes(session.Id());
-  WaitForTheNextSecond();
   ASSERT_TRUE(session.ImportFiles(second, {L"a.txt"})) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(Answer(session.Id(), Wide("文件 a.txt 已经存在，是否覆盖？"), IDYES)) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(session.Settle());
@@ -86,7 +72,6 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   // Newest first: the second import, then the bytes it replaced.
   EXPECT_EQ(rows[0][1], L"1 KB");
   SelectListViewRow(GetDlgItem(history, IDL_VERSIONS), 1);
-  WaitForTheNextSecond();
   Press(history, IDB_VERSION_RESTORE);
   EXPECT_TRUE(Becomes([&] { return StoredBytes(container, "a.txt"); }, std::string("the first bytes")))
       << ShownMessageBoxes(session.Id());
@@ -97,7 +82,6 @@ TEST(VersionHistory, AnOverwrittenAndARemovedFileComeBack) {
   Close(history);
   EXPECT_EQ(session.FileRows().size(), 1u);
 
-  WaitForTheNextSecond();
   SelectListViewRow(session.FileList(), 0);
   session.Press(IDB_REMOVE_FILES);
   ASSERT_TRUE(Answer(session.Id(), Wide("您确认要删除选中的文件么？"), IDYES)) << ShownMessageBoxes(session.Id());
