@@ -464,6 +464,32 @@ TEST_F(MainWindowCommands, TheListsContextMenusOfferTheHistoryOfWhatIsSelected) 
       EXPECT_EQ(ContextMenuOf(window, c.control), c.shown);
     }
 
+    // The menu key and Shift+F10 on the focused list.
+    SetForegroundWindow(window);
+    for (const std::vector<WORD>& keys : {std::vector<WORD>{VK_APPS}, std::vector<WORD>{VK_SHIFT, VK_F10}}) {
+      SCOPED_TRACE(keys.size() == 1 ? "the menu key" : "Shift+F10");
+      SetFocus(files);
+      shownMenu.clear();
+      const int before = menusShown;
+      SetTimer(nullptr, 0, 30, ReadOpenMenu);
+      std::vector<INPUT> input;
+      for (WORD key : keys) input.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+      for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        input.push_back(INPUT{INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
+      }
+      SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+      MSG message;
+      const DWORD start = GetTickCount();
+      while (menusShown == before && GetTickCount() - start < 3000) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&message);
+          DispatchMessageW(&message);
+        }
+        Sleep(10);
+      }
+      EXPECT_EQ(shownMenu, (std::vector<ShownCommand>{{IDM_FILE_HISTORY, fileHistory, false}}));
+    }
+
     SendMessageW(entries, LB_SETCURSEL, 0, 0);
     ASSERT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
     POINT onBeta = MiddleOf(window, IDL_ENTRIES, 1);

@@ -82,11 +82,8 @@ class RecordingView final : public ArchiveView {
     offers.push_back(copies);
     return offerAnswer;
   }
-  // What the window of versions does while it is open; nothing when not given.
-  std::function<void(VersionHistory&)> onHistory;
-  void ShowVersionHistory(VersionHistory& history) override {
-    if (onHistory) onHistory(history);
-  }
+  // The window of versions has tests of its own (version_history_test.cpp).
+  void ShowVersionHistory(VersionHistory&) override {}
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
