@@ -54,6 +54,14 @@ TEST(CFileList, ChangesFromOutsideAreListedAtTheNextRefresh) {
       {"one renamed", [] { std::rename("Data/beta.DPG", "Data/delta.dpg"); }, {"delta", "gamma"}},
       {"renamed to no entry", [] { std::rename("Data/gamma.dpg", "Data/gamma.dpg.bak"); }, {"delta"}},
       {"a folder that looks like an entry", [] { mkdir("Data/folder.dpg", 0777); }, {"delta"}},
+      {"the version store's folder, its blobs named like entries",
+       [] {
+         mkdir("Data/History", 0777);
+         mkdir("Data/History/Blobs", 0777);
+         Touch("Data/History/Index.dat");
+         Touch("Data/History/Blobs/0123.dpg");
+       },
+       {"delta"}},
       {"Data replaced by another folder",
        [] {
          std::rename("Data", "Old");

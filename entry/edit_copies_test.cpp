@@ -19,6 +19,7 @@
 #include "system/format.h"
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/native_program_folder.h"
+#include "tests/support/recording_history.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"
 
@@ -376,6 +377,29 @@ TEST_F(EditCopiesTest, FailedSaveKeepsContainerAndCopy) {
 
 // Whether a copy went in is what the save says it stored: a copy that the save leaves
 // out (too big for an entry) stays, while the other copy of the same save goes in.
+// The left-over offer saves through the entry, so its history learns what was replaced:
+// the stored bytes of the copy taken back, and nothing of the file left alone.
+TEST_F(EditCopiesTest, ASavedCopyHandsTheBytesItReplacesToTheHistory) {
+  MakeContainer("notes", Container::Local, {{"a.txt", "a old"}, {"b.txt", "unchanged"}});
+  MakeCopy("notes", "a.txt", "a new", kEditedTime);
+  EditCopies copies(files_, ui_);
+  RecordingHistory history;
+  copies.KeepHistoryIn(&history);
+  std::vector<LeftCopy> found = copies.FindLeftCopies();
+  ASSERT_EQ(found.size(), 1u);
+  copies.Apply(found, Decisions({CopyChoice::Save}));
+
+  EXPECT_EQ(history.earlier, std::vector<std::string>{"a old"});
+  EXPECT_TRUE(history.replaced);
+  ASSERT_EQ(history.ended.size(), 1u);
+  const ChangedFile& changed = history.ended[0];
+  EXPECT_EQ(changed.name, "a.txt");
+  EXPECT_EQ(changed.change, FileChange::Modified);
+  ASSERT_TRUE(changed.before && changed.after);
+  EXPECT_EQ(*changed.before, (FileState{*Sha256Of("a old"), 5, kStoredTime}));
+  EXPECT_EQ(*changed.after, (FileState{*Sha256Of("a new"), 5, kEditedTime}));
+}
+
 TEST_F(EditCopiesTest, ACopyTheSaveLeavesOutStays) {
   MakeContainer("notes", Container::Local, {{"a.txt", "a"}});
   MakeCopy("notes", "a.txt", "a new", kEditedTime);

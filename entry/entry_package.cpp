@@ -96,11 +96,7 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryN
 }
 
 EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
-    : containerPath_(ContainerPath(entryName)),
-      entryName_(std::move(entryName)),
-      files_(files),
-      ui_(ui),
-      localStamp_(MakeOwnerStamp()) {
+    : containerPath_(ContainerPath(entryName)), entryName_(std::move(entryName)), files_(files), ui_(ui) {
   ReadOrCreate(whenMissing);
 }
 
@@ -199,7 +195,8 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
     return;
   }
 
-  ContainerIndex index = ReadContainerIndex(*opened.value(), localStamp_);
+  ContainerIndex index = ReadContainerIndex(*opened.value(), MachineForFiles());
+  fileStamp_ = index.stamp;
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
@@ -236,8 +233,10 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
 // failure is removed.
 FileStatus EntryPackage::CreateEmptyContainer() {
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(localStamp_));
+  const OwnerStamp stamp = StampForWriting(std::nullopt);
+  out.Write(EncodeContainerHeader(stamp));
   FileStatus made = CommitReplacing(files_, out, containerPath_);
+  if (made.ok()) fileStamp_ = stamp;
   if (!made.ok() && out.Created()) files_.Delete(out.path());
   return made;
 }
@@ -443,7 +442,8 @@ SaveOutcome EntryPackage::SaveContainer() {
   std::vector<std::uint64_t> keptOffsets;
   std::vector<ChangedFile> storedFiles;
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(MakeOwnerStamp()));
+  const OwnerStamp stamp = StampForWriting(fileStamp_);
+  out.Write(EncodeContainerHeader(stamp));
   for (const PackedFile& file : stored_) {
     CopyStoredRecord(out, *container, containerLength, file, buffer);
     keptOffsets.push_back(file.dataOffset);
@@ -473,6 +473,7 @@ SaveOutcome EntryPackage::SaveContainer() {
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   outcome.written = Commit(out);
+  if (outcome.written) fileStamp_ = stamp;
   if (!outcome.written) outcome.stored.clear();
   if (keeping) history_->SaveEnded(entryName_, outcome.written, changes);
   return outcome;
@@ -484,8 +485,11 @@ std::vector<ChangedFile> EntryPackage::KeepReplaced(File* container, std::uint64
                                                     const std::vector<std::uint64_t>& keptOffsets,
                                                     std::vector<ChangedFile> storedFiles) {
   std::vector<ChangedFile> changes = std::move(storedFiles);
+  // Sorted once: an entry of ten thousand files is not searched ten thousand times over.
+  std::vector<std::uint64_t> kept = keptOffsets;
+  std::sort(kept.begin(), kept.end());
   for (const PackedFile& old : read_) {
-    if (std::find(keptOffsets.begin(), keptOffsets.end(), old.dataOffset) != keptOffsets.end()) continue;
+    if (std::binary_search(kept.begin(), kept.end(), old.dataOffset)) continue;
     std::optional<FileState> before;
     if (container) {
       const std::uint64_t available =

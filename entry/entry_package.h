@@ -247,7 +247,9 @@ class EntryPackage {
 
   FileAccess& files_;
   UserInterface& ui_;
-  OwnerStamp localStamp_;
+  // The stamp of the container on disk (nothing before it exists): kept by a save
+  // while the machine's disks are not known yet.
+  std::optional<OwnerStamp> fileStamp_;
   State state_ = State::Readable;
   // What the user was told when the container was refused; repeated when a file is added.
   std::string refusal_;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,7 +24,9 @@
 #include "tests/support/faulty_file_access.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
+#include "tests/support/recording_history.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/test_machines.h"
 
 namespace folvane {
 namespace {
@@ -156,6 +160,53 @@ TEST_F(EntryPackageTest, AZeroStampIsReadAndTheNextSaveStampsIt) {
   EXPECT_EQ(Read(kContainer),
             ContainerBytes(local_, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
   EXPECT_TRUE(Shown().empty());
+}
+
+// Which stamps a container takes on a machine of two disks, while the disks are not
+// known yet and on one without a serial, and which stamp the save after it writes. The
+// zero stamp of an exported entry is taken everywhere; while the disks are not known
+// nothing is refused and the container keeps its stamp.
+TEST_F(EntryPackageTest, TheStampsItTakesAndTheStampTheSaveWrites) {
+  const OwnerStamp card = StampOfSerial("USB-CARD");
+  const OwnerStamp other = StampOfSerial("OTHER");
+  struct Case {
+    const char* what;
+    MachineStamps machine;
+    OwnerStamp stamp;
+    bool refused;
+    OwnerStamp saved;
+  };
+  const Case cases[] = {
+      {"the program's disk", TwoDiskMachine(), local_, false, local_},
+      {"the other disk", TwoDiskMachine(), card, false, local_},
+      {"the zero stamp", TwoDiskMachine(), kZeroStamp, false, local_},
+      {"another machine", TwoDiskMachine(), other, true, other},
+      {"not known yet: this disk's", PendingMachine(), local_, false, local_},
+      {"not known yet: another machine's", PendingMachine(), other, false, other},
+      {"no serial: the zero stamp", NoSerialMachine(), kZeroStamp, false, kZeroStamp},
+      {"no serial: a disk's", NoSerialMachine(), local_, true, local_},
+  };
+  Write("src\\new.txt", "new", kTime2011 + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetNativeMachine(c.machine);
+    ui_.shown.clear();
+    const std::string stored = ContainerBytes(c.stamp, {Whole("old.txt", "old")});
+    Write(kContainer, stored);
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_EQ(entry->FileCount(), c.refused ? 0 : 1);
+      EXPECT_EQ(entry->AddFile("src\\new.txt"), !c.refused);
+    }
+    if (c.refused) {
+      EXPECT_EQ(Shown(), std::vector<std::string>(2, Cp936(entry_texts::kForeignOwner)));
+      EXPECT_EQ(Read(kContainer), stored);
+    } else {
+      EXPECT_TRUE(Shown().empty());
+      EXPECT_EQ(Read(kContainer),
+                ContainerBytes(c.saved, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
+    }
+  }
 }
 
 TEST_F(EntryPackageTest, StoredFilesListWithTheirTypesSizesAndTimes) {
@@ -508,6 +559,88 @@ TEST(SameFileName, FoldsCaseAsWindowsNamesCompare) {
   EXPECT_NE(FileNameKey("\x81\x41"), FileNameKey("\x81\x61"));
   // A lead byte at the very end is a character of its own, never read past.
   EXPECT_EQ(FileNameKey("A\x81"), FileNameKey("a\x81"));
+}
+
+// Every kind of save hands the history the bytes it replaces or removes, read from the
+// old container, and the hashes of what it stores; files copied unchanged are neither
+// read for it nor named.
+TEST_F(EntryPackageTest, EverySaveTellsTheHistoryWhatItReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(EntryPackage&)> change;
+    std::vector<std::string> earlier;
+    // name, change, bytes before (or "-"), bytes after (or "-")
+    std::vector<std::vector<std::string>> ended;
+  };
+  const auto state = [](const std::optional<FileState>& bytes, const std::map<Sha256Digest, std::string>& known) {
+    if (!bytes) return std::string("-");
+    auto found = known.find(bytes->hash);
+    return found == known.end() ? std::string("?") : found->second;
+  };
+  Write("src\\a.txt", "new a");
+  Write("src\\c.txt", "new c");
+  const Case cases[] = {
+      {"a new file", [](EntryPackage& entry) { entry.AddFile("src\\c.txt"); }, {}, {{"c.txt", "1", "-", "new c"}}},
+      {"an overwriting import",
+       [&](EntryPackage& entry) {
+         ui_.answers.push_back(Answer::Yes);
+         entry.AddFile("src\\a.txt");
+       },
+       {"old a"},
+       {{"a.txt", "1", "old a", "new a"}}},
+      {"a removal",
+       [](EntryPackage& entry) { entry.RemoveFile("b.txt", true); },
+       {"old b"},
+       {{"b.txt", "3", "old b", "-"}}},
+      {"a copy taken back",
+       [&](EntryPackage& entry) {
+         std::string copy;
+         entry.ExtractAndOpen("a.txt", [&](const std::string& path) { copy = path; });
+         Write(copy, "edited a", kTime2011 + 5);
+       },
+       {"old a"},
+       {{"a.txt", "2", "old a", "edited a"}}},
+  };
+  const std::map<Sha256Digest, std::string> known = {
+      {*Sha256Of("old a"), "old a"}, {*Sha256Of("old b"), "old b"},       {*Sha256Of("new a"), "new a"},
+      {*Sha256Of("new c"), "new c"}, {*Sha256Of("edited a"), "edited a"},
+  };
+  for (const Case& c : cases) {
+    Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "old a"), Whole("b.txt", "old b")}));
+    RecordingHistory history;
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      entry->KeepHistoryIn(&history);
+      c.change(*entry);
+      entry->CloseEntry();
+    }
+    EXPECT_EQ(history.earlier, c.earlier) << c.what;
+    EXPECT_TRUE(history.replaced) << c.what;
+    std::vector<std::vector<std::string>> ended;
+    for (const ChangedFile& file : history.ended) {
+      ended.push_back({file.name, std::to_string(static_cast<int>(file.change)), state(file.before, known),
+                       state(file.after, known)});
+    }
+    EXPECT_EQ(ended, c.ended) << c.what;
+  }
+}
+
+// A save that cannot replace the container tells the history so: nothing is recorded.
+TEST_F(EntryPackageTest, AFailedSaveEndsTheHistoryUnreplaced) {
+  Write(kContainer, ContainerBytes(local_, {Whole("a.txt", "old a")}));
+  Write("src\\a.txt", "new a");
+  FaultyFileAccess faulty(files_);
+  faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
+  RecordingHistory history;
+  {
+    std::unique_ptr<EntryPackage> entry = Open(faulty);
+    entry->KeepHistoryIn(&history);
+    ui_.answers.push_back(Answer::Yes);
+    entry->AddFile("src\\a.txt");
+    EXPECT_FALSE(entry->CloseEntry().written);
+  }
+  EXPECT_EQ(history.earlier, std::vector<std::string>{"old a"});
+  EXPECT_FALSE(history.replaced);
 }
 
 TEST_F(EntryPackageTest, OverwriteQuestionMatchesWithoutRegardToCase) {

@@ -26,7 +26,8 @@ inline constexpr HistorySecond kDailyVersionAge = 30 * kDaySeconds;
 inline constexpr HistorySecond kDeletedHistoryAge = 30 * kDaySeconds;
 
 // One earlier version: the file it belongs to (any number that tells files apart), the
-// time it came to be, and the blob it needs. Versions come oldest first: of two of one
+// time it counts from on the ladder (when it stopped being the file's bytes), and the
+// blob it needs. Versions come oldest first: of two of one
 // time, the later in the list is the newer.
 struct ThinnedVersion {
   std::size_t file = 0;

@@ -396,7 +396,9 @@ void VersionStore::Maintain() {
     auto last = std::find_if(records->rbegin(), records->rend(),
                              [&](const HistoryRecord& record) { return SameEntry(record, entry); });
     if (last->kind != HistoryRecordKind::EntryDeleted) continue;
-    if (files_.Exists(ContainerPath(entry)) || !DeletedHistoryExpired(last->time, now, std::nullopt)) continue;
+    // The bin is asked only once the 30 days are over.
+    if (files_.Exists(ContainerPath(entry)) || now - last->time < kDeletedHistoryAge) continue;
+    if (!DeletedHistoryExpired(last->time, now, files_.RecycleBinHolds(ContainerPath(entry)))) continue;
     std::erase_if(*records, [&](const HistoryRecord& record) { return SameEntry(record, entry); });
     changed = true;
   }

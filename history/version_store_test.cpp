@@ -327,21 +327,68 @@ TEST_F(VersionStoreTest, OnlyTheReplacedFileIsReadForTheHistory) {
   EXPECT_EQ(bytesReadBySave("one", true), without + 1 * 3);  // "two" has its blob already
 }
 
-// A deleted entry's history stays, and an entry made again under its name (in any letter
-// case) shows it, with none of the old rows current; a rename takes the history along.
+// A bin that answers as the test says.
+class BinThatSays final : public ForwardingFileAccess {
+ public:
+  BinThatSays(FileAccess& real, std::optional<bool> holds) : ForwardingFileAccess(real), holds_(holds) {}
+  std::optional<bool> RecycleBinHolds(const std::string&) override { return holds_; }
+
+ private:
+  std::optional<bool> holds_;
+};
+
+// A deleted entry's history stays until its Recycle Bin copy is gone or for 30 days,
+// whichever is later; an entry made again under its name (in any letter case) shows it,
+// with none of the old rows current.
 TEST_F(VersionStoreTest, ADeletedEntrysHistoryOutlivesTheEntry) {
+  struct Case {
+    int days;
+    std::optional<bool> binHolds;
+    bool kept;
+  };
+  const Case cases[] = {{29, false, true}, {31, true, true}, {31, std::nullopt, true}, {31, false, false}};
+  for (const Case& c : cases) {
+    std::remove(kHistoryIndexPath);
+    Import("a.txt", "first");
+    After(10);
+    Import("a.txt", "second");
+    store_.EntryDeleted("e");
+    ASSERT_EQ(std::remove("Data\\e.dpg"), 0);
+    for (int day = 0; day < c.days; ++day) After(24 * 60);
+    BinThatSays bin(files_, c.binHolds);
+    VersionStore store(bin, ui_, clock_);
+    store.Maintain();
+    const std::vector<std::string> kept = {"a.txt imported:first"};
+    EXPECT_EQ(Rows(store_.HistoryOfEntry("E")), c.kept ? kept : std::vector<std::string>{}) << c.days;
+  }
+  Import("b.txt", "new entry");
+  EXPECT_EQ(Rows(store_.HistoryOfEntry("e")), (std::vector<std::string>{"b.txt imported:*"}));
+}
+
+// Only once an entry was deleted: while a container of its name is back, nothing goes.
+TEST_F(VersionStoreTest, ARecreatedEntryKeepsTheHistoryOfTheDeletedOne) {
   Import("a.txt", "first");
+  After(10);
   Import("a.txt", "second");
   store_.EntryDeleted("e");
-  std::remove("Data\\e.dpg");
-  for (int day = 0; day < 40; ++day) After(24 * 60);
-  store_.Maintain();
-  EXPECT_EQ(Rows(store_.HistoryOfEntry("E")), (std::vector<std::string>{"a.txt imported:first"}));
+  ASSERT_EQ(std::remove("Data\\e.dpg"), 0);
   Import("b.txt", "new entry");
-  EXPECT_EQ(Rows(store_.HistoryOfEntry("e")), (std::vector<std::string>{"b.txt imported:*", "a.txt imported:first"}));
+  for (int day = 0; day < 40; ++day) After(24 * 60);
+  BinThatSays bin(files_, false);
+  VersionStore store(bin, ui_, clock_);
+  store.Maintain();
+  EXPECT_EQ(Rows(store_.HistoryOfEntry("E")), (std::vector<std::string>{"b.txt imported:*", "a.txt imported:first"}));
+}
+
+// A rename takes the history along.
+TEST_F(VersionStoreTest, ARenamedEntryTakesItsHistory) {
+  Import("a.txt", "first");
+  After(10);
+  Import("a.txt", "second");
   store_.EntryRenamed("E", "renamed");
   EXPECT_TRUE(store_.HistoryOfEntry("e").empty());
-  EXPECT_EQ(store_.HistoryOfEntry("renamed").size(), 2u);
+  EXPECT_EQ(Rows(store_.HistoryOfEntry("RENAMED")),
+            (std::vector<std::string>{"a.txt imported:*", "a.txt imported:first"}));
 }
 
 // Versions on the ladder and under the cap, through the store: what goes takes its blob

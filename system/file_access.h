@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,9 @@ class FileAccess : public FileSystem {
   // Moves the file into the Recycle Bin, from where the user can put it back; never
   // deletes it for good. The outcome tells a file in use from one the bin cannot take.
   virtual RecycleResult MoveToRecycleBin(const std::string& path) = 0;
+  // Whether the Recycle Bin holds a file that was moved there from this path (as
+  // MoveToRecycleBin does); none when the platform cannot tell.
+  virtual std::optional<bool> RecycleBinHolds(const std::string&) { return std::nullopt; }
   // Gives a file or folder a new name; fails when the new name exists already.
   virtual FileStatus Move(const std::string& from, const std::string& to) = 0;
   // Removes an empty folder.

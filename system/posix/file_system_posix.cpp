@@ -181,6 +181,8 @@ class PosixFileSystem final : public FileAccess {
     return {RecycleOutcome::Refused, FileError{static_cast<std::uint32_t>(error)}, {}};
   }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  // The bin never takes a file here, so it holds none.
+  std::optional<bool> RecycleBinHolds(const std::string&) override { return false; }
   // What an unprivileged process may still write, as Windows counts for its caller.
   FileResult<std::uint64_t> FreeSpace(const std::string& path) override {
     struct statvfs disk {};

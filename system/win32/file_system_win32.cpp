@@ -9,6 +9,7 @@
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
 #include "system/recycling_name.h"
+#include "system/win32/recycle_bin_win32.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -319,6 +320,12 @@ class Win32FileSystem final : public FileAccess {
 
   bool Exists(const std::string& path) override {
     return GetFileAttributesW(UserPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::optional<bool> RecycleBinHolds(const std::string& path) override {
+    std::wstring full = FullPath(Widen(path));
+    if (full.empty()) return std::nullopt;
+    return RecycleBinHoldsPath(full);
   }
 
   // The bytes available to this user, quotas included, on the disk of a path that exists.

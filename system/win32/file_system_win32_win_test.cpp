@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,30 @@ TEST(Win32Files, RecycleBinTakesTheFileWhole) {
   std::string inTrash = Narrow(trash) + "\\" + name;
   EXPECT_EQ(ReadBytes(files, inTrash), bytes);
   files.Delete(inTrash);
+}
+
+// A deleted entry's history stays while the bin holds its container: the bin is asked
+// by the path the file had, in any letter case, and a file deleted for good is not there.
+TEST(Win32Files, TellsWhetherTheRecycleBinHoldsAFileFromAPath) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  std::wstring trash = TrashFilesFolder();
+  ASSERT_FALSE(trash.empty()) << "XDG_DATA_HOME names no trash";
+  const std::string name = TrashedName("asked");
+  const std::string gone = TrashedName("gone");
+  WriteBytes(files, name, "DPG2 asked");
+  WriteBytes(files, gone, "DPG2 gone");
+  EXPECT_EQ(files.RecycleBinHolds(name), std::optional<bool>(false));
+  ASSERT_TRUE(files.MoveToRecycleBin(name).ok());
+  ASSERT_TRUE(files.Delete(gone).ok());
+  EXPECT_EQ(files.RecycleBinHolds(name), std::optional<bool>(true));
+  std::string upper = name;
+  upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+  EXPECT_EQ(files.RecycleBinHolds(upper), std::optional<bool>(true));
+  EXPECT_EQ(files.RecycleBinHolds(gone), std::optional<bool>(false));
+  // Emptying the bin of it, as the user does: then the bin no longer holds it.
+  ASSERT_TRUE(files.Delete(Narrow(trash) + "\\" + name).ok());
+  EXPECT_EQ(files.RecycleBinHolds(name), std::optional<bool>(false));
 }
 
 // Wine, like Windows, deletes for good what its bin cannot take when it is told not to

@@ -95,6 +95,7 @@ class MemoryFiles final : public FileAccess {
     for (const auto& [path, bytes] : files) items.push_back({path, false});
     return items;
   }
+  std::optional<bool> RecycleBinHolds(const std::string& path) override { return recycled.count(path) > 0; }
   FileResult<std::uint64_t> FreeSpace(const std::string&) override {
     if (!freeSpace) return FileError{kFreeSpaceUnknown};
     return *freeSpace;
