@@ -77,7 +77,7 @@ inline constexpr const char* kRestore = "恢复";
 inline constexpr const char* kSaveVersionAs = "另存为…";
 inline constexpr const char* kClose = "关闭";
 // The version's bytes could not be read back from the history.
-inline constexpr const char* kVersionUnreadable = "无法读取这个历史版本，条目没有改动。";
+inline constexpr const char* kVersionUnreadable = "无法读取这个历史版本。";
 // "另存为…" onto a file the version is read from.
 inline constexpr const char* kVersionTargetIsSource = "目标文件就是保存这个版本的文件，不能保存到这里，请另选文件名！";
 // The chosen file of "另存为…" could not be written; nothing of it was left there.
