@@ -365,6 +365,29 @@ TEST_F(VersionHistoryTest, SavingAVersionAsAFile) {
   EXPECT_EQ(Read("out/second.txt"), "second");
 }
 
+// A version whose stored bytes no longer match their hash is neither put back nor
+// written anywhere: the user is told, and the entry stays as it is.
+TEST_F(VersionHistoryTest, ADamagedVersionIsToldAndChangesNothing) {
+  At(8, 0);
+  Import("a.txt", "first");
+  At(9, 0);
+  Import("a.txt", "second", {Answer::Yes});
+  std::string blob = BlobPathOf(*Sha256Of("first"));
+  std::replace(blob.begin(), blob.end(), '\\', '/');
+  ASSERT_EQ(Read(blob), "first");
+  std::ofstream(blob, std::ios::binary) << "fiRst";
+  const std::string container = Read("Data/notes.dpg");
+  InFileHistory("a.txt", [&](VersionHistory& history) {
+    ASSERT_EQ(history_.rows.size(), 2u);
+    history.Restore(1);
+    history_.savePaths = {"copy.txt"};
+    history.SaveAs(1);
+  });
+  EXPECT_EQ(Shown(), (std::vector<std::string>(2, Cp936(catalogue_texts::kVersionUnreadable))));
+  EXPECT_EQ(Read("Data/notes.dpg"), container);
+  EXPECT_EQ(Read("copy.txt"), "<missing>");
+}
+
 // A write that fails half-way leaves no part of the file where the user chose.
 TEST_F(VersionHistoryTest, AFailedSaveAsLeavesNoPartOfTheFile) {
   Import("a.txt", "first");
