@@ -103,6 +103,7 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
       ui_(ui),
       archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
   archive_.KeepHistoryIn(&versions_);
+  archive_.ShowVersionsFrom(&versions_);
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 
@@ -211,6 +212,8 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     case IDM_SHOW_MAIN_WINDOW: ShowMainWindow(); return true;
     case IDB_EXIT_COMPLETELY: ExitCompletely(); return true;
     case IDM_EXIT_COMPLETELY: ExitAfterQuestion(); return true;
+    case IDM_FILE_HISTORY: archive_.ShowFileHistory(fileList_.SelectedRow()); return true;
+    case IDM_ENTRY_HISTORY: archive_.ShowEntryHistory(entries_.Selection()); return true;
     default: return false;
   }
 }
@@ -390,6 +393,10 @@ bool CFolvaneDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, IN
       return true;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      result = 0;
+      return true;
+    case WM_CONTEXTMENU:
+      if (!OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return false;
       result = 0;
       return true;
     default: return tasks_.OnMessage(Handle(), message);

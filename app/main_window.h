@@ -69,6 +69,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void CreateEntriesList();
   void SetUpFileList();
+  // The context menus of the file list and the entries list; false for another control.
+  bool OnContextMenu(HWND control, LPARAM at);
   void PlaceWindow();
   // The layout of a size change, for the present client size.
   void LayOutAgain();
@@ -130,6 +132,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
                                             const std::string& defaultExtension) override;
   void OpenWithAssociatedApplication(const std::string& path) override;
   std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) override;
+  void ShowVersionHistory(VersionHistory& history) override;
 
   FileAccess& files_;
   UserInterface& ui_;

@@ -387,6 +387,120 @@ TEST_F(MainWindowCommands, RenameToOtherLettersOfTheSameNameChangesTheFilesCase)
   EXPECT_EQ(DataFiles(), (std::set<std::wstring>{L"Alpha.dpg", L"beta.dpg"}));
 }
 
+// What a context menu showed: each command's id, text and whether it could be chosen.
+struct ShownCommand {
+  UINT id;
+  std::wstring text;
+  bool enabled;
+  bool operator==(const ShownCommand&) const = default;
+};
+std::vector<ShownCommand> shownMenu;
+int menusShown = 0;
+
+// Runs inside the menu's own loop: reads the open popup menu, then closes it unchosen.
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (!popup || !IsWindowVisible(popup)) return;
+  KillTimer(nullptr, timer);
+  ++menusShown;
+  shownMenu.clear();
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    shownMenu.push_back({GetMenuItemID(menu, i), text, (state & (MF_GRAYED | MF_DISABLED)) == 0});
+  }
+  EndMenu();
+}
+
+// Asks for the control's context menu as the menu key does (no point) or as the right
+// button does (a point on the screen), and gives what it showed.
+std::vector<ShownCommand> ContextMenuOf(HWND window, HWND control, LPARAM at = -1) {
+  shownMenu.clear();
+  const int before = menusShown;
+  SetTimer(nullptr, 0, 30, ReadOpenMenu);
+  SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), at);
+  EXPECT_EQ(menusShown, before + 1) << "one menu opened and closed";
+  return shownMenu;
+}
+
+// The file list's menu offers the selected file's versions, the entries list's the
+// selected entry's history; with nothing selected the command is there but greyed. A
+// right click on an entry chooses it first, as a left click does.
+TEST_F(MainWindowCommands, TheListsContextMenusOfferTheHistoryOfWhatIsSelected) {
+  const std::wstring fileHistory = Widen(Cp936(catalogue_texts::kFileHistoryCommand));
+  const std::wstring entryHistory = Widen(Cp936(catalogue_texts::kEntryHistoryCommand));
+  EXPECT_EQ(fileHistory, Widen(Cp936("历史版本…")));
+  EXPECT_EQ(entryHistory, Widen(Cp936("条目历史…")));
+  RunWindow([&](HWND window, CFolvaneDlg& dialog) {
+    HWND files = GetDlgItem(window, IDL_FILES);
+    HWND entries = GetDlgItem(window, IDL_ENTRIES);
+    Search(window, "");
+    struct Case {
+      HWND control;
+      int selectedRow;
+      std::vector<ShownCommand> shown;
+    };
+    const Case cases[] = {
+        {files, 0, {{IDM_FILE_HISTORY, fileHistory, true}}},
+        {files, -1, {{IDM_FILE_HISTORY, fileHistory, false}}},
+        {entries, 0, {{IDM_ENTRY_HISTORY, entryHistory, true}}},
+        {entries, -1, {{IDM_ENTRY_HISTORY, entryHistory, false}}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.control == files ? "file list, row " : "entries list, row ")
+                                      << c.selectedRow);
+      if (c.control == files) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = 0;
+        SendMessageW(files, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+        item.state = LVIS_SELECTED;
+        if (c.selectedRow >= 0) SendMessageW(files, LVM_SETITEMSTATE, c.selectedRow, reinterpret_cast<LPARAM>(&item));
+      } else {
+        SendMessageW(entries, LB_SETCURSEL, static_cast<WPARAM>(c.selectedRow), 0);
+      }
+      EXPECT_EQ(ContextMenuOf(window, c.control), c.shown);
+    }
+
+    // The menu key and Shift+F10 on the focused list.
+    SetForegroundWindow(window);
+    for (const std::vector<WORD>& keys : {std::vector<WORD>{VK_APPS}, std::vector<WORD>{VK_SHIFT, VK_F10}}) {
+      SCOPED_TRACE(keys.size() == 1 ? "the menu key" : "Shift+F10");
+      SetFocus(files);
+      shownMenu.clear();
+      const int before = menusShown;
+      SetTimer(nullptr, 0, 30, ReadOpenMenu);
+      std::vector<INPUT> input;
+      for (WORD key : keys) input.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+      for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        input.push_back(INPUT{INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
+      }
+      SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+      MSG message;
+      const DWORD start = GetTickCount();
+      while (menusShown == before && GetTickCount() - start < 3000) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&message);
+          DispatchMessageW(&message);
+        }
+        Sleep(10);
+      }
+      EXPECT_EQ(shownMenu, (std::vector<ShownCommand>{{IDM_FILE_HISTORY, fileHistory, false}}));
+    }
+
+    SendMessageW(entries, LB_SETCURSEL, 0, 0);
+    ASSERT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "alpha");
+    POINT onBeta = MiddleOf(window, IDL_ENTRIES, 1);
+    ClientToScreen(window, &onBeta);
+    EXPECT_EQ(ContextMenuOf(window, entries, MAKELPARAM(onBeta.x, onBeta.y)),
+              (std::vector<ShownCommand>{{IDM_ENTRY_HISTORY, entryHistory, true}}));
+    EXPECT_EQ(SendMessageW(entries, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(dialog.Archive().CurrentEntry()->EntryName(), "beta");
+  });
+}
+
 TEST_F(MainWindowCommands, ClearTmpFolderRemovesReadOnlyFilesAndFolders) {
   RunWindow([&](HWND, CFolvaneDlg& dialog) {
     CreateDirectoryW(L"Tmp", nullptr);

@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "catalogue/catalogue_texts.h"
 #include "catalogue/left_copies_dialog.h"
 #include "catalogue/new_info_dialog.h"
+#include "catalogue/version_history_dialog.h"
+#include "framework/context_menu.h"
 #include "framework/dropped_files.h"
 #include "framework/file_dialogs.h"
 #include "framework/progress_bar.h"
@@ -59,6 +62,35 @@ void CFolvaneDlg::SetUpFileList() {
   fileList_.SetColours(kFileListColour, kFileListColour);
   fileList_.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   fileList_.AddColumns(kFileColumns, Dpi());
+}
+
+// The file list has selected the row under the pointer itself. The entries list has not:
+// a right click on an entry chooses it first, as a left click does, so that the menu is
+// about the entry the user pointed at.
+bool CFolvaneDlg::OnContextMenu(HWND control, LPARAM at) {
+  RECT item{};
+  if (control == fileList_.Handle() && control) {
+    const int row = fileList_.SelectedRow();
+    if (row >= 0) fileList_.RowRect(row, item);
+    ShowContextMenu(Handle(), ContextMenuPoint(control, at, item),
+                    {{IDM_FILE_HISTORY, Cp936(catalogue_texts::kFileHistoryCommand), row >= 0}});
+    return true;
+  }
+  if (control != entries_.Handle() || !control) return false;
+  if (at != -1) {
+    POINT inList = ContextMenuPoint(control, at, item);
+    ScreenToClient(control, &inList);
+    const int pointed = entries_.List().ItemFromPoint(inList);
+    if (pointed >= 0 && pointed != entries_.Selection()) {
+      entries_.Select(pointed);
+      archive_.SelectEntry(pointed);
+    }
+  }
+  const int row = entries_.Selection();
+  if (row >= 0) entries_.List().ItemRect(row, item);
+  ShowContextMenu(Handle(), ContextMenuPoint(control, at, item),
+                  {{IDM_ENTRY_HISTORY, Cp936(catalogue_texts::kEntryHistoryCommand), row >= 0}});
+  return true;
 }
 
 namespace {
@@ -151,6 +183,11 @@ std::vector<CopyChoice> CFolvaneDlg::ChooseForLeftCopies(const std::vector<LeftC
   LeftCopiesWindow window(copies);
   window.Run(Handle());
   return window.Choices();
+}
+
+void CFolvaneDlg::ShowVersionHistory(VersionHistory& history) {
+  VersionHistoryWindow window(history);
+  window.Run(Handle());
 }
 
 }  // namespace folvane

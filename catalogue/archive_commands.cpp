@@ -491,6 +491,52 @@ void ArchiveCommands::SaveOpenEntry(int row) {
   if (currentEntry_) SaveFileChanges(row);
 }
 
+void ArchiveCommands::ShowFileHistory(int fileRow) {
+  if (!currentEntry_ || OpenedFilesGuard()) return;
+  std::string name = FileNameOfRow(fileRow);
+  if (name.empty()) return;
+  ShowHistory(std::move(name));
+}
+
+// A row chosen with the keyboard has not opened its entry yet.
+void ArchiveCommands::ShowEntryHistory(int row) {
+  if (OpenedFilesGuard()) return;
+  const std::string name = EntryNameOfRow(row);
+  if (name.empty()) return;
+  if (!currentEntry_ || currentEntry_->EntryName() != name) SelectEntry(row);
+  if (!currentEntry_ || currentEntry_->EntryName() != name) return;
+  ShowHistory(std::nullopt);
+}
+
+void ArchiveCommands::ShowHistory(std::optional<std::string> fileName) {
+  if (!versions_) return;
+  const std::string entryName = currentEntry_->EntryName();
+  HistoryEntryAccess access;
+  access.restore = [this, entryName](const FileVersion& version, std::vector<std::uint8_t> bytes,
+                                     WhenNameTaken whenTaken) {
+    RestoreVersion(entryName, version, std::move(bytes), whenTaken);
+  };
+  access.readCurrent = [this, entryName](const std::string& file) -> std::optional<std::vector<std::uint8_t>> {
+    if (!currentEntry_ || currentEntry_->EntryName() != entryName) return std::nullopt;
+    return currentEntry_->ReadStoredFile(file);
+  };
+  VersionHistory history(*versions_, files_, ui_, entryName, std::move(fileName), std::move(access));
+  view_.ShowVersionHistory(history);
+}
+
+// A version goes in as an import does, and the save that writes it keeps the bytes it
+// replaces as a version of their own.
+void ArchiveCommands::RestoreVersion(const std::string& entryName, const FileVersion& version,
+                                     std::vector<std::uint8_t> bytes, WhenNameTaken whenTaken) {
+  if (!currentEntry_ || currentEntry_->EntryName() != entryName || OpenedFilesGuard()) return;
+  if (!currentEntry_->AddRestoredFile(version.fileName, std::move(bytes), version.state.writeTime, whenTaken)) return;
+  CloseCurrentEntry();
+  if (!OpenCurrentEntry(entryName)) ListAfresh();
+  FillFileList();
+  ClearPreview();
+  ReportLeftOut();
+}
+
 // Every entry of the last listing that is still there is opened on its own; the current
 // entry is not touched.
 void ArchiveCommands::ShowStatistics() {

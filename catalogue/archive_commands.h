@@ -12,6 +12,7 @@
 
 #include "catalogue/data_listing.h"
 #include "catalogue/preview_loader.h"
+#include "catalogue/version_history.h"
 #include "entry/edit_copies.h"
 #include "entry/entry_package.h"
 #include "imaging/picture.h"
@@ -72,6 +73,8 @@ class ArchiveView {
   // for each, in their order. Closed without its OK button, every copy waits for the
   // next start.
   virtual std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) = 0;
+  // The window of versions, until it is closed; its buttons act through the presenter.
+  virtual void ShowVersionHistory(VersionHistory& history) = 0;
 };
 
 // How the preview decodes: the maker of the decoder for the loader's thread, and the way
@@ -144,6 +147,15 @@ class ArchiveCommands {
   void SaveOpenEntry(int row);
   void ShowStatistics();
 
+  // The window of versions reads them from this store; none shows no versions.
+  void ShowVersionsFrom(VersionStore* store) { versions_ = store; }
+  // The versions of the file list's row, and the history of the entry of the entries
+  // list's row, with the files removed from it (-1: none). The entry of the row is
+  // opened first, as a click on it would, so that the file list shows what a restore
+  // does.
+  void ShowFileHistory(int fileRow);
+  void ShowEntryHistory(int row);
+
   // Refuses a command, with its message, while stored files of the current entry are
   // extracted and open. True when refused.
   bool OpenedFilesGuard();
@@ -175,6 +187,11 @@ class ArchiveCommands {
   // One message for everything that the closes since the last report left out.
   void ReportLeftOut();
   std::string ContainerPath(const std::string& name) const;
+  void ShowHistory(std::optional<std::string> fileName);
+  // Puts a version's bytes into the current entry by its save, then shows the entry as it
+  // is now.
+  void RestoreVersion(const std::string& entryName, const FileVersion& version, std::vector<std::uint8_t> bytes,
+                      WhenNameTaken whenTaken);
 
   FileAccess& files_;
   UserInterface& ui_;
@@ -182,6 +199,7 @@ class ArchiveCommands {
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
   SaveHistory* history_ = nullptr;
+  VersionStore* versions_ = nullptr;
   // The folded search text of the entries the list shows, the names it shows and the
   // row selected in it as last given or shown.
   std::string shownPattern_;

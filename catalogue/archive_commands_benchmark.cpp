@@ -39,6 +39,7 @@ class NullView final : public ArchiveView {
   std::optional<std::string> ChooseSavePath(const std::string&, const std::string&) override { return std::nullopt; }
   void OpenWithAssociatedApplication(const std::string&) override {}
   std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>&) override { return {}; }
+  void ShowVersionHistory(VersionHistory&) override {}
 };
 
 // A fresh program folder under the working directory, with `entries` containers of

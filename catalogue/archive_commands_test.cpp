@@ -82,6 +82,8 @@ class RecordingView final : public ArchiveView {
     offers.push_back(copies);
     return offerAnswer;
   }
+  // The window of versions has tests of its own (version_history_test.cpp).
+  void ShowVersionHistory(VersionHistory&) override {}
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {

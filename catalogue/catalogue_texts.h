@@ -62,4 +62,25 @@ inline constexpr const char* kLeftSaveAll = "全部保存";
 inline constexpr const char* kLeftDiscardAll = "全部不保存";
 inline constexpr const char* kOk = "确定";
 
+// The context menus of the file list and the entries list, and the window of versions.
+inline constexpr const char* kFileHistoryCommand = "历史版本…";
+inline constexpr const char* kEntryHistoryCommand = "条目历史…";
+inline constexpr const char* kHistoryCaption = "历史版本";
+inline constexpr const char* kHistoryColumnTime = "时间";
+inline constexpr const char* kHistoryColumnSize = "大小";
+inline constexpr const char* kHistoryColumnHappened = "操作";
+inline constexpr const char* kHistoryColumnFile = "文件名";
+inline constexpr const char* kHappenedChanged = "修改";
+inline constexpr const char* kHappenedRemoved = "删除";
+inline constexpr const char* kHappenedImported = "导入";
+inline constexpr const char* kRestore = "恢复";
+inline constexpr const char* kSaveVersionAs = "另存为…";
+inline constexpr const char* kClose = "关闭";
+// The version's bytes could not be read back from the history.
+inline constexpr const char* kVersionUnreadable = "无法读取这个历史版本。";
+// "另存为…" onto a file the version is read from.
+inline constexpr const char* kVersionTargetIsSource = "目标文件就是保存这个版本的文件，不能保存到这里，请另选文件名！";
+// The chosen file of "另存为…" could not be written; nothing of it was left there.
+inline constexpr const char* kVersionNotSaved = "未能保存这个历史版本，没有写入任何文件。";
+
 }  // namespace folvane::catalogue_texts

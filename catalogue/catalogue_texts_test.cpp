@@ -17,6 +17,8 @@ TEST(CatalogueTexts, AreTheseCodePage936Bytes) {
             "\xa3\xa1");
   EXPECT_EQ(Cp936(catalogue_texts::kDeleteQuestion),
             "\xc8\xb7\xb6\xa8\xd2\xaa\xc9\xbe\xb3\xfd\x25\x73\xc3\xb4\xa3\xbf");
+  // The ellipsis of a command that opens a window is one character of its own.
+  EXPECT_EQ(Cp936(catalogue_texts::kFileHistoryCommand), "\xc0\xfa\xca\xb7\xb0\xe6\xb1\xbe\xa1\xad");
 }
 
 }  // namespace

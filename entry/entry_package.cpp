@@ -282,14 +282,39 @@ bool EntryPackage::AddFile(const std::string& path, FileChange change) {
   return queued != Queued::CapacityReached;
 }
 
-EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
+bool EntryPackage::CapacityReached() {
   std::uint64_t total = 0;
   for (const PackedFile& file : stored_) total += file.size;
   for (const PendingFile& file : queued_) total += file.size;
-  if (total >= kEntryCapacity) {
-    ui_.Notice(Cp936(entry_texts::kCapacityReached));
-    return Queued::CapacityReached;
+  if (total < kEntryCapacity) return false;
+  ui_.Notice(Cp936(entry_texts::kCapacityReached));
+  return true;
+}
+
+bool EntryPackage::AddRestoredFile(const std::string& name, std::vector<std::uint8_t> bytes, FileTime writeTime,
+                                   WhenNameTaken whenTaken) {
+  if (!Writable()) {
+    ui_.Notice(refusal_);
+    return false;
   }
+  if (CapacityReached()) return false;
+  PendingFile file;
+  file.sourcePath = name;
+  file.type = TypeOfName(name);
+  file.name = name;
+  file.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size(), 0xFFFFFFFF));
+  file.storedSize = file.size;
+  file.writeTime = writeTime;
+  file.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  // Bytes that take a stored file's place change that file; others bring one back.
+  const bool replacing = std::any_of(stored_.begin(), stored_.end(),
+                                     [&](const PackedFile& stored) { return SameFileName(stored.name, name); });
+  file.change = replacing ? FileChange::Modified : FileChange::Imported;
+  return Enqueue(std::move(file), whenTaken) == Queued::Yes;
+}
+
+EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
+  if (CapacityReached()) return Queued::CapacityReached;
 
   std::string name = NameOfPath(path);
   if (name.size() > kLongestRecordName) {
@@ -309,26 +334,6 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   FileResult<FileTime> writeTime = source.value()->LastWriteTime();
   source.value().reset();
 
-  auto same = std::find_if(stored_.begin(), stored_.end(),
-                           [&](const PackedFile& file) { return SameFileName(file.name, name); });
-  if (same != stored_.end()) {
-    if (ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
-      return Queued::No;
-    }
-    // The stored file that matched goes, whatever the case of its letters.
-    RemoveFile(std::string(same->name), true);
-  }
-  // Two files of one name from one import would be two rows that every command takes
-  // for the first.
-  auto twin = std::find_if(queued_.begin(), queued_.end(),
-                           [&](const PendingFile& file) { return SameFileName(file.name, name); });
-  if (twin != queued_.end()) {
-    std::string question = Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), twin->name.c_str(),
-                                  FolderOfPath(twin->sourcePath).c_str(), FolderOfPath(path).c_str());
-    if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return Queued::No;
-    queued_.erase(twin);
-  }
-
   PendingFile file;
   file.sourcePath = path;
   file.type = TypeOfName(name);
@@ -337,6 +342,31 @@ EntryPackage::Queued EntryPackage::QueueFile(const std::string& path) {
   file.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(size.value(), 0xFFFFFFFF));
   file.storedSize = file.size;
   file.writeTime = writeTime.ok() ? writeTime.value() : 0;
+  return Enqueue(std::move(file), WhenNameTaken::Ask);
+}
+
+EntryPackage::Queued EntryPackage::Enqueue(PendingFile file, WhenNameTaken whenTaken) {
+  const std::string& name = file.name;
+  auto same = std::find_if(stored_.begin(), stored_.end(),
+                           [&](const PackedFile& stored) { return SameFileName(stored.name, name); });
+  if (same != stored_.end()) {
+    if (whenTaken == WhenNameTaken::Ask &&
+        ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), name.c_str())) != Answer::Yes) {
+      return Queued::No;
+    }
+    // The stored file that matched goes, whatever the case of its letters.
+    RemoveFile(std::string(same->name), true);
+  }
+  // Two files of one name from one import would be two rows that every command takes
+  // for the first.
+  auto twin = std::find_if(queued_.begin(), queued_.end(),
+                           [&](const PendingFile& queued) { return SameFileName(queued.name, name); });
+  if (twin != queued_.end()) {
+    std::string question = Format(Cp936(entry_texts::kOverwriteQueuedQuestion).c_str(), twin->name.c_str(),
+                                  FolderOfPath(twin->sourcePath).c_str(), FolderOfPath(file.sourcePath).c_str());
+    if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return Queued::No;
+    queued_.erase(twin);
+  }
   queued_.push_back(std::move(file));
   return Queued::Yes;
 }
@@ -514,6 +544,16 @@ std::vector<ChangedFile> EntryPackage::KeepReplaced(File* container, std::uint64
 
 bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer,
                                      std::optional<FileState>& written) {
+  if (file.bytes) {
+    if (file.bytes->size() != file.size) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(file.bytes->data()), file.bytes->size());
+    out.Write(EncodeRecordHead(RecordHead{file.name, file.size, file.storedSize, file.writeTime}));
+    out.Write(bytes);
+    if (history_ && out.ok()) {
+      if (std::optional<Sha256Digest> hash = Sha256Of(bytes)) written = FileState{*hash, file.size, file.writeTime};
+    }
+    return true;
+  }
   Restore();
   FileResult<std::unique_ptr<File>> source = files_.OpenForReading(file.sourcePath, ReadSharing::ReadersAndWriters);
   if (!source.ok()) return false;

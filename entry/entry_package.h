@@ -46,9 +46,16 @@ struct PendingFile {
   // For a changed opened file: its stored version, written in its place when the save
   // cannot take the copy.
   std::optional<PackedFile> storedVersion;
+  // For earlier bytes of a file taken back from the history: the bytes themselves, which
+  // the save writes in place of a source file.
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   // What storing it does to the entry, as its history tells.
   FileChange change = FileChange::Imported;
 };
+
+// Whether a file queued under the name of a stored one takes its place only on the
+// user's word.
+enum class WhenNameTaken { Ask, Replace };
 
 // A file that a save (or an import) did not store, and why, for the user.
 // Both texts are code page 936, except in a list that goes out in UTF-8 as a whole.
@@ -117,6 +124,13 @@ class EntryPackage {
   // queued only on the user's word, and then takes that one's place. The history
   // records what storing it did: an import, or a modification (a version put back).
   bool AddFile(const std::string& path, FileChange change = FileChange::Imported);
+  // Queues earlier bytes of a file under its name for the next save, as AddFile queues a
+  // file: within the same capacity, and stored only when the save would store a file of
+  // that size. A stored file of the name goes, asked about first when whenTaken says so.
+  // False when nothing was queued: the capacity is reached, the user kept the stored
+  // file, or the container was refused.
+  bool AddRestoredFile(const std::string& name, std::vector<std::uint8_t> bytes, FileTime writeTime,
+                       WhenNameTaken whenTaken);
   void RemoveFile(const std::string& name, bool alsoOpened);
   // Queued files, removals, or an opened copy whose last-write time is no longer the
   // stored one (a copy that cannot be read counts as changed).
@@ -198,6 +212,10 @@ class EntryPackage {
   // restamps it on Yes; true when it is to be read again.
   bool TakeOver();
   Queued QueueFile(const std::string& path);
+  bool CapacityReached();
+  // Queues the file in the place of a stored or queued file of its name, if the user
+  // agrees where he is asked.
+  Queued Enqueue(PendingFile file, WhenNameTaken whenTaken);
   Queued LeaveOut(const std::string& path, const FileError& error);
   bool CopyUnchanged(const std::string& name) const;
   void TakeBackOpenedFiles();

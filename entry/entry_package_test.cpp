@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -509,6 +510,84 @@ TEST_F(EntryPackageTest, ASecondFileOfOneNameInOneImportIsAskedAbout) {
                                     ? ContainerBytes(local_, {Whole("a.txt", "from x")})
                                     : ContainerBytes(local_, {Whole("A.TXT", "from y", kTime2011 + 3)}));
   }
+}
+
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// Earlier bytes from the history go in under their name by the save, as an imported
+// file does: beside the other files, or in the place of a stored one of that name, which
+// the user is asked about only where the caller says so.
+TEST_F(EntryPackageTest, RestoredBytesAreSavedUnderTheirNameWithTheirTime) {
+  struct Case {
+    const char* name;
+    WhenNameTaken whenTaken;
+    std::deque<Answer> answers;
+    bool queued;
+    bool asked;
+    std::vector<Record> after;
+  };
+  const Record kept = Whole("kept.txt", "kept");
+  const Record current = Whole("notes.txt", "second");
+  const Record restored = Whole("notes.txt", "first", kTime2011 - 50);
+  const Record restoredAsNamed = Whole("NOTES.TXT", "first", kTime2011 - 50);
+  const Case cases[] = {
+      {"notes.txt", WhenNameTaken::Replace, {}, true, false, {kept, restored}},
+      {"NOTES.TXT", WhenNameTaken::Replace, {}, true, false, {kept, restoredAsNamed}},
+      {"notes.txt", WhenNameTaken::Ask, {Answer::No}, false, true, {kept, current}},
+      {"notes.txt", WhenNameTaken::Ask, {Answer::Yes}, true, true, {kept, restored}},
+      {"gone.txt", WhenNameTaken::Ask, {}, true, false, {kept, current, Whole("gone.txt", "first", kTime2011 - 50)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kContainer, ContainerBytes(local_, {kept, current}));
+    ui_.shown.clear();
+    ui_.answers = c.answers;
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_EQ(entry->AddRestoredFile(c.name, BytesOf("first"), kTime2011 - 50, c.whenTaken), c.queued);
+      EXPECT_EQ(entry->HasChanges(), c.queued);
+    }
+    EXPECT_EQ(Read(kContainer), ContainerBytes(local_, c.after));
+    std::vector<std::string> expectedShown;
+    if (c.asked) expectedShown.push_back(Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), c.name));
+    EXPECT_EQ(Shown(), expectedShown);
+  }
+}
+
+// The rules of an import hold for bytes from the history too: the capacity counts them,
+// an empty file is not stored, and a refused container takes nothing.
+TEST_F(EntryPackageTest, RestoredBytesKeepTheCapacityAndSizeRules) {
+  Write(kContainer, ContainerBytes(local_, {Whole("kept.txt", "kept")}));
+  Sparse("src\\big.bin", kEntryCapacity - 4);
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    ASSERT_TRUE(entry->AddFile("src\\big.bin"));
+    EXPECT_FALSE(entry->AddRestoredFile("late.txt", BytesOf("late"), kTime2011, WhenNameTaken::Ask));
+    entry->RemoveFile("big.bin", false);
+    EXPECT_FALSE(entry->HasChanges());
+  }
+  EXPECT_EQ(Shown(), std::vector<std::string>{Cp936(entry_texts::kCapacityReached)});
+
+  ui_.shown.clear();
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    EXPECT_TRUE(entry->AddRestoredFile("empty.txt", {}, kTime2011, WhenNameTaken::Ask));
+  }
+  EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("kept.txt", "kept")}));
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{LeftOutMessage({{"empty.txt", Cp936(entry_texts::kTooBigOrEmptyReason)}})});
+
+  const std::string foreign = ContainerBytes(StampOfSerial("OTHER-DISK"), {Whole("kept.txt", "kept")});
+  Write(kContainer, foreign);
+  ui_.shown.clear();
+  {
+    std::unique_ptr<EntryPackage> entry = Open();
+    EXPECT_FALSE(entry->AddRestoredFile("late.txt", BytesOf("late"), kTime2011, WhenNameTaken::Ask));
+  }
+  EXPECT_EQ(Read(kContainer), foreign);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{Cp936(entry_texts::kForeignOwner), Cp936(entry_texts::kForeignOwner)}));
 }
 
 // Windows takes capitals and small letters of one name for one file, also the

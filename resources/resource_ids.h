@@ -48,6 +48,10 @@
 #define IDM_VIEW_ADDRESS_BOOK 32774
 #define IDM_EXIT_COMPLETELY 32775
 
+// Commands of the file list's and the entries list's context menus
+#define IDM_FILE_HISTORY 32790
+#define IDM_ENTRY_HISTORY 32791
+
 // Entry name dialog
 #define IDE_ENTRY_NAME 1000
 
@@ -108,6 +112,12 @@
 #define IDB_LEFT_SAVE_ALL 1406
 #define IDB_LEFT_DISCARD_ALL 1407
 #define IDN_LEFT_SELECTED_LABEL 1408
+
+// The versions of a stored file or of an entry
+#define IDD_VERSION_HISTORY 170
+#define IDL_VERSIONS 1101
+#define IDB_VERSION_RESTORE 1102
+#define IDB_VERSION_SAVE_AS 1103
 
 // Address book list and contact dialogs
 #define IDD_ADDRES_LIST 133
