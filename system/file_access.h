@@ -23,6 +23,9 @@ struct FileError {
   std::uint32_t code = 0;
 };
 
+// The error of a platform that cannot tell a disk's free space (ERROR_NOT_SUPPORTED).
+inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
+
 // The error of a file that ended before the bytes its reader was sure to find, as when
 // another program shortened it meanwhile.
 FileError EndOfFileError();
@@ -170,6 +173,9 @@ class FileAccess : public FileSystem {
   // junction or mount point is never watched, on any platform, so that the catalogue
   // behaves the same wherever it runs.
   virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string&) { return nullptr; }
+  // The bytes free for this program on the disk that holds the path (a file or folder
+  // that exists). A platform that cannot tell says so with an error.
+  virtual FileResult<std::uint64_t> FreeSpace(const std::string&) { return FileError{kFreeSpaceUnknown}; }
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;
 };

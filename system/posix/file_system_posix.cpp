@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -180,6 +181,12 @@ class PosixFileSystem final : public FileAccess {
     return {RecycleOutcome::Refused, FileError{static_cast<std::uint32_t>(error)}, {}};
   }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  // What an unprivileged process may still write, as Windows counts for its caller.
+  FileResult<std::uint64_t> FreeSpace(const std::string& path) override {
+    struct statvfs disk {};
+    if (statvfs(path.c_str(), &disk) != 0) return LastError();
+    return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+  }
   // rename() would replace an existing target; the platform's move refuses it.
   FileStatus Move(const std::string& from, const std::string& to) override {
     if (Exists(to)) return FileError{EEXIST};

@@ -321,6 +321,13 @@ class Win32FileSystem final : public FileAccess {
     return GetFileAttributesW(UserPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  // The bytes available to this user, quotas included, on the disk of a path that exists.
+  FileResult<std::uint64_t> FreeSpace(const std::string& path) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(UserPath(path).c_str(), &available, nullptr, nullptr)) return LastError();
+    return static_cast<std::uint64_t>(available.QuadPart);
+  }
+
   // A rename that changes only the letter case goes through a temporary name: some file
   // systems take it for a rename onto itself, report success and keep the old case.
   FileStatus Move(const std::string& from, const std::string& to) override {

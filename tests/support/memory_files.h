@@ -30,6 +30,8 @@ class MemoryFiles final : public FileAccess {
   // What went to the Recycle Bin, by the path it had; a bin that refuses takes nothing.
   std::map<std::string, std::string> recycled;
   bool recycleBinRefuses = false;
+  // What FreeSpace answers; none fails as a platform that cannot tell.
+  std::optional<std::uint64_t> freeSpace;
 
   std::string WorkingDirectory() override { return workingDirectory; }
   bool SetWorkingDirectory(const std::string& path) override {
@@ -92,6 +94,10 @@ class MemoryFiles final : public FileAccess {
     std::vector<FolderItem> items;
     for (const auto& [path, bytes] : files) items.push_back({path, false});
     return items;
+  }
+  FileResult<std::uint64_t> FreeSpace(const std::string&) override {
+    if (!freeSpace) return FileError{kFreeSpaceUnknown};
+    return *freeSpace;
   }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
