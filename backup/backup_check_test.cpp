@@ -259,6 +259,7 @@ TEST(BackupManifest, EveryOtherFormIsRefused) {
       head + "end 0\n",
       head + "file 5 " + hash + " 0\r\nend 1\r\n",
       head + "file 5 " + hash.substr(1) + " 0 a\r\nend 1\r\n",
+      head + "file 5 2CF24DBA5FB0A30E26E83B2AC5B9E29E1B161E5C1FA7425E73043362938B9824 0 a\r\nend 1\r\n",
       head + "file -5 " + hash + " 0 a\r\nend 1\r\n",
       head + "file 18446744073709551616 " + hash + " 0 a\r\nend 1\r\n",
       head + "file 5 " + hash + " 0 a\tb\r\nend 1\r\n",

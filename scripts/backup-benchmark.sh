@@ -45,7 +45,10 @@ seconds() {
     eval "$CLEAN"
     sync
     start=$(now)
-    "$@" >/dev/null
+    "$@" >/dev/null || {
+      echo "failed: $*" >&2
+      exit 1
+    }
     end=$(now)
     times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')")
   done
