@@ -1,12 +1,9 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <future>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <span>
 
 #include "addressbook/address_book_file.h"
 #include "backup/backup.h"
@@ -201,33 +198,16 @@ class BackupWriter {
     bool counted = IsNamed(name, kAddressBookFile) || IsNamed(name, kEventsFile);
     std::string whole;
     Sha256 hasher;
-    // Two buffers: the next piece is read and hashed on a thread of its own while this one
-    // goes into the ZIP, so that reading, hashing and writing overlap. Each piece is
-    // hashed after the one before it, as its read starts only once that one is done.
-    for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(kCopyStep);
-    auto readPiece = [&](std::uint64_t offset, std::size_t step, std::vector<std::uint8_t>& buffer) -> FileStatus {
-      auto got = file.Read(offset, buffer.data(), step);
-      if (!got.ok()) return got.error();
-      if (got.value() != step) return EndOfFileError();
-      hasher.Update(std::span<const std::uint8_t>(buffer.data(), step));
-      return {};
-    };
-    auto stepAt = [&](std::uint64_t done) {
-      return static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
-    };
-    std::future<FileStatus> next;
-    if (entry.size > 0) next = std::async(std::launch::async, readPiece, 0, stepAt(0), std::ref(buffers_[0]));
-    for (std::uint64_t done = 0, piece = 0; done < entry.size; ++piece) {
-      std::size_t step = stepAt(done);
-      FileStatus read = next.get();
-      if (!read.ok()) return FailedCopy(path, read.error());
-      std::vector<std::uint8_t>& buffer = buffers_[piece % 2];
-      if (done + step < entry.size) {
-        next = std::async(std::launch::async, readPiece, done + step, stepAt(done + step),
-                          std::ref(buffers_[(piece + 1) % 2]));
-      }
-      if (counted) whole.append(reinterpret_cast<const char*>(buffer.data()), step);
-      if (zipWriteInFileInZip(zip_, buffer.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
+    buffer_.resize(kCopyStep);
+    for (std::uint64_t done = 0; done < entry.size;) {
+      std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
+      auto got = file.Read(done, buffer_.data(), step);
+      if (!got.ok()) return FailedCopy(path, got.error());
+      if (got.value() != step) return FailedCopy(path, EndOfFileError());
+      std::string_view piece(reinterpret_cast<const char*>(buffer_.data()), step);
+      hasher.Update(piece);
+      if (counted) whole.append(piece);
+      if (zipWriteInFileInZip(zip_, buffer_.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
         return FailedCopy(temporary_, io_.status().error());
       }
       done += step;
@@ -310,7 +290,7 @@ class BackupWriter {
   Manifest manifest_;
   BackupOutcome outcome_;
   std::set<std::string> taken_;
-  std::vector<std::uint8_t> buffers_[2];
+  std::vector<std::uint8_t> buffer_;
   std::uint64_t total_ = 0;
   std::uint64_t progressed_ = 0;
 };
