@@ -190,6 +190,20 @@ TEST_F(BackupRestoreTest, AFaultAtEveryStepLeavesOldOrNewDataWhole) {
   }
 }
 
+TEST_F(BackupRestoreTest, TheVersionStoreComesBackInItsFolders) {
+  Tree backedUp = Archive(MakeOwnerStamp(), "with history");
+  WriteTree("Data", backedUp);
+  WriteBytes("Data/History/Blobs/00ff", "an earlier version");
+  WriteBytes("Data/History/Index.dat", "the index");
+  ASSERT_EQ(WriteBackup(files_, clock_, {"Data", true, "b.zip", {}}).status, BackupStatus::Written);
+  ASSERT_EQ(std::system("rm -rf Data"), 0);
+  RestoreOutcome outcome = RestoreBackup(files_, clock_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(outcome.status, RestoreStatus::Restored) << FaultList(outcome.check.faults);
+  EXPECT_EQ(ReadBytes("Data/History/Blobs/00ff"), "an earlier version");
+  EXPECT_EQ(ReadBytes("Data/History/Index.dat"), "the index");
+  EXPECT_EQ(ReadBytes("Data/a.dpg"), backedUp["a.dpg"]);
+}
+
 TEST_F(BackupRestoreTest, ACancelledRestoreTouchesNothing) {
   Tree old = Archive(MakeOwnerStamp(), "old");
   MakeBackup(Archive(MakeOwnerStamp(), "backed up"), old);

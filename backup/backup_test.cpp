@@ -250,14 +250,20 @@ TEST_F(BackupTest, WritersWaitWhileAFileIsCopied) {
 TEST_F(BackupTest, VersionStoreGoesInOnlyWhenAsked) {
   Tree data = WriteArchive();
   std::string blob = std::string(VersionStoreName()) + "/ab/cd";
+  WriteBytes("Data/" + IndexOfVersionStore(), "the index");
   WriteBytes("Data/" + blob, "an earlier version");
   ASSERT_EQ(Backup(files_, "without.zip").status, BackupStatus::Written);
   ASSERT_EQ(WriteBackup(files_, clock_, {"Data", true, "with.zip", {}}).status, BackupStatus::Written);
   EXPECT_EQ(CheckBackup(files_, "without.zip", {}).summary.versions, 0u);
   BackupCheck with = CheckBackup(files_, "with.zip", {});
   EXPECT_TRUE(with.ok()) << FaultList(with.faults);
-  EXPECT_EQ(with.summary.versions, 1u);
-  EXPECT_EQ(with.summary.files, data.size() + 1);
+  EXPECT_EQ(with.summary.versions, 2u);
+  EXPECT_EQ(with.summary.files, data.size() + 2);
+  // The index after the blobs, so that it names no blob that the backup lacks.
+  Shell("7z x -ounpacked with.zip manifest.txt");
+  std::optional<Manifest> manifest = DecodeManifest(ReadBytes("unpacked/manifest.txt"));
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->files.back().name, IndexOfVersionStore());
 }
 
 }  // namespace
