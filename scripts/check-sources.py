@@ -38,6 +38,7 @@ FOLDER_MAP = {
     "entry": {"system"},
     "takeover": {"system", "entry", "catalogue", "addressbook", "notebook"},
     "history": {"system", "entry", "framework", "resources"},
+    "backup": {"system", "entry", "addressbook", "notebook", "password", "takeover", "history", "resources"},
     "notebook": {"system", "framework", "resources"},
     "password": {"system", "framework", "resources"},
     "setup": {"system", "framework", "resources"},

@@ -131,6 +131,10 @@ class File {
   virtual FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) = 0;
   // Appends all size bytes, or fails.
   virtual FileStatus Write(const void* data, std::size_t size) = 0;
+  // Writes all size bytes at offset of a file being written, over bytes written before,
+  // as a header is filled in once what follows it is known; the next Write still appends
+  // at the end. A stand-in that never needs it refuses it.
+  virtual FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Returns once everything written has reached the disk.
   virtual FileStatus Flush() = 0;
   virtual FileStatus Close() = 0;
@@ -138,6 +142,8 @@ class File {
   virtual FileResult<FileTime> LastWriteTime() = 0;
   virtual FileResult<FileIdentity> Identity() = 0;
 };
+
+inline FileStatus File::WriteAt(std::uint64_t, const void*, std::size_t) { return FileError{50}; }
 
 // The whole seam: the folders and working directory of FileSystem, and the files.
 class FileAccess : public FileSystem {

@@ -129,6 +129,13 @@ class MemoryFiles final : public FileAccess {
       bytes_.append(static_cast<const char*>(data), size);
       return {};
     }
+    FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (!owner_.files.count(path_) || failing_ || offset > bytes_.size()) return kInjectedError;
+      std::size_t at = static_cast<std::size_t>(offset);
+      if (bytes_.size() < at + size) bytes_.resize(at + size);
+      std::memcpy(bytes_.data() + at, data, size);
+      return {};
+    }
     FileStatus Flush() override { return {}; }
     FileStatus Close() override { return {}; }
     FileResult<std::uint64_t> Size() override { return static_cast<std::uint64_t>(bytes_.size()); }
