@@ -101,6 +101,38 @@ INT_PTR Dialog::Run(HWND owner) {
   return result_;
 }
 
+bool Dialog::Open(HWND owner) {
+  Close();
+  ended_ = false;
+  result_ = 0;
+  HWND created = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId_), owner, &Dialog::Procedure,
+                                    reinterpret_cast<LPARAM>(this));
+  if (!created) return false;
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  return true;
+}
+
+void Dialog::Close() {
+  if (!window_ || running_) return;
+  if (IsWindow(window_)) DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void Dialog::PumpWaitingMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (!PreTranslateForWindows(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
 void Dialog::End(INT_PTR code) {
   result_ = code;
   ended_ = true;

@@ -41,6 +41,17 @@ class Dialog {
   // True once End() was called, also while the loop is still unwinding.
   bool Ended() const { return ended_; }
 
+  // Creates the dialog and shows it without a loop of its own and without disabling the
+  // owner: whichever loop runs meanwhile (a modal dialog's, or PumpWaitingMessages)
+  // dispatches its messages. False when the template cannot be loaded. Close(), or the
+  // destructor, destroys it.
+  bool Open(HWND owner);
+  void Close();
+  // Dispatches every message queued for this thread's windows and returns: for work that
+  // runs on the thread of an open window, so that the window still draws and hears its
+  // buttons. A WM_QUIT is put back for the loop it belongs to.
+  static void PumpWaitingMessages();
+
   HWND Handle() const { return window_; }
   HWND Item(int id) const { return GetDlgItem(window_, id); }
 

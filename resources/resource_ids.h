@@ -121,3 +121,8 @@
 #define IDB_MODIFY_CONTACT 1003
 #define IDE_FIELD_VALUE 1015
 #define IDE_VALUE_VIEW 1016
+
+// Progress window of long work (taking over the data, backups)
+#define IDD_PROGRESS 174
+#define IDP_PROGRESS 1121
+#define IDN_PROGRESS_LABEL 1122
