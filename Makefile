@@ -9,6 +9,8 @@ FUZZ_DIR     := $(BUILD)/fuzz
 # The static libjpeg-turbo of the Windows programs, built from Debian's source package.
 LIBJPEG_DIR  := $(abspath $(BUILD))/third_party/libjpeg-turbo
 LIBJPEG      := $(LIBJPEG_DIR)/installed
+# zlib with minizip, from Debian's source package; every tree compiles it (cmake/zlib.cmake).
+ZLIB         := $(abspath $(BUILD))/third_party/zlib/fetched
 JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 DPI          ?= 96
@@ -30,20 +32,23 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-$(NATIVE_DIR)/CMakeCache.txt: | deps
+$(ZLIB): | deps
+	scripts/fetch-zlib.sh $(BUILD)
+
+$(NATIVE_DIR)/CMakeCache.txt: | deps $(ZLIB)
 	cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON $(LAUNCHER)
 
 $(LIBJPEG): | deps
 	scripts/build-libjpeg-turbo.sh $(BUILD)
 
-$(WIN_DIR)/CMakeCache.txt: | deps $(LIBJPEG)
+$(WIN_DIR)/CMakeCache.txt: | deps $(LIBJPEG) $(ZLIB)
 	cmake -S . -B $(WIN_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DFOLVANE_LIBJPEG_TURBO=$(LIBJPEG_DIR) $(LAUNCHER)
 
-native: deps $(NATIVE_DIR)/CMakeCache.txt
+native: deps $(ZLIB) $(NATIVE_DIR)/CMakeCache.txt
 	cmake --build $(NATIVE_DIR) -j $(JOBS)
 
-win: deps $(LIBJPEG) $(WIN_DIR)/CMakeCache.txt
+win: deps $(LIBJPEG) $(ZLIB) $(WIN_DIR)/CMakeCache.txt
 	cmake --build $(WIN_DIR) -j $(JOBS)
 
 build: native win
@@ -65,12 +70,12 @@ check-sources: native
 test: check-sources fuzz-smoke test-native test-win
 
 # The decoding benchmark rebuilds the Windows tree, which links libjpeg-turbo.
-bench: deps $(LIBJPEG)
+bench: deps $(LIBJPEG) $(ZLIB)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_BENCHMARKS=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_DIR)
 
-fuzz-build: deps
+fuzz-build: deps $(ZLIB)
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLVANE_TESTS=OFF -DFOLVANE_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 

@@ -102,6 +102,7 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
       files_(files),
       ui_(ui),
       archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
+  archive_.KeepHistoryIn(&versions_);
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/list_view.h"
 #include "framework/tooltip.h"
 #include "framework/ui_tasks.h"
+#include "history/version_store.h"
 #include "imaging/picture.h"
 #include "notebook/notebook.h"
 #include "system/file_access.h"
@@ -143,6 +144,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // What other threads hand to this window's thread: the preview's decoded pictures.
   // Before the archive, whose loader posts to it.
   UiTaskQueue tasks_;
+  // The earlier versions of the entries' files; before the archive, whose saves feed it.
+  VersionStore versions_{files_, ui_, SystemClock()};
   ArchiveCommands archive_;
   // The address book and the notebook while they run, one of each: a second copy of
   // either would work on what the first one holds and overwrite it when it closes.

@@ -34,9 +34,16 @@ std::string ArchiveCommands::ContainerPath(const std::string& name) const { retu
 // Typing opens the first match at every keystroke: an entry whose name the listing
 // could not spell is reported the first time only. Only a container that is there is
 // opened: false, with no current entry, for one that went since it was listed.
+void ArchiveCommands::KeepHistoryIn(SaveHistory* history) {
+  history_ = history;
+  copies_.KeepHistoryIn(history);
+  if (currentEntry_) currentEntry_->KeepHistoryIn(history);
+}
+
 bool ArchiveCommands::OpenCurrentEntry(const std::string& name) {
   currentEntry_ = EntryPackage::OpenExistingEntry(name, files_, ui_);
   if (!currentEntry_) return false;
+  currentEntry_->KeepHistoryIn(history_);
   if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
     ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
   }
@@ -254,6 +261,7 @@ void ArchiveCommands::DeleteEntry(int row) {
   // To the Recycle Bin, from where the user can take it back.
   std::string container = ContainerPath(name);
   if (!ReportRecycling(files_.MoveToRecycleBin(container), name, container, files_, ui_)) return;
+  if (history_) history_->EntryDeleted(name);
   dataListing_.Refresh();
   FilterEntries(searchText_);
 }
@@ -273,6 +281,7 @@ void ArchiveCommands::RenameEntry(int row) {
     ui_.ShowFileError(ContainerPath(oldName) + "\r\n" + files_.ErrorMessage(moved.error()));
     return;
   }
+  if (history_) history_->EntryRenamed(oldName, *newName);
   dataListing_.Refresh();
   FilterEntries(searchText_);
 }

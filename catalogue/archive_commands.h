@@ -94,6 +94,9 @@ class ArchiveCommands {
   // with "save file changes" stays in Tmp.
   ~ArchiveCommands();
   ArchiveCommands(const ArchiveCommands&) = delete;
+  // Every save of an entry from here on hands what it replaces to the history, and a
+  // delete or rename of an entry tells it; none keeps no versions.
+  void KeepHistoryIn(SaveHistory* history);
   ArchiveCommands& operator=(const ArchiveCommands&) = delete;
 
   void FillEntriesAtStart();
@@ -188,6 +191,7 @@ class ArchiveCommands {
   ArchiveView& view_;
   CFileList dataListing_;
   std::unique_ptr<EntryPackage> currentEntry_;
+  SaveHistory* history_ = nullptr;
   // The folded search text of the entries the list shows, the names it shows and the
   // row selected in it as last given or shown.
   std::string shownPattern_;

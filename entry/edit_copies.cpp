@@ -189,6 +189,7 @@ void EditCopies::Apply(const std::vector<LeftCopy>& copies, const std::vector<Co
 // entry that is gone is made anew under its old name.
 void EditCopies::Save(const std::string& entry, const std::vector<const LeftCopy*>& copies) {
   std::unique_ptr<EntryPackage> package = EntryPackage::OpenEntry(entry, files_, ui_);
+  package->KeepHistoryIn(history_);
   for (const LeftCopy* copy : copies) package->RecordOpened(copy->file);
   SaveOutcome outcome = package->CloseEntry();
   for (const LeftCopy* copy : copies) {

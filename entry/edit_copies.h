@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/save_history.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -83,6 +84,8 @@ class EditCopies {
   bool Kept(const std::string& entry, const std::string& file) const;
   // The copy is opened again and so in the entry's hands: the next clear may remove it.
   void Release(const std::string& entry, const std::string& file);
+  // The saves of copies hand what they replace to the history; none keeps no versions.
+  void KeepHistoryIn(SaveHistory* history) { history_ = history; }
 
  private:
   void FindInEntryFolder(const std::string& entry, std::vector<LeftCopy>& found);
@@ -95,6 +98,7 @@ class EditCopies {
   UserInterface& ui_;
   // Tmp\<entry>\<file> of the copies that no clear may delete.
   std::set<std::string> kept_;
+  SaveHistory* history_ = nullptr;
 };
 
 }  // namespace folvane

@@ -120,6 +120,7 @@ SaveOutcome EntryPackage::CloseEntry() {
   outcome.leftOut.insert(outcome.leftOut.begin(), leftOut_.begin(), leftOut_.end());
   leftOut_.clear();
   stored_.clear();
+  read_.clear();
   queued_.clear();
   openedFiles_.clear();
   modified_ = false;
@@ -228,6 +229,7 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
     file.writeTime = record.head.writeTime;
     stored_.push_back(std::move(file));
   }
+  read_ = stored_;
 }
 
 // Written beside its place and put there whole, as a save does; what is left of a
@@ -374,6 +376,7 @@ void EntryPackage::TakeBackOpenedFiles() {
     stored_.erase(stored);
     if (QueueFile(CopyPath(name)) == Queued::Yes) {
       queued_.back().storedVersion = std::move(storedVersion);
+      queued_.back().change = FileChange::Modified;
     } else {
       stored_.insert(stored_.begin() + static_cast<std::ptrdiff_t>(std::min(position, stored_.size())),
                      std::move(storedVersion));
@@ -400,31 +403,81 @@ SaveOutcome EntryPackage::SaveContainer() {
   std::uint64_t containerLength = 0;
   if (NeedsOldContainer()) {
     if (!OpenContainer(container, containerLength)) return outcome;
+  } else if (history_ && !read_.empty()) {
+    // Only the history needs the old bytes: a save that removes every file goes on
+    // without them.
+    OpenContainerQuietly(container, containerLength);
   }
 
+  // The old records written again as they were: the history skips them.
+  std::vector<std::uint64_t> keptOffsets;
+  std::vector<ChangedFile> storedFiles;
   FileWriter out(files_, containerPath_ + ".bk");
   out.Write(EncodeContainerHeader(MakeOwnerStamp()));
-  for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
+  for (const PackedFile& file : stored_) {
+    CopyStoredRecord(out, *container, containerLength, file, buffer);
+    keptOffsets.push_back(file.dataOffset);
+  }
   for (const PendingFile& file : queued_) {
     if (!out.ok()) break;
     // A file that cannot be stored is left out alone: the ones after it still go in.
     const bool fits = file.size != 0 && file.size <= kLargestStoredFile;
-    if (fits && WriteQueuedRecord(out, file, buffer)) {
+    std::optional<FileState> written;
+    if (fits && WriteQueuedRecord(out, file, buffer, written)) {
       outcome.stored.push_back(file.name);
+      storedFiles.push_back({file.name, file.change, std::nullopt, written});
       continue;
     }
     outcome.leftOut.push_back(
         {file.sourcePath, Cp936(fits ? entry_texts::kSourceUnreadable : entry_texts::kTooBigOrEmptyReason)});
-    if (file.storedVersion) CopyStoredRecord(out, *container, containerLength, *file.storedVersion, buffer);
+    if (file.storedVersion) {
+      CopyStoredRecord(out, *container, containerLength, *file.storedVersion, buffer);
+      keptOffsets.push_back(file.storedVersion->dataOffset);
+    }
   }
+  // The earlier bytes go to the history before the old container goes; a save whose new
+  // container is already lost keeps nothing.
+  const bool keeping = history_ && out.ok();
+  std::vector<ChangedFile> changes;
+  if (keeping) changes = KeepReplaced(container.get(), containerLength, keptOffsets, std::move(storedFiles));
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   outcome.written = Commit(out);
   if (!outcome.written) outcome.stored.clear();
+  if (keeping) history_->SaveEnded(entryName_, outcome.written, changes);
   return outcome;
 }
 
-bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer) {
+// Each record of the container as it was read that the new one does not carry again was
+// replaced (by a file of its name) or removed: only those are read, and hashed.
+std::vector<ChangedFile> EntryPackage::KeepReplaced(File* container, std::uint64_t containerLength,
+                                                    const std::vector<std::uint64_t>& keptOffsets,
+                                                    std::vector<ChangedFile> storedFiles) {
+  std::vector<ChangedFile> changes = std::move(storedFiles);
+  for (const PackedFile& old : read_) {
+    if (std::find(keptOffsets.begin(), keptOffsets.end(), old.dataOffset) != keptOffsets.end()) continue;
+    std::optional<FileState> before;
+    if (container) {
+      const std::uint64_t available =
+          std::min<std::uint64_t>(AvailableData(StoredRecord{HeadOf(old), old.dataOffset}, containerLength), old.size);
+      std::optional<Sha256Digest> hash =
+          history_->KeepEarlier(*container, old.dataOffset, static_cast<std::uint32_t>(available));
+      if (hash) before = FileState{*hash, static_cast<std::uint32_t>(available), old.writeTime};
+    }
+    auto replacing = std::find_if(changes.begin(), changes.end(), [&](const ChangedFile& change) {
+      return change.change != FileChange::Removed && !change.before && !change.earlierLost &&
+             SameFileName(change.name, old.name);
+    });
+    if (replacing == changes.end())
+      replacing = changes.insert(changes.end(), {old.name, FileChange::Removed, std::nullopt, std::nullopt});
+    replacing->before = before;
+    replacing->earlierLost = !before && !container;
+  }
+  return changes;
+}
+
+bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer,
+                                     std::optional<FileState>& written) {
   Restore();
   FileResult<std::unique_ptr<File>> source = files_.OpenForReading(file.sourcePath, ReadSharing::ReadersAndWriters);
   if (!source.ok()) return false;
@@ -432,7 +485,13 @@ bool EntryPackage::WriteQueuedRecord(FileWriter& out, const PendingFile& file, s
   FileResult<std::uint64_t> length = source.value()->Size();
   if (!length.ok() || length.value() != file.size) return false;
   out.Write(EncodeRecordHead(RecordHead{file.name, file.size, file.storedSize, file.writeTime}));
-  out.Copy(*source.value(), 0, file.size, buffer);
+  // The history learns the new bytes' hash as they pass; without one nothing is hashed.
+  std::optional<Sha256> hasher;
+  if (history_) hasher.emplace();
+  out.Copy(*source.value(), 0, file.size, buffer, hasher ? &*hasher : nullptr);
+  if (hasher && out.ok()) {
+    if (std::optional<Sha256Digest> hash = hasher->Finish()) written = FileState{*hash, file.size, file.writeTime};
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entry/entry_format.h"
+#include "entry/save_history.h"
 #include "system/file_access.h"
 #include "system/owner_stamp.h"
 #include "system/user_interface.h"
@@ -45,6 +46,8 @@ struct PendingFile {
   // For a changed opened file: its stored version, written in its place when the save
   // cannot take the copy.
   std::optional<PackedFile> storedVersion;
+  // What storing it does to the entry, as its history tells.
+  FileChange change = FileChange::Imported;
 };
 
 // A file that a save (or an import) did not store, and why, for the user.
@@ -162,6 +165,9 @@ class EntryPackage {
   // Blanks the name: the copy is not taken back.
   void DiscardOpened(int j);
 
+  // Every later save hands what it replaces to the history; none keeps no versions.
+  void KeepHistoryIn(SaveHistory* history) { history_ = history; }
+
   const std::string& EntryName() const { return entryName_; }
   // False when the container is neither there nor could be made, or cannot be opened;
   // the user has been told why.
@@ -184,7 +190,11 @@ class EntryPackage {
   void TakeBackOpenedFiles();
   SaveOutcome SaveContainer();
   bool NeedsOldContainer() const;
-  bool WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer);
+  bool WriteQueuedRecord(FileWriter& out, const PendingFile& file, std::vector<std::uint8_t>& buffer,
+                         std::optional<FileState>& written);
+  std::vector<ChangedFile> KeepReplaced(File* container, std::uint64_t containerLength,
+                                        const std::vector<std::uint64_t>& keptOffsets,
+                                        std::vector<ChangedFile> storedFiles);
   bool Commit(FileWriter& out);
   FileStatus CreateEmptyContainer();
   std::string CopyPath(const std::string& name) const;
@@ -205,6 +215,9 @@ class EntryPackage {
   bool OpenContainer(std::unique_ptr<File>& container, std::uint64_t& length);
 
   std::vector<PackedFile> stored_;
+  // The records of the container as it was read, for the history of what a save replaces.
+  std::vector<PackedFile> read_;
+  SaveHistory* history_ = nullptr;
   std::vector<PendingFile> queued_;
   std::vector<std::string> openedFiles_;
   std::string containerPath_;

@@ -16,6 +16,9 @@
 // The program file, whose base name titles every message box of the program.
 #define FOLVANE_PROGRAM_NAME "Folvane"
 #define FOLVANE_PROGRAM_FILE "Folvane.exe"
+// The version the installer registers and a backup's manifest names; the version
+// resource of the program file carries the same (resources/folvane.rc).
+#define FOLVANE_VERSION "1.0.0"
 
 #ifndef RC_INVOKED
 namespace folvane::product {
@@ -24,6 +27,7 @@ inline constexpr char kDisplayName[] = FOLVANE_DISPLAY_NAME;
 inline constexpr char kProgramName[] = FOLVANE_PROGRAM_NAME;
 inline constexpr char kProgramFile[] = FOLVANE_PROGRAM_FILE;
 inline constexpr char kShortcutFile[] = FOLVANE_DISPLAY_NAME ".lnk";
+inline constexpr char kVersion[] = FOLVANE_VERSION;
 
 // The protocol between Setup.exe and a running Folvane.exe, and between two starts of
 // the program: the running one is found by its main window's title, hidden or not, and

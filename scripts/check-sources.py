@@ -26,16 +26,19 @@ EVERYTHING = "every folder"
 # (its model) and framework/ with resources/ (its windows), framework/ and imaging/ on
 # system/, system/ on nothing. Subsystems do not reach into one another, except that the
 # archive's presenter in catalogue/ shows the entries of entry/ and the pictures of
-# imaging/, and the take-over in takeover/ restamps the data files of entry/, addressbook/
-# and notebook/, found as catalogue/ finds entries. A folder that is not listed here
-# fails the check until it gets its row.
+# imaging/, the take-over in takeover/ restamps the data files of entry/, addressbook/
+# and notebook/, found as catalogue/ finds entries, and the version store in history/
+# keeps what the saves of entry/ replace (the presenter shows it). A folder that is not
+# listed here fails the check until it gets its row.
 FOLDER_MAP = {
     "app": EVERYTHING,
     "tests": EVERYTHING,
     "addressbook": {"system", "framework", "resources"},
-    "catalogue": {"system", "entry", "imaging", "framework", "resources"},
+    "catalogue": {"system", "entry", "history", "imaging", "framework", "resources"},
     "entry": {"system"},
     "takeover": {"system", "entry", "catalogue", "addressbook", "notebook"},
+    "history": {"system", "entry", "framework", "resources"},
+    "backup": {"system", "entry", "addressbook", "notebook", "password", "takeover", "history", "resources"},
     "notebook": {"system", "framework", "resources"},
     "password": {"system", "framework", "resources"},
     "setup": {"system", "framework", "resources"},

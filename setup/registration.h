@@ -17,7 +17,7 @@ inline constexpr char kRegistrationKey[] =
 
 // The version the installer registers; the program file carries the same in its version
 // resource (resources/folvane.rc).
-inline constexpr char kProgramVersion[] = "1.0.0";
+inline constexpr char kProgramVersion[] = FOLVANE_VERSION;
 
 inline constexpr char kUninstallerFileName[] = "Uninstall.exe";
 

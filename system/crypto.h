@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-// The operating system's cryptography under the model: its random source and its key
-// derivation. The program uses Windows CNG; native tests, fuzzers and benchmarks use
+// The operating system's cryptography under the model: its random source, its key
+// derivation and its SHA-256. The program uses Windows CNG; native tests, fuzzers and benchmarks use
 // OpenSSL's libcrypto. No cryptography of our own.
 namespace folvane {
 
@@ -20,6 +23,38 @@ bool RandomBytes(std::span<std::uint8_t> bytes);
 // more only, so 0 iterations always fail, on every platform alike.
 bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, std::uint32_t iterations,
                       std::span<std::uint8_t> key);
+
+inline constexpr std::size_t kSha256Size = 32;
+using Sha256Digest = std::array<std::uint8_t, kSha256Size>;
+
+// SHA-256 (FIPS 180-4) of bytes given in pieces of any size, so that a file is hashed as
+// it streams past. A platform that cannot hash says so at Finish, never with a wrong
+// digest.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void Update(std::span<const std::uint8_t> bytes);
+  void Update(std::string_view bytes);
+  // The digest of everything given since the hasher was made or last finished; none when
+  // the platform failed at any step. The hasher then starts again, empty.
+  std::optional<Sha256Digest> Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The digest of bytes held whole.
+std::optional<Sha256Digest> Sha256Of(std::string_view bytes);
+
+// 64 small hexadecimal digits, as a digest is written in names and manifests.
+std::string HexOfDigest(const Sha256Digest& digest);
+// The digest of 64 hexadecimal digits in either letter case; none for anything else.
+std::optional<Sha256Digest> DigestOfHex(std::string_view hex);
 
 // Overwrites memory that held a secret, in a way that the compiler does not drop as a
 // dead store.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,63 @@ TEST(Pbkdf2HmacSha256, MatchesThePublishedVectors) {
 TEST(Pbkdf2HmacSha256, RefusesZeroIterations) {
   std::array<std::uint8_t, 32> key{};
   EXPECT_FALSE(Pbkdf2HmacSha256("password", Bytes("salt"), 0, key));
+}
+
+std::string HexOf(const std::optional<Sha256Digest>& digest) { return digest ? HexOfDigest(*digest) : "no digest"; }
+
+TEST(Sha256, MatchesThePublishedVectors) {
+  struct Vector {
+    std::string message;
+    std::string_view digest;
+  };
+  // FIPS 180-2, appendix B, and the digest of no bytes at all.
+  const Vector vectors[] = {
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Vector& v : vectors) EXPECT_EQ(HexOf(Sha256Of(v.message)), v.digest) << v.message.size();
+}
+
+// A file streams past in pieces of whatever size its reads give: every split of a
+// message that crosses the 64-byte blocks gives the digest of the whole.
+TEST(Sha256, GivesTheSameDigestForEverySplitOfTheBytes) {
+  const std::string message =
+      "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"
+      "the quick brown fox jumps over the lazy dog, and then some more bytes";
+  const std::string whole = HexOf(Sha256Of(message));
+  Sha256 hasher;
+  for (std::size_t first = 0; first <= message.size(); ++first) {
+    for (std::size_t second = first; second <= message.size(); second += 7) {
+      hasher.Update(std::string_view(message).substr(0, first));
+      hasher.Update(std::string_view(message).substr(first, second - first));
+      hasher.Update(std::string_view(message).substr(second));
+      ASSERT_EQ(HexOf(hasher.Finish()), whole) << first << " " << second;
+    }
+  }
+}
+
+// Finishing starts the hasher again, so one hasher serves file after file.
+TEST(Sha256, StartsAgainAfterEachFinish) {
+  Sha256 hasher;
+  hasher.Update("abc");
+  EXPECT_EQ(HexOf(hasher.Finish()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(HexOf(hasher.Finish()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Sha256, HexadecimalDigitsRoundTripAndRefuseAnythingElse) {
+  const std::string hex = "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1";
+  std::optional<Sha256Digest> digest = DigestOfHex(hex);
+  ASSERT_TRUE(digest);
+  EXPECT_EQ(HexOfDigest(*digest), hex);
+  std::string upper = hex;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(DigestOfHex(upper), digest);
+  for (std::string bad : {hex.substr(1), hex + "0", hex.substr(0, 63) + "g", std::string(), hex.substr(0, 63) + " "}) {
+    EXPECT_FALSE(DigestOfHex(bad)) << bad;
+  }
 }
 
 TEST(RandomBytes, GivesNewBytesOnEveryCall) {

@@ -23,6 +23,9 @@ struct FileError {
   std::uint32_t code = 0;
 };
 
+// The error of a platform that cannot tell a disk's free space (ERROR_NOT_SUPPORTED).
+inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
+
 // The error of a file that ended before the bytes its reader was sure to find, as when
 // another program shortened it meanwhile.
 FileError EndOfFileError();
@@ -127,6 +130,10 @@ class File {
   virtual FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) = 0;
   // Appends all size bytes, or fails.
   virtual FileStatus Write(const void* data, std::size_t size) = 0;
+  // Writes all size bytes at offset of a file being written, over bytes written before,
+  // as a header is filled in once what follows it is known; the next Write still appends
+  // at the end. A stand-in that never needs it refuses it.
+  virtual FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Returns once everything written has reached the disk.
   virtual FileStatus Flush() = 0;
   virtual FileStatus Close() = 0;
@@ -134,6 +141,8 @@ class File {
   virtual FileResult<FileTime> LastWriteTime() = 0;
   virtual FileResult<FileIdentity> Identity() = 0;
 };
+
+inline FileStatus File::WriteAt(std::uint64_t, const void*, std::size_t) { return FileError{50}; }
 
 // The whole seam: the folders and working directory of FileSystem, and the files.
 class FileAccess : public FileSystem {
@@ -170,6 +179,9 @@ class FileAccess : public FileSystem {
   // junction or mount point is never watched, on any platform, so that the catalogue
   // behaves the same wherever it runs.
   virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string&) { return nullptr; }
+  // The bytes free for this program on the disk that holds the path (a file or folder
+  // that exists). A platform that cannot tell says so with an error.
+  virtual FileResult<std::uint64_t> FreeSpace(const std::string&) { return FileError{kFreeSpaceUnknown}; }
   // The platform's own text for an error, code page 936, for a message box.
   virtual std::string ErrorMessage(FileError error) = 0;
 };

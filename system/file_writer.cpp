@@ -21,7 +21,8 @@ void FileWriter::Write(std::string_view bytes) {
   if (ok()) status_ = file_->Write(bytes.data(), bytes.size());
 }
 
-void FileWriter::Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer) {
+void FileWriter::Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer,
+                      Sha256* seen) {
   while (ok() && count > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
     FileResult<std::size_t> got = from.Read(offset, buffer.data(), chunk);
@@ -31,6 +32,7 @@ void FileWriter::Copy(File& from, std::uint64_t offset, std::uint64_t count, std
       status_ = EndOfFileError();
     } else {
       status_ = file_->Write(buffer.data(), chunk);
+      if (seen) seen->Update(std::span<const std::uint8_t>(buffer.data(), chunk));
     }
     offset += chunk;
     count -= chunk;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/crypto.h"
 #include "system/file_access.h"
 
 // Writing a data file with one commit point: the new content is written whole beside the
@@ -30,8 +31,10 @@ class FileWriter {
 
   void Write(std::string_view bytes);
   // Copies count bytes at offset of `from`. The caller knows they are there, so a file
-  // that ends earlier is a failure. The buffer's size sets the size of each step.
-  void Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer);
+  // that ends earlier is a failure. The buffer's size sets the size of each step. The
+  // bytes copied also go to `seen`, when there is one.
+  void Copy(File& from, std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& buffer,
+            Sha256* seen = nullptr);
   void Zeros(std::uint64_t count, std::vector<std::uint8_t>& buffer);
   void Flush();
   // Closes the file; also after a failure, when the close itself is not checked.

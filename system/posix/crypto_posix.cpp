@@ -27,4 +27,28 @@ bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> s
 
 void WipeMemory(void* bytes, std::size_t size) { OPENSSL_cleanse(bytes, size); }
 
+// One digest context for the hasher's life; a failed step poisons it until Finish.
+struct Sha256::State {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  bool ok = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1;
+  ~State() { EVP_MD_CTX_free(context); }
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {}
+Sha256::~Sha256() = default;
+
+void Sha256::Update(std::span<const std::uint8_t> bytes) {
+  if (!state_->ok || bytes.empty()) return;
+  state_->ok = EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) == 1;
+}
+
+std::optional<Sha256Digest> Sha256::Finish() {
+  Sha256Digest digest{};
+  unsigned int length = 0;
+  bool ok = state_->ok && EVP_DigestFinal_ex(state_->context, digest.data(), &length) == 1 && length == digest.size();
+  state_->ok = EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) == 1;
+  if (!ok) return std::nullopt;
+  return digest;
+}
+
 }  // namespace folvane

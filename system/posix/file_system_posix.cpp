@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "system/data_write_gate.h"
 #include "system/file_access.h"
 
 namespace folvane {
@@ -83,6 +85,19 @@ class PosixFile final : public File {
     std::size_t done = 0;
     while (done < size) {
       ssize_t put = write(descriptor_, static_cast<const char*>(data) + done, size - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return LastError();
+      done += static_cast<std::size_t>(put);
+    }
+    return {};
+  }
+
+  // pwrite leaves the file offset, and so the next Write, where it was.
+  FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t put =
+          pwrite(descriptor_, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(offset + done));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return LastError();
       done += static_cast<std::size_t>(put);
@@ -169,9 +184,13 @@ class PosixFileSystem final : public FileAccess {
     return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? FileStatus() : LastError();
   }
   FileStatus Replace(const std::string& from, const std::string& to) override {
+    std::lock_guard gate(DataWriteGate());
     return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
   }
-  FileStatus Delete(const std::string& path) override { return unlink(path.c_str()) == 0 ? FileStatus() : LastError(); }
+  FileStatus Delete(const std::string& path) override {
+    std::lock_guard gate(DataWriteGate());
+    return unlink(path.c_str()) == 0 ? FileStatus() : LastError();
+  }
   // The desktops' trash is not the program's platform: the bin is never there, and it
   // refuses every file that is. Files are not held by others here: a lock on a POSIX
   // file keeps nobody from renaming or removing it.
@@ -180,8 +199,15 @@ class PosixFileSystem final : public FileAccess {
     return {RecycleOutcome::Refused, FileError{static_cast<std::uint32_t>(error)}, {}};
   }
   bool Exists(const std::string& path) override { return access(path.c_str(), F_OK) == 0; }
+  // What an unprivileged process may still write, as Windows counts for its caller.
+  FileResult<std::uint64_t> FreeSpace(const std::string& path) override {
+    struct statvfs disk {};
+    if (statvfs(path.c_str(), &disk) != 0) return LastError();
+    return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+  }
   // rename() would replace an existing target; the platform's move refuses it.
   FileStatus Move(const std::string& from, const std::string& to) override {
+    std::lock_guard gate(DataWriteGate());
     if (Exists(to)) return FileError{EEXIST};
     return rename(from.c_str(), to.c_str()) == 0 ? FileStatus() : LastError();
   }

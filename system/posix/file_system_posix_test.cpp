@@ -183,5 +183,19 @@ TEST_F(PosixFiles, RemoveTreeOfALinkRemovesOnlyTheLink) {
   EXPECT_EQ(Read(outside + "/precious.txt"), "precious");
 }
 
+// The store's cap is a share of the free space: a folder that exists answers, and a path
+// that does not fails rather than answering zero.
+TEST_F(PosixFiles, TellsTheFreeSpaceOfTheDiskOfAnExistingPath) {
+  Write(folder_ + "/file", "x");
+  for (const std::string& path : {folder_, folder_ + "/file"}) {
+    FileResult<std::uint64_t> free = files_.FreeSpace(path);
+    ASSERT_TRUE(free.ok()) << path;
+    EXPECT_GT(free.value(), 0u) << path;
+  }
+  FileResult<std::uint64_t> missing = files_.FreeSpace(folder_ + "/missing/folder");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, static_cast<std::uint32_t>(ENOENT));
+}
+
 }  // namespace
 }  // namespace folvane

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "system/data_write_gate.h"
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
 #include "system/recycling_name.h"
@@ -124,6 +125,25 @@ class Win32File final : public File {
       done += put;
     }
     return {};
+  }
+
+  // WriteFile at an offset moves the file pointer behind what it wrote, so it goes back
+  // to the end, where the next Write appends.
+  FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      std::uint64_t position = offset + done;
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD put = 0;
+      if (!WriteFile(handle_, static_cast<const char*>(data) + done, ChunkOf(size - done), &put, &at)) {
+        return LastError();
+      }
+      done += put;
+    }
+    LARGE_INTEGER none{};
+    return SetFilePointerEx(handle_, none, nullptr, FILE_END) ? FileStatus() : LastError();
   }
 
   FileStatus Flush() override { return FlushFileBuffers(handle_) ? FileStatus() : LastError(); }
@@ -277,12 +297,14 @@ class Win32FileSystem final : public FileAccess {
   }
 
   FileStatus Replace(const std::string& from, const std::string& to) override {
+    std::lock_guard gate(DataWriteGate());
     return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? FileStatus()
                : LastError();
   }
 
   FileStatus Delete(const std::string& path) override {
+    std::lock_guard gate(DataWriteGate());
     return DeleteFileW(UserPath(path).c_str()) ? FileStatus() : LastError();
   }
 
@@ -292,6 +314,7 @@ class Win32FileSystem final : public FileAccess {
   // holds the file, and anything else puts the file back under its own name from the
   // second one. A drive that cannot give a file a second name is not handed to the shell.
   RecycleResult MoveToRecycleBin(const std::string& path) override {
+    std::lock_guard gate(DataWriteGate());
     std::wstring full = FullPath(Widen(path));
     if (full.empty()) return NotRecycled(GetLastError());
     if (DWORD holder = OpenedByAnother(full); holder != ERROR_SUCCESS) return NotRecycled(holder);
@@ -321,9 +344,17 @@ class Win32FileSystem final : public FileAccess {
     return GetFileAttributesW(UserPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
+  // The bytes available to this user, quotas included, on the disk of a path that exists.
+  FileResult<std::uint64_t> FreeSpace(const std::string& path) override {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(UserPath(path).c_str(), &available, nullptr, nullptr)) return LastError();
+    return static_cast<std::uint64_t>(available.QuadPart);
+  }
+
   // A rename that changes only the letter case goes through a temporary name: some file
   // systems take it for a rename onto itself, report success and keep the old case.
   FileStatus Move(const std::string& from, const std::string& to) override {
+    std::lock_guard gate(DataWriteGate());
     std::wstring source = Widen(from);
     std::wstring target = Widen(to);
     if (source == target || CompareStringOrdinal(source.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL) {

@@ -346,5 +346,20 @@ TEST(Win32Files, RemoveTreeNeverRemovesWhatALinkLeadsTo) {
   EXPECT_GT(made, 0) << "no kind of link could be made";
 }
 
+// The store's cap is a share of the free space: a folder of a Chinese name answers, and
+// a path that does not exist fails rather than answering zero.
+TEST(Win32Files, TellsTheFreeSpaceOfTheDiskOfAnExistingPath) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  const std::string name = Cp936("历史");
+  ASSERT_TRUE(files.CreateFolder(name));
+  for (const std::string& path : {std::string("."), name}) {
+    FileResult<std::uint64_t> free = files.FreeSpace(path);
+    ASSERT_TRUE(free.ok()) << path << " " << free.error().code;
+    EXPECT_GT(free.value(), 0u) << path;
+  }
+  EXPECT_FALSE(files.FreeSpace(Cp936("历史\\不在\\这里")).ok());
+}
+
 }  // namespace
 }  // namespace folvane

@@ -13,7 +13,7 @@ namespace folvane {
 // every file the stand-in opened, so a test can walk N over all the writes of a save.
 class FaultyFileAccess final : public ForwardingFileAccess {
  public:
-  enum class Operation { None, Write, Flush, Close, Replace };
+  enum class Operation { None, Write, Flush, Close, Replace, Create, Move };
   static constexpr FileError kInjectedError{28};  // ENOSPC on Linux
 
   explicit FaultyFileAccess(FileAccess& real) : ForwardingFileAccess(real) {}
@@ -36,11 +36,16 @@ class FaultyFileAccess final : public ForwardingFileAccess {
     return Wrapped(ForwardingFileAccess::OpenForReading(path, sharing));
   }
   FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    if (Strike(Operation::Create)) return kInjectedError;
     return Wrapped(ForwardingFileAccess::CreateForWriting(path));
   }
   FileStatus Replace(const std::string& from, const std::string& to) override {
     if (Strike(Operation::Replace)) return kInjectedError;
     return ForwardingFileAccess::Replace(from, to);
+  }
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    if (Strike(Operation::Move)) return kInjectedError;
+    return ForwardingFileAccess::Move(from, to);
   }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
@@ -54,6 +59,10 @@ class FaultyFileAccess final : public ForwardingFileAccess {
     FileStatus Write(const void* data, std::size_t size) override {
       if (owner_.Strike(Operation::Write)) return kInjectedError;
       return real_->Write(data, size);
+    }
+    FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (owner_.Strike(Operation::Write)) return kInjectedError;
+      return real_->WriteAt(offset, data, size);
     }
     FileStatus Flush() override {
       if (owner_.Strike(Operation::Flush)) return kInjectedError;

@@ -43,6 +43,7 @@ class ForwardingFileAccess : public FileAccess {
   std::unique_ptr<FolderWatch> WatchFolder(const std::string& path) override {
     return real_.WatchFolder(MapPath(path));
   }
+  FileResult<std::uint64_t> FreeSpace(const std::string& path) override { return real_.FreeSpace(MapPath(path)); }
   std::string ErrorMessage(FileError error) override { return real_.ErrorMessage(error); }
 
  protected:

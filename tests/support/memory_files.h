@@ -30,6 +30,8 @@ class MemoryFiles final : public FileAccess {
   // What went to the Recycle Bin, by the path it had; a bin that refuses takes nothing.
   std::map<std::string, std::string> recycled;
   bool recycleBinRefuses = false;
+  // What FreeSpace answers; none fails as a platform that cannot tell.
+  std::optional<std::uint64_t> freeSpace;
 
   std::string WorkingDirectory() override { return workingDirectory; }
   bool SetWorkingDirectory(const std::string& path) override {
@@ -93,6 +95,10 @@ class MemoryFiles final : public FileAccess {
     for (const auto& [path, bytes] : files) items.push_back({path, false});
     return items;
   }
+  FileResult<std::uint64_t> FreeSpace(const std::string&) override {
+    if (!freeSpace) return FileError{kFreeSpaceUnknown};
+    return *freeSpace;
+  }
   std::string ErrorMessage(FileError error) override { return "error " + std::to_string(error.code); }
 
  private:
@@ -120,6 +126,13 @@ class MemoryFiles final : public FileAccess {
         return kInjectedError;
       }
       bytes_.append(static_cast<const char*>(data), size);
+      return {};
+    }
+    FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+      if (!owner_.files.count(path_) || failing_ || offset > bytes_.size()) return kInjectedError;
+      std::size_t at = static_cast<std::size_t>(offset);
+      if (bytes_.size() < at + size) bytes_.resize(at + size);
+      std::memcpy(bytes_.data() + at, data, size);
       return {};
     }
     FileStatus Flush() override { return {}; }
