@@ -31,9 +31,10 @@ inline constexpr const char* kNotebookLostAtSessionEnd =
 
 // The whole archive in one file: its backup, the restore from it and the verification
 // of every data file.
-inline constexpr const char* kBackupAllCommand = "备份全部资料…";
-inline constexpr const char* kRestoreBackupCommand = "从备份恢复…";
-inline constexpr const char* kVerifyAllCommand = "校验全部资料";
+inline constexpr const char* kBackupFileType = "备份文件 (*.zip)";
+inline constexpr const char* kUnspellableBackupPath =
+    "这个备份文件的路径中有程序无法处理的字符，请把它移到别的文件夹或改名后再试：";
+inline constexpr const char* kPleaseWait = "请稍候";
 inline constexpr const char* kBackingUp = "正在备份全部资料…";
 inline constexpr const char* kCheckingBackup = "正在检查备份文件…";
 inline constexpr const char* kRestoring = "正在从备份恢复全部资料…";
@@ -51,16 +52,16 @@ inline constexpr const char* kRestoreQuestion =
 inline constexpr const char* kRestoreDone = "已从备份恢复全部资料。\r\n原来的资料已移到：%s";
 inline constexpr const char* kRestoreFailed = "没有恢复：%s\r\n现在的资料没有改动。";
 inline constexpr const char* kCloseOtherWindowsFirst = "请先关闭程序中打开的其他窗口，再从备份恢复。";
-inline constexpr const char* kVerifiedWhole = "全部资料完好：%s都能完整读出。";
+inline constexpr const char* kVerifiedWhole = "全部资料完好：%llu 个文件都能完整读出。";
 inline constexpr const char* kVerifiedNothing = "数据文件夹中还没有需要校验的资料。";
 inline constexpr const char* kVerifiedDamaged = "发现 %d 处损坏，请看下面的列表：";
 inline constexpr const char* kColumnDamagedName = "名称";
 inline constexpr const char* kColumnDamage = "问题";
-// The counts of a backup and of a verification, joined in natural Chinese.
-inline constexpr const char* kCountEntries = "%d 个条目";
-inline constexpr const char* kCountVersions = "%d 个历史版本";
-inline constexpr const char* kAddressBook = "通讯录";
-inline constexpr const char* kNotebook = "记事本";
+// The counts of what a backup holds, joined in natural Chinese.
+inline constexpr const char* kCountEntries = "%llu 个条目";
+inline constexpr const char* kCountContacts = "%llu 个联系人";
+inline constexpr const char* kCountEvents = "%llu 件记事";
+inline constexpr const char* kCountVersions = "%llu 个历史版本";
 inline constexpr const char* kListSeparator = "、";
 inline constexpr const char* kNothingInBackup = "没有资料";
 inline constexpr const char* kNameProblemSeparator = "：";

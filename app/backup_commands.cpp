@@ -33,16 +33,18 @@ std::string DamagedList(const std::vector<DamagedFile>& files) {
 
 }  // namespace
 
-std::string ContentsText(int entries, bool addressBook, bool notebook, int versions) {
-  std::vector<std::string> parts;
-  if (entries > 0) parts.push_back(Format(Cp936(app_texts::kCountEntries).c_str(), entries));
-  if (addressBook) parts.push_back(Cp936(app_texts::kAddressBook));
-  if (notebook) parts.push_back(Cp936(app_texts::kNotebook));
-  if (versions > 0) parts.push_back(Format(Cp936(app_texts::kCountVersions).c_str(), versions));
-  if (parts.empty()) return Cp936(app_texts::kNothingInBackup);
-  std::string text = parts[0];
-  for (std::size_t i = 1; i < parts.size(); ++i) text += Cp936(app_texts::kListSeparator) + parts[i];
-  return text;
+std::string ContentsText(std::uint64_t entries, std::uint64_t contacts, std::uint64_t events, std::uint64_t versions) {
+  const std::pair<std::uint64_t, const char*> counts[] = {{entries, app_texts::kCountEntries},
+                                                          {contacts, app_texts::kCountContacts},
+                                                          {events, app_texts::kCountEvents},
+                                                          {versions, app_texts::kCountVersions}};
+  std::string text;
+  for (auto [count, format] : counts) {
+    if (count == 0) continue;
+    if (!text.empty()) text += Cp936(app_texts::kListSeparator);
+    text += Format(Cp936(format).c_str(), static_cast<unsigned long long>(count));
+  }
+  return text.empty() ? Cp936(app_texts::kNothingInBackup) : text;
 }
 
 BackupCommands::BackupCommands(UserInterface& ui, Clock& clock, BackupView& view, BackupOperations operations,
@@ -113,7 +115,7 @@ void BackupCommands::CheckEnded(const std::string& backup, const BackupOperation
     ui_.Notice(Cp936(app_texts::kBackupRefused) + why);
     return;
   }
-  std::string contents = ContentsText(checked.entries, checked.addressBook, checked.notebook, checked.versions);
+  std::string contents = ContentsText(checked.entries, checked.contacts, checked.events, checked.versions);
   std::string question = Format(Cp936(app_texts::kRestoreQuestion).c_str(), checked.made.c_str(), contents.c_str());
   if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return;
   if (!view_.LetGoOfData()) return;
@@ -156,12 +158,10 @@ void BackupCommands::VerifyEnded(const BackupOperations::Verified& verified) {
   std::string summary;
   if (!verified.damaged.empty()) {
     summary = Format(Cp936(app_texts::kVerifiedDamaged).c_str(), static_cast<int>(verified.damaged.size()));
-  } else if (verified.entries == 0 && !verified.addressBook && !verified.notebook && verified.versions == 0) {
+  } else if (verified.filesRead == 0) {
     summary = Cp936(app_texts::kVerifiedNothing);
   } else {
-    summary =
-        Format(Cp936(app_texts::kVerifiedWhole).c_str(),
-               ContentsText(verified.entries, verified.addressBook, verified.notebook, verified.versions).c_str());
+    summary = Format(Cp936(app_texts::kVerifiedWhole).c_str(), static_cast<unsigned long long>(verified.filesRead));
   }
   view_.ShowVerification(summary, verified.damaged);
 }

@@ -31,10 +31,10 @@ struct BackupOperations {
     // holds.
     bool whole = false;
     std::string made;
-    int entries = 0;
-    bool addressBook = false;
-    bool notebook = false;
-    int versions = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t contacts = 0;
+    std::uint64_t events = 0;
+    std::uint64_t versions = 0;
     // Otherwise the files that failed, or why the backup could not be read at all.
     std::vector<DamagedFile> failed;
     std::string reason;
@@ -48,11 +48,8 @@ struct BackupOperations {
   };
   struct Verified {
     std::vector<DamagedFile> damaged;
-    // What was read whole.
-    int entries = 0;
-    bool addressBook = false;
-    bool notebook = false;
-    int versions = 0;
+    // Files read in all, the damaged ones included.
+    std::uint64_t filesRead = 0;
     // The user stopped it: no report.
     bool cancelled = false;
   };
@@ -136,7 +133,8 @@ class BackupCommands {
   BackgroundJob job_;
 };
 
-// The counts of what a backup or Data holds, in natural Chinese ("3 个条目、通讯录、记事本").
-std::string ContentsText(int entries, bool addressBook, bool notebook, int versions);
+// The counts of what a backup holds, those above zero, in natural Chinese
+// ("3 个条目、2 个联系人、1 件记事").
+std::string ContentsText(std::uint64_t entries, std::uint64_t contacts, std::uint64_t events, std::uint64_t versions);
 
 }  // namespace folvane

@@ -207,11 +207,11 @@ TEST_F(BackupCommandsTest, NothingIsTouchedBeforeTheCheckHasPassedAndTheUserSaid
   whole.whole = true;
   whole.made = "2024-03-01 09:30";
   whole.entries = 3;
-  whole.addressBook = true;
-  whole.notebook = true;
+  whole.contacts = 2;
+  whole.events = 1;
   whole.versions = 12;
   const std::string question =
-      "这个备份做于 2024-03-01 09:30，其中有 3 个条目、通讯录、记事本、12 个历史版本。\r\n是否用它恢复全部资料？"
+      "这个备份做于 2024-03-01 09:30，其中有 3 个条目、2 个联系人、1 件记事、12 个历史版本。\r\n是否用它恢复全部资料？"
       "现在的资料会先整个移到程序文件夹中的另一个文件夹里。";
   const std::vector<Case> cases{
       {"damaged files",
@@ -318,15 +318,14 @@ TEST_F(BackupCommandsTest, TheVerificationShowsWhatIsDamagedOrThatAllIsWhole) {
   };
   Verified damaged;
   damaged.damaged = {{"trip.dpg", Cp936("记录 3 被截断")}, {"Addres.dat", Cp936("无法读取")}};
-  damaged.entries = 4;
+  damaged.filesRead = 4;
   Verified whole;
-  whole.entries = 2;
-  whole.notebook = true;
+  whole.filesRead = 3;
   Verified cancelled;
   cancelled.cancelled = true;
   const std::vector<Case> cases{
       {"damaged", damaged, "发现 2 处损坏，请看下面的列表：", true},
-      {"whole", whole, "全部资料完好：2 个条目、记事本都能完整读出。", true},
+      {"whole", whole, "全部资料完好：3 个文件都能完整读出。", true},
       {"nothing there", {}, "数据文件夹中还没有需要校验的资料。", true},
       {"cancelled", cancelled, "", false},
   };
@@ -351,23 +350,20 @@ TEST_F(BackupCommandsTest, TheVerificationShowsWhatIsDamagedOrThatAllIsWhole) {
   EXPECT_TRUE(ui_.shown.empty());
 }
 
-TEST(BackupContentsText, NamesOnlyWhatIsThereJoinedInChinese) {
+TEST(BackupContentsText, NamesOnlyTheCountsAboveZeroJoinedInChinese) {
   struct Case {
-    int entries;
-    bool addressBook;
-    bool notebook;
-    int versions;
+    std::uint64_t entries, contacts, events, versions;
     const char* text;  // UTF-8
   };
   const std::vector<Case> cases{
-      {3, true, true, 0, "3 个条目、通讯录、记事本"},
-      {1, false, true, 5, "1 个条目、记事本、5 个历史版本"},
-      {0, true, false, 0, "通讯录"},
-      {0, false, false, 0, "没有资料"},
+      {3, 2, 1, 0, "3 个条目、2 个联系人、1 件记事"},
+      {1, 0, 5, 7, "1 个条目、5 件记事、7 个历史版本"},
+      {0, 40000, 0, 0, "40000 个联系人"},
+      {5000000000ull, 0, 0, 0, "5000000000 个条目"},
+      {0, 0, 0, 0, "没有资料"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(ContentsText(test.entries, test.addressBook, test.notebook, test.versions), Cp936(test.text))
-        << test.text;
+    EXPECT_EQ(ContentsText(test.entries, test.contacts, test.events, test.versions), Cp936(test.text)) << test.text;
   }
 }
 

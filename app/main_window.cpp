@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "addressbook/addres_list_dialog.h"
+#include "app/backup_operations.h"
 #include "app/information_dialog.h"
 #include "app/session_end_losses.h"
 #include "framework/application.h"
@@ -101,7 +102,8 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
     : Dialog(IDD_MAIN),
       files_(files),
       ui_(ui),
-      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
+      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
+      backup_(ui, SystemClock(), *this, ModelBackupOperations(files), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
@@ -128,6 +130,7 @@ bool CFolvaneDlg::OnInit() {
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), product::kMainWindowTitle);
+  AddArchiveCommandsToSystemMenu();
   // Declining the agreement ends the window before the user can use it; the rest of
   // the set-up still runs, and the window goes as soon as it returns.
   Information agreement;
@@ -192,6 +195,7 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     return true;
   }
   if (code != BN_CLICKED) return false;
+  if (RefusedWhileRestoring(id)) return true;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
     case IDB_RENAME_ENTRY: archive_.RenameEntry(entries_.Selection()); return true;
@@ -211,6 +215,9 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     case IDM_SHOW_MAIN_WINDOW: ShowMainWindow(); return true;
     case IDB_EXIT_COMPLETELY: ExitCompletely(); return true;
     case IDM_EXIT_COMPLETELY: ExitAfterQuestion(); return true;
+    case IDM_BACKUP_ALL: backup_.BackUpAll(); return true;
+    case IDM_RESTORE_BACKUP: backup_.RestoreFromBackup(); return true;
+    case IDM_VERIFY_ALL: backup_.VerifyAll(); return true;
     default: return false;
   }
 }
@@ -227,7 +234,10 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
+    // A restore is about to replace the events that a scan would remind of and save.
+    case kReminderTimer:
+      if (!backup_.Restoring()) OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
+      break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
     default: break;
@@ -266,6 +276,7 @@ void CFolvaneDlg::OpenNotebook() {
   NoteEventList* outer = std::exchange(notebookDialog_, &dialog);
   dialog.Run(Handle());
   notebookDialog_ = outer;
+  if (std::exchange(notebookLetGo_, false)) return;
   notebook_.DialogClosed();
   OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
 }
@@ -390,6 +401,10 @@ bool CFolvaneDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, IN
       return true;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      result = 0;
+      return true;
+    case WM_SYSCOMMAND:
+      if (!OnSystemCommand(wParam)) return false;
       result = 0;
       return true;
     default: return tasks_.OnMessage(Handle(), message);

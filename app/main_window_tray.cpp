@@ -146,6 +146,9 @@ void CFolvaneDlg::EndLeavingTmp() {
 // its own end saves once more, with what it holds then.
 void CFolvaneDlg::OnSessionEnd() {
   files_.SetWorkingDirectory(ProgramFolder());
+  // A restore has closed the address book and will read the events again: what this
+  // window holds belongs to the Data being replaced.
+  if (backup_.Restoring()) return;
   if (addressBook_ && !addressBook_->Ended() && !addressBook_->SaveAtSessionEnd()) {
     RememberSessionEndLoss(files_, SessionEndLoss::AddressBook);
   }

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "resources/resource_ids.h"
+#include "system/program_folder.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_user_interface.h"
+
+// The whole archive's commands in the main window: the same three in the system menu as
+// in the notification area's menu, each opening the same window from either.
+namespace folvane {
+namespace {
+
+struct MenuItem {
+  UINT id;
+  std::wstring text;
+  bool operator==(const MenuItem&) const = default;
+};
+
+std::vector<MenuItem> ItemsOf(HMENU menu) {
+  std::vector<MenuItem> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    items.push_back({GetMenuItemID(menu, i), text});
+  }
+  return items;
+}
+
+const std::vector<MenuItem> kArchiveItems{
+    {0, L""},
+    {IDM_BACKUP_ALL, L"备份全部资料…"},
+    {IDM_RESTORE_BACKUP, L"从备份恢复…"},
+    {IDM_VERIFY_ALL, L"校验全部资料"},
+};
+
+// The windows that the commands open, by caption, noted and closed as they come.
+std::vector<std::wstring> windowsSeen;
+void CALLBACK NoteAndCloseCommandWindows(HWND, UINT, UINT_PTR, DWORD) {
+  const std::pair<const wchar_t*, int> closing[] = {
+      {L"备份全部资料", IDCANCEL}, {L"校验全部资料", IDOK}, {L"Open", IDCANCEL}, {L"打开", IDCANCEL}};
+  for (auto [caption, button] : closing) {
+    HWND window = FindWindowW(L"#32770", caption);
+    if (!window || !IsWindowVisible(window) || !IsWindowEnabled(window)) continue;
+    windowsSeen.push_back(caption);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  }
+}
+
+class MainWindowBackup : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramFolder(scratch_.Path());
+    CreateDirectoryW(L"Data", nullptr);
+  }
+  void TearDown() override { SetProgramFolder(""); }
+
+  void RunWindow(const std::function<void(HWND)>& step) {
+    DialogScript script;
+    script.Then([](HWND agreement) { Click(agreement, IDOK); });
+    CFolvaneDlg window(SystemFileAccess(), ui_);
+    script.Then([&](HWND handle) {
+      step(handle);
+      ui_.answers.push_back(Answer::Yes);
+      PostMessageW(handle, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+    });
+    window.Run(nullptr);
+  }
+
+  ScratchFolder scratch_;
+  ScriptedUserInterface ui_;
+};
+
+TEST_F(MainWindowBackup, TheSystemMenuEndsWithTheCommandsOfTheTrayMenu) {
+  HMENU tray = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+  ASSERT_NE(tray, nullptr);
+  std::vector<MenuItem> trayItems = ItemsOf(GetSubMenu(tray, 0));
+  DestroyMenu(tray);
+  ASSERT_GE(trayItems.size(), kArchiveItems.size());
+  EXPECT_EQ(std::vector<MenuItem>(trayItems.end() - 4, trayItems.end()), kArchiveItems);
+
+  RunWindow([](HWND window) {
+    std::vector<MenuItem> items = ItemsOf(GetSystemMenu(window, FALSE));
+    ASSERT_GT(items.size(), kArchiveItems.size());
+    EXPECT_EQ(std::vector<MenuItem>(items.end() - 4, items.end()), kArchiveItems);
+    EXPECT_EQ(items.front().id, static_cast<UINT>(SC_RESTORE)) << "the system's own items stay first";
+  });
+}
+
+// The system menu sends its command as WM_SYSCOMMAND, the icon's menu as WM_COMMAND:
+// both reach the one handler, which opens the command's first window.
+TEST_F(MainWindowBackup, EitherMenuOpensTheSameWindowOfEachCommand) {
+  struct Row {
+    UINT command;
+    std::wstring window;
+  };
+  const std::vector<Row> rows{
+      {IDM_BACKUP_ALL, L"备份全部资料"},
+      {IDM_RESTORE_BACKUP, L"Open"},
+      {IDM_VERIFY_ALL, L"校验全部资料"},
+  };
+  windowsSeen.clear();
+  std::vector<std::wstring> expected;
+  RunWindow([&](HWND window) {
+    UINT_PTR closer = SetTimer(nullptr, 0, 50, &NoteAndCloseCommandWindows);
+    for (const Row& row : rows) {
+      for (UINT message : {WM_SYSCOMMAND, WM_COMMAND}) {
+        SCOPED_TRACE(testing::Message() << row.command << " by " << message);
+        std::size_t seen = windowsSeen.size();
+        SendMessageW(window, message, row.command, 0);
+        // The verification's report comes once its job on the other thread has ended.
+        for (DWORD start = GetTickCount(); windowsSeen.size() == seen && GetTickCount() - start < 20000;) {
+          MSG queued;
+          while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&queued);
+          Sleep(10);
+        }
+        expected.push_back(row.window);
+      }
+    }
+    KillTimer(nullptr, closer);
+  });
+  // Wine names its open dialog in the language of the prefix.
+  for (std::wstring& caption : windowsSeen) {
+    if (caption == L"打开") caption = L"Open";
+  }
+  EXPECT_EQ(windowsSeen, expected);
+}
+
+}  // namespace
+}  // namespace folvane
