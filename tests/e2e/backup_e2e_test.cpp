@@ -221,10 +221,14 @@ TEST(Backup, BackedUpUnpackedByAnotherToolAndRestoredIntoALostData) {
   ASSERT_TRUE(session.Started());
   EXPECT_TRUE(session.Entries().empty());
   EXPECT_TRUE(ContactsShown(session).empty());
-  // The address book stays open over the restore, which closes it as its own button does.
+  // The address book and, over it from the icon's menu, the notebook stay open over the
+  // restore, which closes them as their own buttons do.
   session.Press(IDB_ADDRESS_BOOK);
   HWND book = WaitForDialogTitled(session.Id(), Wide("通讯录"));
   ASSERT_NE(book, nullptr);
+  PostMessageW(session.Main(), WM_COMMAND, IDM_VIEW_NOTEBOOK, 0);
+  HWND notebook = WaitForDialogTitled(session.Id(), Wide("记事本"));
+  ASSERT_NE(notebook, nullptr);
 
   HWND question = StartRestore(session, backup);
   ASSERT_NE(question, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
@@ -234,7 +238,8 @@ TEST(Backup, BackedUpUnpackedByAnotherToolAndRestoredIntoALostData) {
   HWND done = WaitForMessageStarting(session.Id(), kRestoreDone);
   ASSERT_NE(done, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
   std::wstring movedTo = MessageBoxText(done).substr(kRestoreDone.size());
-  EXPECT_FALSE(IsWindow(book));
+  EXPECT_FALSE(IsWindowVisible(book));
+  EXPECT_FALSE(IsWindowVisible(notebook));
   Press(done, IDOK);
   session.Settle();
 
@@ -250,6 +255,8 @@ TEST(Backup, BackedUpUnpackedByAnotherToolAndRestoredIntoALostData) {
   EXPECT_EQ(ReadContainer(folder.Data() / L"work.dpg").stamp, LocalStamp());
 
   // What the running program shows is what it read from the restored Data.
+  EXPECT_FALSE(IsWindow(book));
+  EXPECT_FALSE(IsWindow(notebook));
   EXPECT_EQ(Sorted(session.Entries()), Sorted({Wide("旅行"), L"work", Wide("空条目")}));
   EXPECT_EQ(ContactsShown(session), Sorted({Wide("张三"), Wide("李四")}));
   session.Search(Wide("旅行"));
