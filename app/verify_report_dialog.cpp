@@ -10,8 +10,8 @@ namespace folvane {
 namespace {
 
 constexpr std::array<ListColumn, 2> kColumns{{
-    {app_texts::kColumnDamagedName, 210},
-    {app_texts::kColumnDamage, 400},
+    {app_texts::kColumnDamagedName, 200},
+    {app_texts::kColumnDamage, 370},
 }};
 
 }  // namespace
