@@ -98,12 +98,14 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui) : CFolvaneDlg(files, ui, ModelBackupOperations(files)) {}
+
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups)
     : Dialog(IDD_MAIN),
       files_(files),
       ui_(ui),
       archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
-      backup_(ui, SystemClock(), *this, ModelBackupOperations(files), tasks_.MakePoster()) {
+      backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
@@ -234,10 +236,7 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
   switch (id) {
-    // A restore is about to replace the events that a scan would remind of and save.
-    case kReminderTimer:
-      if (!backup_.Restoring()) OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
-      break;
+    case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
     default: break;

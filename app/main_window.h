@@ -36,6 +36,8 @@ class NoteEventList;
 class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView, private BackupView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
+  // With the backup's model in the given operations' place, for the tests.
+  CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups);
   ~CFolvaneDlg() override;
 
   // Window timers.

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
+#include "system/codepage.h"
 #include "system/program_folder.h"
 #include "tests/support/dialog_script.h"
 #include "tests/support/scratch_folder.h"
@@ -128,6 +135,91 @@ TEST_F(MainWindowBackup, EitherMenuOpensTheSameWindowOfEachCommand) {
     if (caption == L"打开") caption = L"Open";
   }
   EXPECT_EQ(windowsSeen, expected);
+}
+
+// While the restore replaces Data, the main window is held, and nothing that would read
+// or write Data runs, from whichever way it is asked for: the icon's menu, Setup's quit,
+// the close box. Once it has ended, the window is given back and says where the old Data
+// went.
+struct RestoreWatch {
+  CFolvaneDlg* window = nullptr;
+  ScriptedUserInterface* ui = nullptr;
+  std::atomic<bool> release{false};
+  bool lookedDuring = false;
+  bool lookedAfter = false;
+  int Refusals() const {
+    const std::string refused = Cp936(app_texts::kRestoreRunning);
+    return static_cast<int>(std::count_if(ui->shown.begin(), ui->shown.end(),
+                                          [&](const ScriptedUserInterface::Shown& s) { return s.text == refused; }));
+  }
+};
+RestoreWatch* watch = nullptr;
+
+void CALLBACK LookAtTheRestore(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND main = watch->window->Handle();
+  if (!watch->lookedDuring) {
+    HWND progress = FindWindowW(L"#32770", L"请稍候");
+    if (!watch->window->Backups().Restoring() || !progress || !IsWindowVisible(progress)) return;
+    watch->lookedDuring = true;
+    EXPECT_EQ(TextOf(GetDlgItem(progress, IDN_PROGRESS_LABEL)), L"正在从备份恢复全部资料…");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(progress, IDCANCEL))) << "a restore cannot stop half-way";
+    EXPECT_FALSE(IsWindowEnabled(main));
+    for (UINT command :
+         {IDM_VIEW_NOTEBOOK, IDM_VIEW_ADDRESS_BOOK, IDM_EXIT_COMPLETELY, IDB_EXIT_COMPLETELY, IDCANCEL}) {
+      SendMessageW(main, WM_COMMAND, command, 0);
+    }
+    EXPECT_EQ(watch->Refusals(), 5);
+    EXPECT_FALSE(watch->window->Ended());
+    SendMessageW(main, WM_COMMAND, IDM_RESTORE_BACKUP, 0);
+    EXPECT_EQ(watch->Refusals(), 6) << "the restore itself says so too";
+    watch->release = true;
+    return;
+  }
+  if (watch->window->Backups().Busy()) return;
+  KillTimer(nullptr, id);
+  watch->lookedAfter = true;
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(FindWindowW(L"#32770", L"请稍候"), nullptr);
+  EXPECT_EQ(watch->ui->shown.back().text,
+            Cp936("已从备份恢复全部资料。\r\n原来的资料已移到：C:\\Folvane\\Data-before-restore-1"));
+  watch->ui->answers.push_back(Answer::Yes);
+  PostMessageW(main, WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+}
+
+TEST_F(MainWindowBackup, WhileTheRestoreRunsNothingElseTouchesData) {
+  std::ofstream("b.zip") << "a backup";
+  RestoreWatch seen;
+  std::atomic<int> restores{0};
+  BackupOperations operations;
+  operations.check = [](const std::string&, const BackgroundJob::Progress&) {
+    BackupOperations::Checked checked;
+    checked.whole = true;
+    checked.entries = 1;
+    return checked;
+  };
+  operations.restore = [&](const std::string&, const BackgroundJob::Progress&) {
+    ++restores;
+    while (!seen.release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return BackupOperations::Restored{true, "C:\\Folvane\\Data-before-restore-1", ""};
+  };
+  CFolvaneDlg window(SystemFileAccess(), ui_, operations);
+  seen.window = &window;
+  seen.ui = &ui_;
+  watch = &seen;
+  DialogScript script;
+  script.Then([](HWND agreement) { Click(agreement, IDOK); });
+  script.Then([](HWND main) { PostMessageW(main, WM_COMMAND, IDM_RESTORE_BACKUP, 0); });
+  script.Then([&](HWND open) {
+    ui_.answers.push_back(Answer::Yes);
+    SetTimer(nullptr, 0, 20, &LookAtTheRestore);
+    SetDlgItemTextW(open, 1148, L"b.zip");
+    Click(open, IDOK);
+  });
+  window.Run(nullptr);
+  watch = nullptr;
+  EXPECT_TRUE(seen.lookedDuring);
+  EXPECT_TRUE(seen.lookedAfter);
+  EXPECT_EQ(restores, 1);
 }
 
 }  // namespace
