@@ -239,6 +239,7 @@ void CFolvaneDlg::OnTimer(UINT_PTR id) {
     case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
+    case kProgressShowTimer: OpenProgressNow(); break;
     default: break;
   }
 }

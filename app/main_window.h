@@ -44,6 +44,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   static constexpr UINT_PTR kReminderTimer = 1;
   static constexpr UINT_PTR kBlinkTimer = 2;
   static constexpr UINT_PTR kStartShowTimer = 10;
+  // The progress window of the whole archive's commands shows only once the work has
+  // taken this long: a short job shows no window that flashes and is gone.
+  static constexpr UINT_PTR kProgressShowTimer = 11;
+  static constexpr UINT kProgressShowDelay = 400;
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
@@ -194,6 +198,15 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // end must not save the events over the restored ones.
   bool notebookLetGo_ = false;
   ProgressWindow progress_;
+  // What the progress window is to show once it opens.
+  struct ProgressShown {
+    bool pending = false;
+    std::string text;
+    bool cancellable = false;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+  } progressShown_;
+  void OpenProgressNow();
   // The progress window of a restore keeps the user from the main window.
   bool progressBlocks_ = false;
   bool backupWithVersions_ = false;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <utility>
 
 #include "addressbook/addres_list_dialog.h"
 #include "app/app_texts.h"
@@ -114,19 +115,35 @@ std::optional<std::string> CFolvaneDlg::ChooseBackupToRestore() {
   return chosen.paths[0];
 }
 
+// The main window is held at once; the progress window follows when the work takes
+// longer than a moment.
 void CFolvaneDlg::OpenProgress(const std::string& text, bool cancellable, bool blocking) {
-  progress_.WhenCancelled([this] { backup_.Cancel(); });
-  // Not titled with the program's name: the main window is found by that title.
-  progress_.Open(Handle(), Cp936(app_texts::kPleaseWait), text, cancellable);
+  progressShown_ = {true, text, cancellable, 0, 0};
   progressBlocks_ = blocking;
   if (blocking) EnableWindow(Handle(), FALSE);
+  SetTimer(Handle(), kProgressShowTimer, kProgressShowDelay, nullptr);
 }
 
-void CFolvaneDlg::ShowProgress(std::uint64_t done, std::uint64_t total) { progress_.SetProgress(done, total); }
+// Not titled with the program's name: the main window is found by that title.
+void CFolvaneDlg::OpenProgressNow() {
+  KillTimer(Handle(), kProgressShowTimer);
+  if (!std::exchange(progressShown_.pending, false)) return;
+  progress_.WhenCancelled([this] { backup_.Cancel(); });
+  progress_.Open(Handle(), Cp936(app_texts::kPleaseWait), progressShown_.text, progressShown_.cancellable);
+  progress_.SetProgress(progressShown_.done, progressShown_.total);
+}
+
+void CFolvaneDlg::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  progressShown_.done = done;
+  progressShown_.total = total;
+  progress_.SetProgress(done, total);
+}
 
 // The main window is given back before the progress window goes, so that the activation
 // returns to it and not to another program.
 void CFolvaneDlg::CloseProgress() {
+  KillTimer(Handle(), kProgressShowTimer);
+  progressShown_.pending = false;
   if (std::exchange(progressBlocks_, false)) EnableWindow(Handle(), TRUE);
   progress_.Close();
 }

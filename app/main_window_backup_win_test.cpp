@@ -147,6 +147,7 @@ struct RestoreWatch {
   std::atomic<bool> release{false};
   bool lookedDuring = false;
   bool lookedAfter = false;
+  bool progressOfTheCheck = false;
   int Refusals() const {
     const std::string refused = Cp936(app_texts::kRestoreRunning);
     return static_cast<int>(std::count_if(ui->shown.begin(), ui->shown.end(),
@@ -159,7 +160,10 @@ void CALLBACK LookAtTheRestore(HWND, UINT, UINT_PTR id, DWORD) {
   HWND main = watch->window->Handle();
   if (!watch->lookedDuring) {
     HWND progress = FindWindowW(L"#32770", L"请稍候");
-    if (!watch->window->Backups().Restoring() || !progress || !IsWindowVisible(progress)) return;
+    bool shown = progress && IsWindowVisible(progress);
+    // The check ends at once: its window never shows.
+    if (shown && !watch->window->Backups().Restoring()) watch->progressOfTheCheck = true;
+    if (!watch->window->Backups().Restoring() || !shown) return;
     watch->lookedDuring = true;
     EXPECT_EQ(TextOf(GetDlgItem(progress, IDN_PROGRESS_LABEL)), L"正在从备份恢复全部资料…");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(progress, IDCANCEL))) << "a restore cannot stop half-way";
@@ -219,6 +223,7 @@ TEST_F(MainWindowBackup, WhileTheRestoreRunsNothingElseTouchesData) {
   watch = nullptr;
   EXPECT_TRUE(seen.lookedDuring);
   EXPECT_TRUE(seen.lookedAfter);
+  EXPECT_FALSE(seen.progressOfTheCheck);
   EXPECT_EQ(restores, 1);
 }
 
