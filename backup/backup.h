@@ -21,7 +21,7 @@ namespace folvane {
 // Called now and then with the bytes done and the bytes to do in all; answering false
 // cancels the operation, which then ends as if it had failed, leaving nothing behind.
 // A backup calls it while it holds a file from the program's writers: it must never wait
-// for the window's thread.
+// for the window's thread, nor replace, move or delete a file itself.
 using BackupProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Vantrelle备份-YYYYMMDD-HHMM.zip, code page 936.

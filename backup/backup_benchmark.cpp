@@ -3,6 +3,7 @@
 // natively and, for the figures under Wine, with mingw.
 //   backup_benchmark backup PROGRAM_FOLDER ZIP    writes ZIP from PROGRAM_FOLDER/Data
 //   backup_benchmark restore PROGRAM_FOLDER ZIP   restores ZIP into PROGRAM_FOLDER/Data
+//   backup_benchmark check PROGRAM_FOLDER ZIP     only checks ZIP (reading and hashing)
 // Paths are code page 936 (ASCII in the script).
 #include <cstdio>
 #include <string>
@@ -11,14 +12,23 @@
 #include "system/clock.h"
 #include "system/file_access.h"
 #include "system/owner_stamp.h"
+#ifndef _WIN32
+#include "tests/support/slash_file_access.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s backup|restore PROGRAM_FOLDER ZIP\n", argv[0]);
+    std::fprintf(stderr, "usage: %s backup|restore|check PROGRAM_FOLDER ZIP\n", argv[0]);
     return 2;
   }
   std::string command = argv[1];
+#ifdef _WIN32
   folvane::FileAccess& files = folvane::SystemFileAccess();
+#else
+  // The model names files "Data\\x.dpg" as Windows does.
+  folvane::SlashFileAccess slashes;
+  folvane::FileAccess& files = slashes;
+#endif
   std::string zip = argv[3];
   if (!files.SetWorkingDirectory(argv[2])) {
     std::fprintf(stderr, "cannot enter %s\n", argv[2]);
@@ -28,6 +38,14 @@ int main(int argc, char** argv) {
     folvane::BackupOutcome outcome = folvane::WriteBackup(files, folvane::SystemClock(), {"Data", false, zip, {}});
     if (outcome.status != folvane::BackupStatus::Written) {
       std::fprintf(stderr, "backup failed at %s: %u\n", outcome.failedPath.c_str(), outcome.error.code);
+      return 1;
+    }
+    return 0;
+  }
+  if (command == "check") {
+    folvane::BackupCheck check = folvane::CheckBackup(files, zip, {});
+    if (!check.ok()) {
+      std::fprintf(stderr, "check failed:\n%s", folvane::FaultList(check.faults).c_str());
       return 1;
     }
     return 0;

@@ -205,24 +205,29 @@ TEST(BackupNames, OnlyTheProgramsOwnFilesAreBackedUp) {
   }
 }
 
-// A ZIP made by Python's zipfile, deflated, is read as well as the program's own.
-TEST_F(BackupCheckTest, ADeflatedZipOfPythonRestores) {
+// ZIPs of two other tools, deflated as they deflate by default, restore as well as the
+// program's own: Python's zipfile and 7z, each naming the entry in Chinese.
+TEST_F(BackupCheckTest, ZipsOfOtherToolsRestore) {
   std::string name = Cp936("旅行") + ".dpg";
   std::string bytes = std::string(100000, 'q') + "end";
-  WriteBytes("entry.bin", bytes);
-  WriteBytes("manifest.txt", ManifestOf({Listed(name, bytes)}));
-  std::string script =
-      "import zipfile\n"
-      "with zipfile.ZipFile('py.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
-      "    z.write('entry.bin', '\\u65c5\\u884c.dpg')\n"
-      "    z.write('manifest.txt', 'manifest.txt')\n";
-  WriteBytes("make.py", script);
+  ASSERT_EQ(mkdir("from", 0777), 0);
+  WriteBytes("from/" + Utf8FromCp936(name), bytes);
+  WriteBytes("from/manifest.txt", ManifestOf({Listed(name, bytes)}));
+  WriteBytes("make.py",
+             "import os, zipfile\n"
+             "with zipfile.ZipFile('python.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+             "    for name in sorted(os.listdir('from')):\n"
+             "        z.write(os.path.join('from', name), name)\n");
   ASSERT_EQ(std::system("python3 make.py"), 0);
-  ASSERT_EQ(mkdir("Data", 0777), 0);
-  RestoreOutcome outcome =
-      RestoreBackup(files_, clock_, {"py.zip", "Data", OwnStamps{{MakeOwnerStamp()}, MakeOwnerStamp()}, {}});
-  ASSERT_EQ(outcome.status, RestoreStatus::Restored) << FaultList(outcome.check.faults);
-  EXPECT_EQ(ReadBytes("Data/" + name), bytes);
+  ASSERT_EQ(std::system("cd from && 7z a -tzip ../7z.zip . > /dev/null"), 0);
+  for (const char* zip : {"python.zip", "7z.zip"}) {
+    ASSERT_EQ(std::system("rm -rf Data Data-*"), 0);
+    ASSERT_EQ(mkdir("Data", 0777), 0);
+    RestoreOutcome outcome =
+        RestoreBackup(files_, clock_, {zip, "Data", OwnStamps{{MakeOwnerStamp()}, MakeOwnerStamp()}, {}});
+    ASSERT_EQ(outcome.status, RestoreStatus::Restored) << zip << "\n" << FaultList(outcome.check.faults);
+    EXPECT_TRUE(ReadBytes("Data/" + name) == bytes) << zip;
+  }
 }
 
 TEST(BackupManifest, RoundTripAndExactText) {
@@ -259,6 +264,7 @@ TEST(BackupManifest, EveryOtherFormIsRefused) {
       head + "end 0\n",
       head + "file 5 " + hash + " 0\r\nend 1\r\n",
       head + "file 5 " + hash.substr(1) + " 0 a\r\nend 1\r\n",
+      head + "file 5 2CF24DBA5FB0A30E26E83B2AC5B9E29E1B161E5C1FA7425E73043362938B9824 0 a\r\nend 1\r\n",
       head + "file -5 " + hash + " 0 a\r\nend 1\r\n",
       head + "file 18446744073709551616 " + hash + " 0 a\r\nend 1\r\n",
       head + "file 5 " + hash + " 0 a\tb\r\nend 1\r\n",

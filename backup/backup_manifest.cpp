@@ -85,9 +85,17 @@ std::optional<std::string_view> ValueOf(Lines& lines, std::string_view key) {
 
 bool IsNameByte(unsigned char c) { return c >= 0x20 && c != 0x7F; }
 
+// 64 small hexadecimal digits, as HexOfDigest writes them.
+std::optional<Sha256Digest> DigestOf(std::string_view hex) {
+  for (char c : hex) {
+    if (c >= 'A' && c <= 'F') return std::nullopt;
+  }
+  return DigestOfHex(hex);
+}
+
 std::optional<ManifestFile> FileOf(std::string_view fields) {
   std::optional<std::uint64_t> size = NumberOf(TakeField(fields));
-  std::optional<Sha256Digest> digest = DigestOfHex(TakeField(fields));
+  std::optional<Sha256Digest> digest = DigestOf(TakeField(fields));
   std::optional<std::uint64_t> time = NumberOf(TakeField(fields));
   if (!size || !digest || !time || fields.empty() || fields.size() > kLongestName) return std::nullopt;
   for (char c : fields) {

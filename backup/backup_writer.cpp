@@ -1,10 +1,12 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "addressbook/address_book_file.h"
 #include "backup/backup.h"
@@ -24,6 +26,11 @@ namespace folvane {
 namespace {
 
 constexpr std::size_t kCopyStep = 1 << 20;
+// Deflate at level 0: the bytes go into stored blocks of deflate (5 bytes of framing per
+// 64 KiB), which zlib copies as fast as memory moves, where minizip's own stored method
+// copies byte by byte at a third of the speed. Every unzip tool reads it.
+constexpr int kMethod = Z_DEFLATED;
+constexpr int kLevel = Z_NO_COMPRESSION;
 // ZIP's general purpose flag for names and comments in UTF-8.
 constexpr uLong kUtf8Names = 1 << 11;
 // Version 6.3 of the ZIP format, made on MS-DOS (FAT) attributes: the first that
@@ -184,7 +191,7 @@ class BackupWriter {
     info.dosDate = DosTimeOf(entry.writeTime);
     std::string zipName = Utf8FromCp936(name);
     if (zipOpenNewFileInZip4_64(zip_, zipName.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()),
-                                extra.data(), static_cast<uInt>(extra.size()), nullptr, 0, 0, 0, -MAX_WBITS,
+                                extra.data(), static_cast<uInt>(extra.size()), nullptr, kMethod, kLevel, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeBy, kUtf8Names,
                                 entry.size >= kZip64Size ? 1 : 0) != ZIP_OK ||
         !io_.status().ok()) {
@@ -194,16 +201,33 @@ class BackupWriter {
     bool counted = IsNamed(name, kAddressBookFile) || IsNamed(name, kEventsFile);
     std::string whole;
     Sha256 hasher;
-    buffer_.resize(kCopyStep);
-    for (std::uint64_t done = 0; done < entry.size;) {
-      std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
-      auto got = file.Read(done, buffer_.data(), step);
-      if (!got.ok()) return FailedCopy(path, got.error());
-      if (got.value() != step) return FailedCopy(path, EndOfFileError());
-      std::string_view piece(reinterpret_cast<const char*>(buffer_.data()), step);
-      hasher.Update(piece);
-      if (counted) whole.append(piece);
-      if (zipWriteInFileInZip(zip_, buffer_.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
+    // Two buffers: the next piece is read and hashed on a thread of its own while this one
+    // goes into the ZIP, so that reading, hashing and writing overlap. Each piece is
+    // hashed after the one before it, as its read starts only once that one is done.
+    for (std::vector<std::uint8_t>& buffer : buffers_) buffer.resize(kCopyStep);
+    auto readPiece = [&](std::uint64_t offset, std::size_t step, std::vector<std::uint8_t>& buffer) -> FileStatus {
+      auto got = file.Read(offset, buffer.data(), step);
+      if (!got.ok()) return got.error();
+      if (got.value() != step) return EndOfFileError();
+      hasher.Update(std::span<const std::uint8_t>(buffer.data(), step));
+      return {};
+    };
+    auto stepAt = [&](std::uint64_t done) {
+      return static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
+    };
+    std::future<FileStatus> next;
+    if (entry.size > 0) next = std::async(std::launch::async, readPiece, 0, stepAt(0), std::ref(buffers_[0]));
+    for (std::uint64_t done = 0, piece = 0; done < entry.size; ++piece) {
+      std::size_t step = stepAt(done);
+      FileStatus read = next.get();
+      if (!read.ok()) return FailedCopy(path, read.error());
+      std::vector<std::uint8_t>& buffer = buffers_[piece % 2];
+      if (done + step < entry.size) {
+        next = std::async(std::launch::async, readPiece, done + step, stepAt(done + step),
+                          std::ref(buffers_[(piece + 1) % 2]));
+      }
+      if (counted) whole.append(reinterpret_cast<const char*>(buffer.data()), step);
+      if (zipWriteInFileInZip(zip_, buffer.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
         return FailedCopy(temporary_, io_.status().error());
       }
       done += step;
@@ -236,8 +260,9 @@ class BackupWriter {
     zip_fileinfo info{};
     LocalTime t = manifest_.date;
     info.tmz_date = {t.second, t.minute, t.hour, t.day, t.month - 1, t.year};
-    if (zipOpenNewFileInZip4_64(zip_, kManifestName, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
-                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeBy, kUtf8Names, 0) != ZIP_OK ||
+    if (zipOpenNewFileInZip4_64(zip_, kManifestName, &info, nullptr, 0, nullptr, 0, nullptr, kMethod, kLevel, 0,
+                                -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeBy, kUtf8Names,
+                                0) != ZIP_OK ||
         zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK ||
         zipCloseFileInZip(zip_) != ZIP_OK || !io_.status().ok()) {
       return Fail(temporary_, io_.status().error());
@@ -285,7 +310,7 @@ class BackupWriter {
   Manifest manifest_;
   BackupOutcome outcome_;
   std::set<std::string> taken_;
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffers_[2];
   std::uint64_t total_ = 0;
   std::uint64_t progressed_ = 0;
 };

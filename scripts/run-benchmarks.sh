@@ -135,3 +135,7 @@ if [[ -f $win_dir/CMakeCache.txt ]]; then
 else
   echo "No Windows build in $win_dir (make build first): the preview under Wine left out"
 fi
+
+echo
+echo "== The backup of 1 GiB of Data and its restore, beside 7z"
+"$(dirname "$0")/backup-benchmark.sh" "$build_dir"
