@@ -227,5 +227,102 @@ TEST_F(MainWindowBackup, WhileTheRestoreRunsNothingElseTouchesData) {
   EXPECT_EQ(restores, 1);
 }
 
+// The progress window's cancel reaches the backup on its thread, which stops there; the
+// one message says so. Each window is answered as it comes: the options (with the
+// versions), the save dialog, the progress window.
+struct BackupWatch {
+  CFolvaneDlg* window = nullptr;
+  ScriptedUserInterface* ui = nullptr;
+  enum class Step { Options, Save, Progress, End } step = Step::Options;
+};
+BackupWatch* backupWatch = nullptr;
+
+HWND VisibleDialog(const wchar_t* caption) {
+  HWND found = FindWindowW(L"#32770", caption);
+  return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+// The common file dialog is the one with the file-name field.
+HWND VisibleFileDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) {
+        if (!IsWindowVisible(window) || !GetDlgItem(window, 1148)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void CALLBACK AnswerTheBackup(HWND, UINT, UINT_PTR id, DWORD) {
+  BackupWatch& watch = *backupWatch;
+  switch (watch.step) {
+    case BackupWatch::Step::Options:
+      if (HWND options = VisibleDialog(L"备份全部资料")) {
+        SendMessageW(GetDlgItem(options, IDC_BACKUP_VERSIONS), BM_CLICK, 0, 0);
+        PostMessageW(options, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        watch.step = BackupWatch::Step::Save;
+      }
+      return;
+    case BackupWatch::Step::Save:
+      if (HWND save = VisibleFileDialog()) {
+        SetDlgItemTextW(save, 1148, L"b2.zip");
+        PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        watch.step = BackupWatch::Step::Progress;
+      }
+      return;
+    case BackupWatch::Step::Progress:
+      if (HWND progress = VisibleDialog(L"请稍候")) {
+        EXPECT_EQ(TextOf(GetDlgItem(progress, IDN_PROGRESS_LABEL)), L"正在备份全部资料…");
+        EXPECT_TRUE(IsWindowEnabled(watch.window->Handle())) << "the program stays usable meanwhile";
+        PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        watch.step = BackupWatch::Step::End;
+      }
+      return;
+    case BackupWatch::Step::End:
+      if (watch.window->Backups().Busy()) return;
+      KillTimer(nullptr, id);
+      EXPECT_EQ(VisibleDialog(L"请稍候"), nullptr);
+      EXPECT_EQ(watch.ui->shown.back().text, Cp936(app_texts::kBackupCancelled));
+      watch.ui->answers.push_back(Answer::Yes);
+      PostMessageW(watch.window->Handle(), WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+      return;
+  }
+}
+
+TEST_F(MainWindowBackup, TheProgressWindowsCancelStopsTheBackup) {
+  std::atomic<bool> stopped{false};
+  std::string target;
+  bool withVersions = false;
+  BackupOperations operations;
+  operations.defaultName = [](const LocalTime&) { return std::string("b1.zip"); };
+  operations.backUp = [&](const std::string& path, bool versions, const BackgroundJob::Progress& progress) {
+    target = path;
+    withVersions = versions;
+    for (std::uint64_t done = 0; progress(done, 1000); done = (done + 1) % 1000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stopped = true;
+    return BackupOperations::Written{BackupOperations::Written::Outcome::Cancelled, 0, ""};
+  };
+  CFolvaneDlg window(SystemFileAccess(), ui_, operations);
+  BackupWatch watch{&window, &ui_};
+  backupWatch = &watch;
+  DialogScript script;
+  script.Then([](HWND agreement) { Click(agreement, IDOK); });
+  script.Then([](HWND main) {
+    SetTimer(nullptr, 0, 20, &AnswerTheBackup);
+    PostMessageW(main, WM_COMMAND, IDM_BACKUP_ALL, 0);
+  });
+  window.Run(nullptr);
+  backupWatch = nullptr;
+  EXPECT_EQ(watch.step, BackupWatch::Step::End);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(withVersions);
+  EXPECT_TRUE(target.ends_with("b2.zip")) << target;
+}
+
 }  // namespace
 }  // namespace folvane
