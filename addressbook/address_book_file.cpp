@@ -116,13 +116,21 @@ std::string EncodeAddressBook(const std::vector<Contact>& contacts, const OwnerS
 }
 
 DecodedAddressBook DecodeAddressBook(std::string_view bytes, const OwnerStamp& localStamp) {
+  MachineStamps machine;
+  machine.state = MachineStamps::State::Known;
+  machine.local = {localStamp};
+  return DecodeAddressBook(bytes, machine);
+}
+
+DecodedAddressBook DecodeAddressBook(std::string_view bytes, const MachineStamps& machine) {
   DecodedAddressBook decoded;
   if (bytes.substr(0, kMagicSize) != kMagic) {
     decoded.outcome = AddressBookRead::WrongMagic;
     return decoded;
   }
-  switch (ClassifyStampedHeader(bytes, kMagic, localStamp)) {
-    case StampedHeader::LocalStamp: break;
+  switch (ClassifyStampedHeader(bytes, kMagic, machine)) {
+    case StampedHeader::LocalStamp:
+    case StampedHeader::UnsettledStamp: break;
     case StampedHeader::ZeroStamp:
     case StampedHeader::ForeignStamp: decoded.outcome = AddressBookRead::ForeignStamp; return decoded;
     case StampedHeader::WrongMagic: decoded.outcome = AddressBookRead::WrongMagic; return decoded;
@@ -150,7 +158,7 @@ LoadedAddressBook LoadAddressBook(FileAccess& files, UserInterface& ui) {
     ui.Notice(Cp936(addressbook_texts::kUnavailable));
     return Kept();
   }
-  DecodedAddressBook decoded = DecodeAddressBook(*read.value(), MakeOwnerStamp());
+  DecodedAddressBook decoded = DecodeAddressBook(*read.value(), MachineForFiles());
   switch (decoded.outcome) {
     case AddressBookRead::Whole: return {std::move(decoded.contacts), false};
     case AddressBookRead::ForeignStamp: ui.Notice(Cp936(addressbook_texts::kForeignOwner)); return Kept();
@@ -168,7 +176,10 @@ std::string KeptAddressBookName(int attempt) {
 AddressBookWrite WriteAddressBook(FileAccess& files, const std::vector<Contact>& contacts, bool fileKept) {
   if (fileKept && contacts.empty()) return {AddressBookSave::Untouched, {}};
   FileStatus status = fileKept ? MoveKeptFileAside(files) : FileStatus();
-  if (status.ok()) status = WriteFileReplacing(files, kAddressBookFile, EncodeAddressBook(contacts, MakeOwnerStamp()));
+  if (status.ok()) {
+    const OwnerStamp stamp = StampForReplacing(files, kAddressBookFile, kMagic);
+    status = WriteFileReplacing(files, kAddressBookFile, EncodeAddressBook(contacts, stamp));
+  }
   if (status.ok()) return {AddressBookSave::Written, {}};
   return {AddressBookSave::Failed, status.error()};
 }

@@ -8,6 +8,7 @@
 
 #include "addressbook/contact.h"
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/user_interface.h"
 
@@ -38,7 +39,11 @@ struct DecodedAddressBook {
 };
 
 std::string EncodeAddressBook(const std::vector<Contact>& contacts, const OwnerStamp& stamp);
-// Never reads beyond the bytes given; allocates only for records that are there.
+// Never reads beyond the bytes given; allocates only for records that are there. The
+// stamp of any disk of the machine is accepted, and every stamp while its disks are not
+// known yet; the zero stamp only when the machine has no serial.
+DecodedAddressBook DecodeAddressBook(std::string_view bytes, const MachineStamps& machine);
+// The same on a machine with one disk, whose stamp is localStamp.
 DecodedAddressBook DecodeAddressBook(std::string_view bytes, const OwnerStamp& localStamp);
 
 // What the address book dialog holds while it is open.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "addressbook/address_book_file.h"
+#include "system/machine_stamps.h"
 #include "system/posix/native_disk_serial.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/silent_user_interface.h"
@@ -24,13 +25,9 @@ bool SameContacts(const std::vector<folvane::Contact>& a, const std::vector<folv
   return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  folvane::SetNativeDiskSerial("FUZZ");
+void LoadAndSave(const std::string& bytes) {
   folvane::MemoryFiles files;
   folvane::SilentUserInterface ui;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
   files.files[folvane::kAddressBookFile] = bytes;
   folvane::LoadedAddressBook loaded = folvane::LoadAddressBook(files, ui);
   for (const folvane::Contact& contact : loaded.contacts) {
@@ -44,5 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   folvane::LoadedAddressBook again = folvane::LoadAddressBook(files, ui);
   if (!loaded.contacts.empty() && (again.fileKept || !SameContacts(again.contacts, loaded.contacts))) std::abort();
+  // While the disks are not known, no book is refused for its stamp.
+  const folvane::MachineStamps machine = folvane::ThisMachine();
+  if (!machine.Settled() &&
+      folvane::DecodeAddressBook(bytes, machine).outcome == folvane::AddressBookRead::ForeignStamp) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+// The same bytes on a machine of two disks, on one whose disks are not known yet, and
+// on one without a serial.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  folvane::SetNativeMachine(folvane::StampsOfMedia({{"CARD", "1"}, {"FUZZ", "0"}}, "0"));
+  LoadAndSave(bytes);
+  folvane::SetNativeMachine(folvane::MachineStamps{});
+  LoadAndSave(bytes);
+  folvane::SetNativeMachine(folvane::StampsOfMedia({}, ""));
+  LoadAndSave(bytes);
   return 0;
 }

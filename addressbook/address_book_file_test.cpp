@@ -12,6 +12,7 @@
 #include "system/posix/native_disk_serial.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/test_machines.h"
 
 namespace folvane {
 namespace {
@@ -298,6 +299,73 @@ TEST_F(AddressBookFileTest, ARefusedFileIsReportedOnceAndNeverOverwritten) {
     EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, StampOfSerial(kSerial)));
     EXPECT_EQ(ui_.shown.size(), 1u);
   }
+}
+
+// Which stamps the book takes on a machine of two disks, while the disks are not known
+// yet and on one without a serial, and which stamp the save after it writes. While the
+// disks are not known nothing is refused or put aside, and the file keeps its stamp.
+TEST_F(AddressBookFileTest, TheStampsItTakesAndTheStampTheSaveWrites) {
+  const OwnerStamp local = StampOfSerial(kSerial);
+  const OwnerStamp card = StampOfSerial("USB-CARD");
+  const OwnerStamp other = StampOfSerial("OTHER");
+  struct Case {
+    const char* what;
+    MachineStamps machine;
+    OwnerStamp stamp;
+    bool refused;
+    OwnerStamp saved;
+  };
+  const Case cases[] = {
+      {"the program's disk", TwoDiskMachine(), local, false, local},
+      {"the other disk", TwoDiskMachine(), card, false, local},
+      {"the zero stamp", TwoDiskMachine(), kZeroStamp, true, local},
+      {"another machine", TwoDiskMachine(), other, true, local},
+      {"not known yet: this disk's", PendingMachine(), local, false, local},
+      {"not known yet: the other disk's", PendingMachine(), card, false, card},
+      {"not known yet: another machine's", PendingMachine(), other, false, other},
+      {"no serial: the zero stamp", NoSerialMachine(), kZeroStamp, false, kZeroStamp},
+      {"no serial: a disk's", NoSerialMachine(), local, true, kZeroStamp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetNativeMachine(c.machine);
+    files_ = MemoryFiles();
+    ui_.shown.clear();
+    const std::string stored = EncodeAddressBook({NewContact("mine")}, c.stamp);
+    files_.files[kFile] = stored;
+    LoadedAddressBook loaded = Load();
+    EXPECT_EQ(loaded.fileKept, c.refused);
+    EXPECT_EQ(loaded.contacts.size(), c.refused ? 0u : 1u);
+    EXPECT_EQ(ui_.shown.size(), c.refused ? 1u : 0u);
+
+    std::vector<Contact> contacts = loaded.contacts;
+    contacts.push_back(NewContact("new"));
+    ASSERT_EQ(Save(contacts, loaded.fileKept), AddressBookSave::Written);
+    EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(contacts, c.saved));
+    if (c.refused) {
+      EXPECT_EQ(files_.files.at(kFile + ".refused"), stored);
+    } else {
+      EXPECT_FALSE(files_.Exists(kFile + ".refused"));
+    }
+  }
+}
+
+// A book made while the disks are not known yet gets the zero stamp (nothing answers
+// natively); the run still reads it once it knows them, and its next save stamps it.
+TEST_F(AddressBookFileTest, ABookMadeBeforeTheDisksAreKnownStaysReadableInThatRun) {
+  SetNativeMachine(PendingMachine());
+  ASSERT_EQ(Save({NewContact("early")}, false), AddressBookSave::Written);
+  EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook({NewContact("early")}, kZeroStamp));
+
+  SettleNativeMachine(TwoDiskMachine());
+  LoadedAddressBook loaded = Load();
+  EXPECT_FALSE(loaded.fileKept);
+  ASSERT_EQ(loaded.contacts.size(), 1u);
+  EXPECT_TRUE(ui_.shown.empty());
+  loaded.contacts.push_back(NewContact("later"));
+  ASSERT_EQ(Save(loaded.contacts, loaded.fileKept), AddressBookSave::Written);
+  EXPECT_EQ(files_.files.at(kFile), EncodeAddressBook(loaded.contacts, StampOfSerial(kSerial)));
+  EXPECT_EQ(files_.files.size(), 1u);
 }
 
 TEST_F(AddressBookFileTest, AKeptFileTakesTheFirstFreeName) {

@@ -7,7 +7,7 @@
 #include "backup/data_verification.h"
 #include "system/archive_layout.h"
 #include "system/format.h"
-#include "system/owner_stamp.h"
+#include "system/machine_stamps.h"
 #include "system/program_folder.h"
 #include "takeover/data_takeover.h"
 
@@ -43,11 +43,10 @@ std::uint64_t SizeOf(FileAccess& files, const std::string& path) {
   return size.ok() ? size.value() : 0;
 }
 
-// This run's own stamps: the one it writes is the one it reads as its own.
-OwnStamps ThisRunsStamps() {
-  OwnerStamp stamp = MakeOwnerStamp();
-  return OwnStamps{{stamp}, stamp};
-}
+// The stamps this run reads as its own and writes. While the machine's disks are not
+// known, nothing is restamped: the restored files keep their stamps, and the start's
+// take-over offers them once the disks are known.
+OwnStamps ThisRunsStamps() { return OwnStampsOf(MachineForFiles()).value_or(OwnStamps{}); }
 
 BackupOperations::Written BackUp(FileAccess& files, const std::string& target, bool withVersions,
                                  const BackgroundJob::Progress& progress) {

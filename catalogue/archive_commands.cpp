@@ -31,19 +31,24 @@ ArchiveCommands::~ArchiveCommands() {
 
 std::string ArchiveCommands::ContainerPath(const std::string& name) const { return ContainerPathWithSlash(name); }
 
-// Typing opens the first match at every keystroke: an entry whose name the listing
-// could not spell is reported the first time only. Only a container that is there is
-// opened: false, with no current entry, for one that went since it was listed.
 void ArchiveCommands::KeepHistoryIn(SaveHistory* history) {
   history_ = history;
   copies_.KeepHistoryIn(history);
   if (currentEntry_) currentEntry_->KeepHistoryIn(history);
 }
 
+// Typing opens the first match at every keystroke: an entry whose name the listing
+// could not spell is reported the first time only, and the take-over of an entry from
+// another computer or disk is offered until the user declines it once; afterwards the
+// entry is only refused. Only a container that is there is opened: false, with no
+// current entry, for one that went since it was listed.
 bool ArchiveCommands::OpenCurrentEntry(const std::string& name) {
-  currentEntry_ = EntryPackage::OpenExistingEntry(name, files_, ui_);
+  const bool offer = !takeOverDeclined_.contains(name);
+  currentEntry_ = EntryPackage::OpenExistingEntry(
+      name, files_, ui_, offer ? EntryPackage::WhenForeign::OfferTakeOver : EntryPackage::WhenForeign::Refuse);
   if (!currentEntry_) return false;
   currentEntry_->KeepHistoryIn(history_);
+  if (offer && currentEntry_->RefusedForOwner()) takeOverDeclined_.insert(name);
   if (currentEntry_->NameUnknown() && unknownNamesReported_.insert(name).second) {
     ui_.Notice(Cp936(entry_texts::kUnknownCharacters));
   }

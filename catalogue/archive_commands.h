@@ -202,6 +202,8 @@ class ArchiveCommands {
   // The names of the file list's rows.
   std::vector<std::string> shownFiles_;
   std::set<std::string> unknownNamesReported_;
+  // Entries of another computer or disk whose take-over the user declined in this run.
+  std::set<std::string> takeOverDeclined_;
   // What the import and the closes of the current entry left out, until it is reported:
   // the model's files, and the names of the import that code page 936 cannot spell.
   std::vector<LeftOutFile> leftOut_;

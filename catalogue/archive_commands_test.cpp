@@ -988,24 +988,28 @@ TEST_F(ArchiveCommandsTest, ARefusedEntryIsNotExportedAndItsTargetStays) {
   struct Case {
     const char* why;
     std::string container;
-    const char* reason;
+    std::string reason;
   };
   const std::string foreign = EncodeContainerHeader(StampOfSerial("OTHER-DISK"));
   const Case cases[] = {
-      {"another machine's stamp", foreign, entry_texts::kForeignOwner},
-      {"wrong format", "DPG1" + foreign.substr(4), entry_texts::kWrongFormat},
-      {"damaged head", foreign.substr(0, 100), entry_texts::kDamaged},
+      {"another machine's stamp", foreign,
+       Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart)},
+      {"wrong format", "DPG1" + foreign.substr(4), Cp936(entry_texts::kWrongFormat)},
+      {"damaged head", foreign.substr(0, 100), Cp936(entry_texts::kDamaged)},
   };
   for (const Case& c : cases) {
     std::ofstream("Data/refused.dpg", std::ios::binary) << c.container;
     std::ofstream("backup.dpg", std::ios::binary) << good;
     auto model = Archive();
+    // Opening an entry of another machine offers its take-over: declined here.
+    ui_.answers = {Answer::No};
     model->FilterEntries("refused");
+    ui_.answers.clear();
     ui_.shown.clear();
     view_.savePaths = {folder_.Path() + "/backup.dpg", folder_.Path() + "/backup.dpg"};
     model->ExportEntry();
     model->ExportSelectedFiles({0});
-    const std::string told = Format(Cp936(entry_texts::kNotExported).c_str(), "refused") + "\r\n" + Cp936(c.reason);
+    const std::string told = Format(Cp936(entry_texts::kNotExported).c_str(), "refused") + "\r\n" + c.reason;
     ASSERT_EQ(ui_.shown.size(), 2u) << c.why;
     EXPECT_EQ(ui_.shown[0].text, told) << c.why;
     EXPECT_EQ(ui_.shown[1].text, told) << c.why;
@@ -1014,6 +1018,40 @@ TEST_F(ArchiveCommandsTest, ARefusedEntryIsNotExportedAndItsTargetStays) {
     EXPECT_EQ(Read("Data/refused.dpg"), c.container) << c.why;
     view_.savePaths.clear();
   }
+}
+
+// Each keystroke opens the first match: the take-over of an entry from another machine
+// is offered until it is declined once, then the entry is only refused. Yes opens it.
+TEST_F(ArchiveCommandsTest, TheTakeOverOfAForeignEntryIsOfferedUntilDeclined) {
+  MakeEntry("theirs", {{"a.txt", "aaa"}});
+  std::string bytes = Read("Data/theirs.dpg");
+  const OwnerStamp other = StampOfSerial("OTHER-DISK");
+  std::copy(other.begin(), other.end(), bytes.begin() + 4);
+  std::ofstream("Data/theirs.dpg", std::ios::binary) << bytes;
+  std::ofstream("Data/declined.dpg", std::ios::binary) << bytes;
+  auto model = Archive();
+
+  ui_.answers = {Answer::No};
+  model->FilterEntries("declined");
+  model->FilterEntries("declin");
+  ASSERT_EQ(ui_.shown.size(), 2u);
+  EXPECT_EQ(ui_.shown[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverQuestion));
+  EXPECT_EQ(ui_.shown[1].buttons, Buttons::Ok);
+  EXPECT_EQ(ui_.shown[1].text, Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart));
+  EXPECT_TRUE(view_.rows.empty());
+  EXPECT_EQ(Read("Data/declined.dpg"), bytes);
+
+  ui_.shown.clear();
+  ui_.answers = {Answer::Yes};
+  model->FilterEntries("theirs");
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].buttons, Buttons::YesNo);
+  ASSERT_EQ(view_.rows.size(), 1u);
+  ASSERT_NE(model->CurrentEntry(), nullptr);
+  EXPECT_EQ(model->CurrentEntry()->FileName(0), "a.txt");
+  EXPECT_EQ(Read("Data/theirs.dpg").substr(4, 10), "LOCAL-DISK");
+  EXPECT_EQ(Read("Data/theirs.dpg").substr(260), bytes.substr(260));
 }
 
 // A refused entry is counted among the entries and as unreadable, never as an empty one;
@@ -1029,11 +1067,13 @@ TEST_F(ArchiveCommandsTest, StatisticsCountRefusedEntriesAsUnreadable) {
   EXPECT_EQ(ui_.shown[0].text.find(Cp936("无法读取")), std::string::npos);
 
   std::ofstream("Data/foreign.dpg", std::ios::binary) << EncodeContainerHeader(StampOfSerial("OTHER-DISK"));
+  ui_.answers = {Answer::No};  // should the listing open the foreign entry first
   model->FilterEntries("");
+  ui_.answers.clear();
   ui_.shown.clear();
   model->ShowStatistics();
   ASSERT_EQ(ui_.shown.size(), 2u);
-  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kForeignOwner));
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart));
   EXPECT_EQ(ui_.shown[1].text, Format(Cp936(catalogue_texts::kStatistics).c_str(), 2LL, 1LL, 2ULL, 2ULL) +
                                    Format(Cp936(catalogue_texts::kStatisticsUnreadable).c_str(), 1LL));
 }

@@ -46,7 +46,7 @@ EntryRecords ReadRecordsQuietly(FileAccess& files, UserInterface& ui, const std:
   if (!files.Exists(ContainerPath(entry))) return {};
   FileResult<std::unique_ptr<File>> opened = files.OpenForReading(ContainerPath(entry), ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return {CopyEntry::Unreadable, {}};
-  ContainerIndex index = ReadContainerIndex(*opened.value(), MakeOwnerStamp());
+  ContainerIndex index = ReadContainerIndex(*opened.value(), MachineForFiles());
   if (index.verdict != ContainerVerdict::Readable) return {CopyEntry::Unreadable, {}};
   return {CopyEntry::There, std::move(index.records)};
 }

@@ -63,6 +63,13 @@ std::string EncodeRecordHead(const RecordHead& head) {
 }
 
 ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp) {
+  MachineStamps machine;
+  machine.state = MachineStamps::State::Known;
+  machine.local = {localStamp};
+  return ReadContainerIndex(container, machine);
+}
+
+ContainerIndex ReadContainerIndex(File& container, const MachineStamps& machine) {
   ContainerIndex index;
   FileResult<std::uint64_t> size = container.Size();
   std::uint64_t length = size.ok() ? size.value() : 0;
@@ -75,13 +82,16 @@ ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp)
   WindowReader reader(container, length);
   char header[kContainerHeaderSize];
   std::size_t headerRead = reader.ReadAt(0, reinterpret_cast<std::uint8_t*>(header), sizeof header);
-  switch (ClassifyStampedHeader(std::string_view(header, headerRead), kContainerMagic, localStamp)) {
+  std::string_view headerBytes(header, headerRead);
+  switch (ClassifyStampedHeader(headerBytes, kContainerMagic, machine)) {
     case StampedHeader::Short: index.verdict = ContainerVerdict::Damaged; return index;
     case StampedHeader::WrongMagic: index.verdict = ContainerVerdict::WrongFormat; return index;
     case StampedHeader::ForeignStamp: index.verdict = ContainerVerdict::ForeignOwner; return index;
     case StampedHeader::LocalStamp:
-    case StampedHeader::ZeroStamp: break;
+    case StampedHeader::ZeroStamp:
+    case StampedHeader::UnsettledStamp: break;
   }
+  index.stamp = StampOfHeader(headerBytes, kContainerMagic);
 
   std::vector<std::uint8_t> name(kLongestRecordName);
   std::uint64_t position = kContainerHeaderSize;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "system/byte_codec.h"
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/stamped_header.h"
 
@@ -38,6 +40,9 @@ enum class ContainerVerdict { Readable, Damaged, WrongFormat, ForeignOwner };
 
 struct ContainerIndex {
   ContainerVerdict verdict = ContainerVerdict::Readable;
+  // The stamp the container has, when its header was read whole with the right magic;
+  // a save while the machine is not known yet writes it back.
+  std::optional<OwnerStamp> stamp;
   std::vector<StoredRecord> records;
 };
 
@@ -46,8 +51,11 @@ std::string EncodeContainerHeader(const OwnerStamp& stamp);
 std::string EncodeRecordHead(const RecordHead& head);
 
 // Reads the header and every record head, skipping the data. A container accepts
-// the local stamp or the zero stamp of an exported entry. A record cut short by the
+// the stamp of any disk of the machine or the zero stamp of an exported entry, and
+// every stamp while the machine's disks are not known yet. A record cut short by the
 // end of the file is listed with the bytes that are there and zeros for the rest.
+ContainerIndex ReadContainerIndex(File& container, const MachineStamps& machine);
+// The same on a machine with one disk, whose stamp is localStamp.
 ContainerIndex ReadContainerIndex(File& container, const OwnerStamp& localStamp);
 
 // The record's data bytes that the container really holds, when it is `length` long.

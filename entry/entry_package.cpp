@@ -10,6 +10,7 @@
 #include "system/file_writer.h"
 #include "system/format.h"
 #include "system/program_folder.h"
+#include "system/restamp.h"
 
 namespace folvane {
 namespace {
@@ -89,19 +90,30 @@ std::unique_ptr<EntryPackage> EntryPackage::OpenEntry(std::string entryName, Fil
 }
 
 std::unique_ptr<EntryPackage> EntryPackage::OpenExistingEntry(std::string entryName, FileAccess& files,
-                                                              UserInterface& ui) {
-  auto entry = std::make_unique<EntryPackage>(std::move(entryName), files, ui, WhenMissing::Leave);
+                                                              UserInterface& ui, WhenForeign whenForeign) {
+  auto entry = std::make_unique<EntryPackage>(std::move(entryName), files, ui, WhenMissing::Leave, whenForeign);
   if (entry->state_ == State::Missing) return nullptr;
   return entry;
 }
 
-EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing)
-    : containerPath_(ContainerPath(entryName)),
-      entryName_(std::move(entryName)),
-      files_(files),
-      ui_(ui),
-      localStamp_(MakeOwnerStamp()) {
-  ReadOrCreate(whenMissing);
+EntryPackage::EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui, WhenMissing whenMissing,
+                           WhenForeign whenForeign)
+    : containerPath_(ContainerPath(entryName)), entryName_(std::move(entryName)), files_(files), ui_(ui) {
+  ReadOrCreate(whenMissing, whenForeign);
+}
+
+bool EntryPackage::TakeOver() {
+  const MachineStamps machine = ThisMachine();
+  const std::string question = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverQuestion);
+  if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return false;
+  std::vector<std::uint8_t> buffer;
+  RestampResult restamped = RestampFile(files_, containerPath_, kContainerMagic, machine.written, buffer);
+  if (restamped.outcome == RestampOutcome::Failed) {
+    ui_.Notice(WithReason(entry_texts::kTakeOverFailed, restamped.error));
+    return false;
+  }
+  // Also when the file changed meanwhile into something else: reading it again tells.
+  return true;
 }
 
 // A caller that lets the entry go without closing it has not taken what the save left
@@ -166,7 +178,7 @@ bool EntryPackage::CopyStaysInItsFolder(const std::string& name) const {
   return IsOwnPlainFileName(entryName_) && IsOwnPlainFileName(name);
 }
 
-void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
+void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign) {
   // No file has a "?" in its name: the listing put it in place of a character that code
   // page 936 lacks. Opening would fail and creating would fail, on every keystroke.
   if (entryName_.find('?') != std::string::npos) {
@@ -199,7 +211,8 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
     return;
   }
 
-  ContainerIndex index = ReadContainerIndex(*opened.value(), localStamp_);
+  ContainerIndex index = ReadContainerIndex(*opened.value(), MachineForFiles());
+  fileStamp_ = index.stamp;
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
@@ -212,11 +225,25 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
       refusal_ = Cp936(entry_texts::kWrongFormat);
       ui_.Notice(refusal_);
       return;
-    case ContainerVerdict::ForeignOwner:
+    case ContainerVerdict::ForeignOwner: {
+      // Closed first: a file that is open cannot be replaced.
+      opened.value().reset();
+      // Only a machine that knows its disks has a stamp to give: with no serial at all,
+      // every machine would read the file as its own.
+      const bool canTakeOver = ThisMachine().state == MachineStamps::State::Known;
+      const bool offered = whenForeign == WhenForeign::OfferTakeOver && canTakeOver;
+      if (offered && TakeOver()) {
+        ReadOrCreate(whenMissing, WhenForeign::Refuse);
+        return;
+      }
       state_ = State::Refused;
+      foreignOwner_ = true;
       refusal_ = Cp936(entry_texts::kForeignOwner);
-      ui_.Notice(refusal_);
+      if (canTakeOver) refusal_ += "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+      // The question said it all already.
+      if (!offered) ui_.Notice(refusal_);
       return;
+    }
   }
   stored_.reserve(index.records.size());
   for (StoredRecord& record : index.records) {
@@ -236,8 +263,10 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing) {
 // failure is removed.
 FileStatus EntryPackage::CreateEmptyContainer() {
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(localStamp_));
+  const OwnerStamp stamp = StampForWriting(std::nullopt);
+  out.Write(EncodeContainerHeader(stamp));
   FileStatus made = CommitReplacing(files_, out, containerPath_);
+  if (made.ok()) fileStamp_ = stamp;
   if (!made.ok() && out.Created()) files_.Delete(out.path());
   return made;
 }
@@ -413,7 +442,8 @@ SaveOutcome EntryPackage::SaveContainer() {
   std::vector<std::uint64_t> keptOffsets;
   std::vector<ChangedFile> storedFiles;
   FileWriter out(files_, containerPath_ + ".bk");
-  out.Write(EncodeContainerHeader(MakeOwnerStamp()));
+  const OwnerStamp stamp = StampForWriting(fileStamp_);
+  out.Write(EncodeContainerHeader(stamp));
   for (const PackedFile& file : stored_) {
     CopyStoredRecord(out, *container, containerLength, file, buffer);
     keptOffsets.push_back(file.dataOffset);
@@ -443,6 +473,7 @@ SaveOutcome EntryPackage::SaveContainer() {
   // Windows cannot replace a file that is still open.
   if (container) container->Close();
   outcome.written = Commit(out);
+  if (outcome.written) fileStamp_ = stamp;
   if (!outcome.written) outcome.stored.clear();
   if (keeping) history_->SaveEnded(entryName_, outcome.written, changes);
   return outcome;

@@ -88,10 +88,14 @@ class EntryPackage {
   // Reads Data\<entry name>.dpg when it is there; none when it is not, and then nothing
   // is made and nothing is said. A name taken from a listing may belong to a container
   // that another program has removed since: opening it must not bring back an empty one.
-  static std::unique_ptr<EntryPackage> OpenExistingEntry(std::string entryName, FileAccess& files, UserInterface& ui);
+  // What opening does with a container stamped on another computer or disk: refuse it
+  // with a message, or first offer to take it over, which restamps it and opens it.
+  enum class WhenForeign { Refuse, OfferTakeOver };
+  static std::unique_ptr<EntryPackage> OpenExistingEntry(std::string entryName, FileAccess& files, UserInterface& ui,
+                                                         WhenForeign whenForeign = WhenForeign::Refuse);
   enum class WhenMissing { Create, Leave };
   EntryPackage(std::string entryName, FileAccess& files, UserInterface& ui,
-               WhenMissing whenMissing = WhenMissing::Create);
+               WhenMissing whenMissing = WhenMissing::Create, WhenForeign whenForeign = WhenForeign::Refuse);
   EntryPackage(const EntryPackage&) = delete;
   EntryPackage& operator=(const EntryPackage&) = delete;
   // CloseEntry.
@@ -175,6 +179,8 @@ class EntryPackage {
   // The name came from a listing that could not spell it in code page 936 (a "?" stands
   // for each character it lacks), so no file has it; nothing was read or made.
   bool NameUnknown() const { return state_ == State::UnknownName; }
+  // The container was refused for its owner stamp, and not taken over.
+  bool RefusedForOwner() const { return state_ == State::Refused && foreignOwner_; }
 
  private:
   enum class Queued { Yes, No, CapacityReached };
@@ -183,7 +189,10 @@ class EntryPackage {
   // Whether a save may replace the container: not when it was refused for its format
   // or owner, or could not be read at all.
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
-  void ReadOrCreate(WhenMissing whenMissing);
+  void ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign);
+  // Asks whether the container of another computer or disk is to be taken over, and
+  // restamps it on Yes; true when it is to be read again.
+  bool TakeOver();
   Queued QueueFile(const std::string& path);
   Queued LeaveOut(const std::string& path, const FileError& error);
   bool CopyUnchanged(const std::string& name) const;
@@ -226,8 +235,11 @@ class EntryPackage {
 
   FileAccess& files_;
   UserInterface& ui_;
-  OwnerStamp localStamp_;
+  // The stamp of the container on disk (nothing before it exists): kept by a save
+  // while the machine's disks are not known yet.
+  std::optional<OwnerStamp> fileStamp_;
   State state_ = State::Readable;
+  bool foreignOwner_ = false;
   // What the user was told when the container was refused; repeated when a file is added.
   std::string refusal_;
   // Files that the queue could not take since the last close.

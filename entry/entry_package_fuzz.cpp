@@ -39,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ByteFile container(bytes);
   ContainerIndex index = ReadContainerIndex(container, kLocalStamp);
   if (index.verdict != ContainerVerdict::Readable && !index.records.empty()) __builtin_trap();
+  if (index.verdict == ContainerVerdict::Readable && !index.stamp) __builtin_trap();
+  // While the machine's disks are not known, no container is refused for its stamp,
+  // and what is read is the same.
+  ContainerIndex pending = ReadContainerIndex(container, MachineStamps{});
+  if (pending.verdict == ContainerVerdict::ForeignOwner) __builtin_trap();
+  if (index.verdict == ContainerVerdict::Readable &&
+      (pending.verdict != ContainerVerdict::Readable || pending.records.size() != index.records.size())) {
+    __builtin_trap();
+  }
 
   CountingFile sink;
   std::uint8_t buffer[4096];

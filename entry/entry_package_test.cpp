@@ -22,6 +22,7 @@
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/test_machines.h"
 
 namespace folvane {
 namespace {
@@ -113,14 +114,17 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
   const std::string local = EncodeContainerHeader(local_);
   struct Case {
     std::string bytes;
-    const char* message;
+    std::string message;
     bool takesFiles;
   };
   const Case cases[] = {
-      {local.substr(0, 256), entry_texts::kDamaged, true},
-      {local.substr(0, 258), entry_texts::kDamaged, true},
-      {"DPG1" + local.substr(4) + EncodeRecordHead({"kept.txt", 1, 1, 0}) + "k", entry_texts::kWrongFormat, false},
-      {ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")}), entry_texts::kForeignOwner, false},
+      {local.substr(0, 256), Cp936(entry_texts::kDamaged), true},
+      {local.substr(0, 258), Cp936(entry_texts::kDamaged), true},
+      {"DPG1" + local.substr(4) + EncodeRecordHead({"kept.txt", 1, 1, 0}) + "k", Cp936(entry_texts::kWrongFormat),
+       false},
+      // Another machine's: the refusal says where it came from and what to do.
+      {ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")}),
+       Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart), false},
   };
   Write("src\\new.txt", "new");
   for (const Case& c : cases) {
@@ -132,8 +136,8 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
       EXPECT_EQ(entry->AddFile("src\\new.txt"), c.takesFiles);
       entry->RemoveFile("theirs.txt", true);
     }
-    std::vector<std::string> expected = {Cp936(c.message)};
-    if (!c.takesFiles) expected.push_back(Cp936(c.message));  // told again when a file is added
+    std::vector<std::string> expected = {c.message};
+    if (!c.takesFiles) expected.push_back(c.message);  // told again when a file is added
     EXPECT_EQ(Shown(), expected) << c.message;
     if (c.takesFiles) {
       // A damaged container holds nothing to keep; the save makes it whole.
@@ -141,6 +145,56 @@ TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {
     } else {
       EXPECT_EQ(Read(kContainer), c.bytes) << c.message;
     }
+  }
+}
+
+// Opened where the take-over is offered, an entry of another computer or disk asks
+// once, with the refusal as its first line: Yes restamps it (only the stamp changes)
+// and it opens; No, or a take-over that fails, leaves it byte for byte as it was.
+TEST_F(EntryPackageTest, AForeignEntryIsOfferedForTakeOverWhereItOpens) {
+  const std::string theirs = ContainerBytes(StampOfSerial("OTHER"), {Whole("theirs.txt", "theirs")});
+  const std::string question = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverQuestion);
+  struct Case {
+    const char* what;
+    Answer answer;
+    bool replaceFails;
+    bool opens;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"yes", Answer::Yes, false, true, {question}},
+      {"no", Answer::No, false, false, {question}},
+      {"yes, but the replace fails",
+       Answer::Yes,
+       true,
+       false,
+       {question, Cp936(entry_texts::kTakeOverFailed) + "\r\nerror 28"}},
+  };
+  for (const Case& c : cases) {
+    Write(kContainer, theirs, kTime2011);
+    ui_.shown.clear();
+    ui_.answers = {c.answer};
+    FaultyFileAccess faulty(files_);
+    if (c.replaceFails) faulty.FailNth(FaultyFileAccess::Operation::Replace, 1);
+    {
+      std::unique_ptr<EntryPackage> entry =
+          EntryPackage::OpenExistingEntry("e", faulty, ui_, EntryPackage::WhenForeign::OfferTakeOver);
+      ASSERT_TRUE(entry) << c.what;
+      EXPECT_EQ(entry->Readable(), c.opens) << c.what;
+      EXPECT_EQ(entry->RefusedForOwner(), !c.opens) << c.what;
+      ASSERT_EQ(entry->FileCount(), c.opens ? 1 : 0) << c.what;
+      if (c.opens) {
+        EXPECT_EQ(entry->FileName(0), "theirs.txt");
+      }
+    }
+    EXPECT_EQ(Shown(), c.shown) << c.what;
+    if (c.opens) {
+      EXPECT_EQ(Read(kContainer), ContainerBytes(local_, {Whole("theirs.txt", "theirs")})) << c.what;
+      EXPECT_EQ(TimeOf(kContainer) / 10'000'000, kTime2011 / 10'000'000) << c.what;
+    } else {
+      EXPECT_EQ(Read(kContainer), theirs) << c.what;
+    }
+    EXPECT_EQ(Read("Data\\e.dpg.new"), "<missing>") << c.what;
   }
 }
 
@@ -155,6 +209,56 @@ TEST_F(EntryPackageTest, AZeroStampIsReadAndTheNextSaveStampsIt) {
   EXPECT_EQ(Read(kContainer),
             ContainerBytes(local_, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
   EXPECT_TRUE(Shown().empty());
+}
+
+// Which stamps a container takes on a machine of two disks, while the disks are not
+// known yet and on one without a serial, and which stamp the save after it writes. The
+// zero stamp of an exported entry is taken everywhere; while the disks are not known
+// nothing is refused and the container keeps its stamp.
+TEST_F(EntryPackageTest, TheStampsItTakesAndTheStampTheSaveWrites) {
+  const OwnerStamp card = StampOfSerial("USB-CARD");
+  const OwnerStamp other = StampOfSerial("OTHER");
+  struct Case {
+    const char* what;
+    MachineStamps machine;
+    OwnerStamp stamp;
+    bool refused;
+    OwnerStamp saved;
+  };
+  const Case cases[] = {
+      {"the program's disk", TwoDiskMachine(), local_, false, local_},
+      {"the other disk", TwoDiskMachine(), card, false, local_},
+      {"the zero stamp", TwoDiskMachine(), kZeroStamp, false, local_},
+      {"another machine", TwoDiskMachine(), other, true, other},
+      {"not known yet: this disk's", PendingMachine(), local_, false, local_},
+      {"not known yet: another machine's", PendingMachine(), other, false, other},
+      {"no serial: the zero stamp", NoSerialMachine(), kZeroStamp, false, kZeroStamp},
+      {"no serial: a disk's", NoSerialMachine(), local_, true, local_},
+  };
+  Write("src\\new.txt", "new", kTime2011 + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetNativeMachine(c.machine);
+    ui_.shown.clear();
+    const std::string stored = ContainerBytes(c.stamp, {Whole("old.txt", "old")});
+    Write(kContainer, stored);
+    {
+      std::unique_ptr<EntryPackage> entry = Open();
+      EXPECT_EQ(entry->FileCount(), c.refused ? 0 : 1);
+      EXPECT_EQ(entry->AddFile("src\\new.txt"), !c.refused);
+    }
+    if (c.refused) {
+      // The way out is told only where a take-over can give this machine's stamp.
+      std::string refusal = Cp936(entry_texts::kForeignOwner);
+      if (c.machine.state == MachineStamps::State::Known) refusal += "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+      EXPECT_EQ(Shown(), std::vector<std::string>(2, refusal));
+      EXPECT_EQ(Read(kContainer), stored);
+    } else {
+      EXPECT_TRUE(Shown().empty());
+      EXPECT_EQ(Read(kContainer),
+                ContainerBytes(c.saved, {Whole("old.txt", "old"), Whole("new.txt", "new", kTime2011 + 1)}));
+    }
+  }
 }
 
 TEST_F(EntryPackageTest, StoredFilesListWithTheirTypesSizesAndTimes) {

@@ -7,7 +7,6 @@
 
 #include "entry/entry_package.h"
 #include "system/codepage.h"
-#include "system/disk_serial.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
@@ -127,10 +126,10 @@ TEST_F(EntryPackageWin, TheStampIsTheDiskSerialOfTheMachine) {
   ReadFile(file, bytes, sizeof bytes, &read, nullptr);
   CloseHandle(file);
   ASSERT_EQ(read, 260u);
-  std::string expected = "DPG2" + GetDiskSerial();
+  // Wine's one disk has the serial "WINEHDISK".
+  std::string expected = "DPG2WINEHDISK";
   expected.resize(260, '\0');
   EXPECT_EQ(std::string(bytes, read), expected);
-  EXPECT_EQ(GetDiskSerial(), "WINEHDISK");
 }
 
 // Creating the target would empty the container being read: the same file is refused

@@ -7,6 +7,14 @@ namespace folvane::entry_texts {
 inline constexpr const char* kDamaged = "文件已损坏！";
 inline constexpr const char* kWrongFormat = "文件版本不正确或格式错误！";
 inline constexpr const char* kForeignOwner = "文件非本地用户建立，您没有权限查看！";
+// The lines after kForeignOwner: the offer to take the entry over when it is opened, the
+// way out when it is refused, and the reason of a take-over that failed (the system's
+// reason follows).
+inline constexpr const char* kTakeOverQuestion =
+    "这个条目来自另一台电脑或另一块硬盘。是否现在接管它，让这台电脑可以打开它？";
+inline constexpr const char* kTakeOverAtNextStart =
+    "这个条目来自另一台电脑或另一块硬盘。下次启动程序时可以接管它，让这台电脑可以打开它。";
+inline constexpr const char* kTakeOverFailed = "无法接管这个条目，它保持原样。";
 inline constexpr const char* kCapacityReached = "条目容量已经达到上限，不能继续添加文件！";
 inline constexpr const char* kOverwriteQuestion = "文件 %s 已经存在，是否覆盖？";
 inline constexpr const char* kNotStored = "当前文件未保存入系统，请保存后打开！";

@@ -32,8 +32,24 @@ bool ProgressWindow::Open(HWND owner, const std::string& caption, const std::str
   SetLabel(label);
   ProgressBar(Item(IDP_PROGRESS)).SetRange(0, kBarSteps);
   ShowWindow(Item(IDCANCEL), cancellable ? SW_SHOW : SW_HIDE);
+  if (!cancellable) DropButtonRow();
   UpdateWindow(Handle());
   return true;
+}
+
+// Without its button the window ends where the button's row begins: the gap above that
+// row is the margin below the bar.
+void ProgressWindow::DropButtonRow() {
+  RECT button{};
+  GetWindowRect(Item(IDCANCEL), &button);
+  MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&button), 2);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  RECT window = ScreenRect(Handle());
+  const int drop = client.bottom - button.top;
+  if (drop <= 0) return;
+  SetWindowPos(Handle(), nullptr, window.left, window.top + drop / 2, window.right - window.left,
+               window.bottom - window.top - drop, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ProgressWindow::SetLabel(const std::string& label) {
@@ -57,16 +73,21 @@ DelayedProgressWindow::DelayedProgressWindow(HWND owner, std::string caption, st
       caption_(std::move(caption)),
       label_(std::move(label)),
       cancellable_(cancellable),
-      delay_(delayMilliseconds),
-      started_(GetTickCount64()) {}
+      delay_(delayMilliseconds) {}
 
+// The time counts from the first step: whatever came before it (a question) is no part
+// of the work.
 void DelayedProgressWindow::Advance(std::uint64_t done, std::uint64_t total) {
-  if (!window_.IsOpen() && GetTickCount64() - started_ >= delay_) window_.Open(owner_, caption_, label_, cancellable_);
+  const ULONGLONG now = GetTickCount64();
+  if (!started_) started_ = now;
+  if (!window_.IsOpen() && now - *started_ >= delay_) window_.Open(owner_, caption_, label_, cancellable_);
   window_.SetProgress(done, total);
   if (window_.IsOpen()) Dialog::PumpWaitingMessages();
 }
 
 bool DelayedProgressWindow::Cancelled() { return window_.CancelRequested(); }
+
+void DelayedProgressWindow::Finished() { window_.Close(); }
 
 void DelayedProgressWindow::SetLabel(const std::string& label) {
   label_ = label;

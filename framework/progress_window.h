@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,13 +40,15 @@ class ProgressWindow final : public Dialog {
   void OnCancel() override;
 
  private:
+  void DropButtonRow();
+
   bool cancellable_ = false;
   bool cancelRequested_ = false;
   std::function<void()> whenCancelled_;
 };
 
 // The progress of work on the window's own thread, shown only when the work takes
-// longer than the delay: short work shows no window that flashes and is gone. Between
+// longer than the delay (counted from its first step): short work shows no window that flashes and is gone. Between
 // steps the program's windows are kept drawing.
 class DelayedProgressWindow final : public Progress {
  public:
@@ -55,6 +58,8 @@ class DelayedProgressWindow final : public Progress {
                         std::uint32_t delayMilliseconds = kDefaultDelay);
   void Advance(std::uint64_t done, std::uint64_t total) override;
   bool Cancelled() override;
+  // Closes the window.
+  void Finished() override;
   void SetLabel(const std::string& label);
   // The window, open or not yet.
   ProgressWindow& Window() { return window_; }
@@ -65,7 +70,7 @@ class DelayedProgressWindow final : public Progress {
   std::string label_;
   bool cancellable_;
   std::uint32_t delay_;
-  ULONGLONG started_;
+  std::optional<ULONGLONG> started_;
   ProgressWindow window_;
 };
 

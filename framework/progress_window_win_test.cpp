@@ -29,6 +29,9 @@ TEST(ProgressWindow, ShowsItsTextsAndTheShareDone) {
   EXPECT_EQ(TextOf(window.Handle()), L"接管资料");
   EXPECT_EQ(TextOf(window.Item(IDN_PROGRESS_LABEL)), L"正在接管");
   EXPECT_FALSE(Visible(window.Item(IDCANCEL))) << "no cancel for work that cannot stop";
+  RECT client{};
+  GetClientRect(window.Handle(), &client);
+  EXPECT_LE(client.bottom, ClientRectOf(window.Item(IDCANCEL)).top) << "nor room left for it";
   for (int id : {IDN_PROGRESS_LABEL, IDP_PROGRESS}) EXPECT_TRUE(InsideClient(window.Handle(), window.Item(id))) << id;
 
   ProgressBar bar(window.Item(IDP_PROGRESS));
@@ -97,6 +100,12 @@ TEST(DelayedProgressWindow, OpensOnlyOnceTheDelayHasPassed) {
   quick.Advance(1, 2);
   EXPECT_FALSE(quick.Window().IsOpen()) << "work shorter than the delay shows no window";
 
+  // Made, then a question answered slowly: the delay counts from the first step.
+  DelayedProgressWindow afterQuestion(nullptr, "x", "y", false, 200);
+  Sleep(400);
+  afterQuestion.Advance(0, 2);
+  EXPECT_FALSE(afterQuestion.Window().IsOpen());
+
   DelayedProgressWindow slow(nullptr, "x", Cp936("正在接管"), true, 0);
   slow.Advance(1, 4);
   ASSERT_TRUE(slow.Window().IsOpen());
@@ -107,6 +116,8 @@ TEST(DelayedProgressWindow, OpensOnlyOnceTheDelayHasPassed) {
   PostMessageW(slow.Window().Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   slow.Advance(2, 4);
   EXPECT_TRUE(slow.Cancelled());
+  slow.Finished();
+  EXPECT_FALSE(slow.Window().IsOpen()) << "gone before the outcome is told";
 }
 
 }  // namespace

@@ -77,9 +77,19 @@ std::string EncodeEventsFile(const OwnerStamp& stamp, const EventList& events) {
 }
 
 DecodedEvents DecodeEventsFile(std::string_view bytes, const OwnerStamp& localStamp, Clock& clock) {
+  MachineStamps machine;
+  machine.state = MachineStamps::State::Known;
+  machine.local = {localStamp};
+  return DecodeEventsFile(bytes, machine, clock);
+}
+
+DecodedEvents DecodeEventsFile(std::string_view bytes, const MachineStamps& machine, Clock& clock) {
   DecodedEvents decoded;
-  switch (ClassifyStampedHeader(bytes, kMagic, localStamp)) {
-    case StampedHeader::LocalStamp: break;
+  switch (ClassifyStampedHeader(bytes, kMagic, machine)) {
+    case StampedHeader::LocalStamp:
+    // The disks are not known yet: a refusal now would move the user's own notebook
+    // aside at the next save.
+    case StampedHeader::UnsettledStamp: break;
     case StampedHeader::Short:
     case StampedHeader::WrongMagic: decoded.verdict = DecodedEvents::Verdict::WrongMagic; return decoded;
     // Only this machine's stamp is accepted: the notebook has no exported form.
@@ -206,7 +216,7 @@ void EventsStore::LoadEvents(EventList& events, WhenHeld whenHeld) {
   }
   const std::string& bytes = read.value();
 
-  DecodedEvents decoded = DecodeEventsFile(bytes, MakeOwnerStamp(), clock_);
+  DecodedEvents decoded = DecodeEventsFile(bytes, MachineForFiles(), clock_);
   switch (decoded.verdict) {
     case DecodedEvents::Verdict::Readable: break;
     case DecodedEvents::Verdict::Truncated:
@@ -230,7 +240,10 @@ void EventsStore::LoadEvents(EventList& events, WhenHeld whenHeld) {
 
 FileStatus EventsStore::Write(const EventList& events) {
   FileStatus saved = refusedInPlace_ ? MoveRefusedAside() : FileStatus();
-  if (saved.ok()) saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(MakeOwnerStamp(), events));
+  if (saved.ok()) {
+    const OwnerStamp stamp = StampForReplacing(files_, kEventsFile, kMagic);
+    saved = WriteFileReplacing(files_, kEventsFile, EncodeEventsFile(stamp, events));
+  }
   return saved;
 }
 

@@ -10,6 +10,7 @@
 #include "notebook/event_list.h"
 #include "system/clock.h"
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/user_interface.h"
 
@@ -38,7 +39,11 @@ struct DecodedEvents {
 };
 
 // Reads the whole records that are present, never more than the bytes hold; each event
-// is assigned with its position (AssignEvent), then its remind byte.
+// is assigned with its position (AssignEvent), then its remind byte. The stamp of any
+// disk of the machine is accepted, and every stamp while its disks are not known yet;
+// the zero stamp only when the machine has no serial.
+DecodedEvents DecodeEventsFile(std::string_view bytes, const MachineStamps& machine, Clock& clock);
+// The same on a machine with one disk, whose stamp is localStamp.
 DecodedEvents DecodeEventsFile(std::string_view bytes, const OwnerStamp& localStamp, Clock& clock);
 
 // The names under which a file that was not loaded whole is kept; the first free one of

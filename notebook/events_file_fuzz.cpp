@@ -25,35 +25,9 @@ bool SameEvent(const NoteEvent& a, const NoteEvent& b) {
          a.remind == b.remind;
 }
 
-}  // namespace
-}  // namespace folvane
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace folvane;
-  static const bool serialSet = (SetNativeDiskSerial(kFuzzSerial), true);
-  (void)serialSet;
-  const OwnerStamp local = StampOfSerial(kFuzzSerial);
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  FakeClock clock;
-
-  DecodedEvents decoded = DecodeEventsFile(bytes, local, clock);
-  const bool whole = decoded.verdict == DecodedEvents::Verdict::Readable;
-  bool read = whole || decoded.verdict == DecodedEvents::Verdict::Truncated;
-  if (!read && !decoded.events.empty()) __builtin_trap();
-  if (decoded.events.size() * kSmallestRecord > size) __builtin_trap();
-
-  EventList events;
-  events.reservedWord = decoded.reservedWord;
-  events.ReplaceWithLoaded(std::move(decoded.events));
-  DecodedEvents reread = DecodeEventsFile(EncodeEventsFile(local, events), local, clock);
-  if (reread.verdict != DecodedEvents::Verdict::Readable || reread.events.size() != events.Count() ||
-      reread.reservedWord != events.reservedWord) {
-    __builtin_trap();
-  }
-  for (std::size_t i = 0; i < events.Count(); ++i) {
-    if (!SameEvent(*reread.events[i], events.At(i))) __builtin_trap();
-  }
-
+// The whole load and save of the store on the bytes.
+void LoadAndSave(std::string_view bytes, const MachineStamps& machine, FakeClock& clock) {
+  const bool whole = DecodeEventsFile(bytes, machine, clock).verdict == DecodedEvents::Verdict::Readable;
   MemoryFiles files;
   files.files[kEventsFile] = std::string(bytes);
   SilentUserInterface ui;
@@ -71,5 +45,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!store.DamagedCopy().empty() && files.files[store.DamagedCopy()] != bytes) __builtin_trap();
   if (!store.RefusedCopy().empty() && files.files[store.RefusedCopy()] != bytes) __builtin_trap();
   if (!whole && store.SavesAllowed() && store.DamagedCopy().empty() && store.RefusedCopy().empty()) __builtin_trap();
+}
+
+}  // namespace
+}  // namespace folvane
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace folvane;
+  static const bool serialSet = (SetNativeDiskSerial(kFuzzSerial), true);
+  (void)serialSet;
+  const OwnerStamp local = StampOfSerial(kFuzzSerial);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  FakeClock clock;
+
+  DecodedEvents decoded = DecodeEventsFile(bytes, local, clock);
+  bool read =
+      decoded.verdict == DecodedEvents::Verdict::Readable || decoded.verdict == DecodedEvents::Verdict::Truncated;
+  if (!read && !decoded.events.empty()) __builtin_trap();
+  if (decoded.events.size() * kSmallestRecord > size) __builtin_trap();
+
+  EventList events;
+  events.reservedWord = decoded.reservedWord;
+  events.ReplaceWithLoaded(std::move(decoded.events));
+  DecodedEvents reread = DecodeEventsFile(EncodeEventsFile(local, events), local, clock);
+  if (reread.verdict != DecodedEvents::Verdict::Readable || reread.events.size() != events.Count() ||
+      reread.reservedWord != events.reservedWord) {
+    __builtin_trap();
+  }
+  for (std::size_t i = 0; i < events.Count(); ++i) {
+    if (!SameEvent(*reread.events[i], events.At(i))) __builtin_trap();
+  }
+
+  // The store on a machine of two disks, on one whose disks are not known yet, and on
+  // one without a serial.
+  const MachineStamps machines[] = {StampsOfMedia({{"CARD", "1"}, {kFuzzSerial, "0"}}, "0"), MachineStamps{},
+                                    StampsOfMedia({}, "")};
+  for (const MachineStamps& machine : machines) {
+    SetNativeMachine(machine);
+    LoadAndSave(bytes, machine, clock);
+    if (!machine.Settled() && DecodeEventsFile(bytes, machine, clock).verdict == DecodedEvents::Verdict::ForeignOwner) {
+      __builtin_trap();
+    }
+  }
+  SetNativeDiskSerial(kFuzzSerial);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_user_interface.h"
+#include "tests/support/test_machines.h"
 
 namespace folvane {
 namespace {
@@ -229,6 +230,52 @@ TEST_F(EventsFileTest, ARefusedFileIsKeptAsideWhenTheFirstEventsAreSaved) {
     EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events));
     EXPECT_EQ(files_.files.size(), 2u);
     EXPECT_EQ(ui_.shown.size(), 1u);
+  }
+}
+
+// Which stamps the notebook takes on a machine of two disks, while the disks are not
+// known yet and on one without a serial, and which stamp the save after it writes.
+// While the disks are not known nothing is refused or moved aside, and the file keeps
+// its stamp.
+TEST_F(EventsFileTest, TheStampsItTakesAndTheStampTheSaveWrites) {
+  const OwnerStamp local = StampOfSerial("LOCAL-DISK");
+  const OwnerStamp card = StampOfSerial("USB-CARD");
+  const OwnerStamp other = StampOfSerial("OTHER-DISK");
+  struct Case {
+    const char* what;
+    MachineStamps machine;
+    OwnerStamp stamp;
+    bool refused;
+    OwnerStamp saved;
+  };
+  const Case cases[] = {
+      {"the program's disk", TwoDiskMachine(), local, false, local},
+      {"the other disk", TwoDiskMachine(), card, false, local},
+      {"the zero stamp", TwoDiskMachine(), kZeroStamp, true, local},
+      {"another machine", TwoDiskMachine(), other, true, local},
+      {"not known yet: this disk's", PendingMachine(), local, false, local},
+      {"not known yet: the other disk's", PendingMachine(), card, false, card},
+      {"not known yet: another machine's", PendingMachine(), other, false, other},
+      {"no serial: the zero stamp", NoSerialMachine(), kZeroStamp, false, kZeroStamp},
+      {"no serial: a disk's", NoSerialMachine(), local, true, kZeroStamp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetNativeMachine(c.machine);
+    files_.files.clear();
+    ui_.shown.clear();
+    const std::string file = Header(std::string(c.stamp.begin(), c.stamp.end()), 0, 1) + kRecord;
+    files_.files[kEventsFile] = file;
+    EventsStore store(files_, ui_, clock_);
+    EventList events;
+    store.LoadEvents(events);
+    EXPECT_EQ(events.Count(), c.refused ? 0u : 1u);
+    EXPECT_EQ(ui_.shown.size(), c.refused ? 1u : 0u);
+
+    events.Append(Event("new"));
+    store.SaveEvents(events);
+    EXPECT_EQ(Stored(kEventsFile), EncodeEventsFile(c.saved, events));
+    EXPECT_EQ(Stored(kEventsFile + ".refused"s), c.refused ? std::optional<std::string>(file) : std::nullopt);
   }
 }
 

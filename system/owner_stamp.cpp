@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "system/disk_serial.h"
+#include "system/machine_stamps.h"
 
 namespace folvane {
 
@@ -14,6 +14,6 @@ OwnerStamp StampOfSerial(std::string_view serial) {
   return stamp;
 }
 
-OwnerStamp MakeOwnerStamp() { return StampOfSerial(GetDiskSerial()); }
+OwnerStamp MakeOwnerStamp() { return MachineForFiles().written; }
 
 }  // namespace folvane

@@ -17,8 +17,9 @@ using OwnerStamp = std::array<std::uint8_t, kOwnerStampSize>;
 // always gives the same stamp.
 OwnerStamp StampOfSerial(std::string_view serial);
 
-// The stamp of this machine, made afresh from GetDiskSerial() each time a data file is
-// read or written.
+// The stamp new data files get on this machine (system/machine_stamps.h), once the
+// run's first query has answered; the zero stamp while it is pending or when the machine
+// has no serial.
 OwnerStamp MakeOwnerStamp();
 
 // The stamp of an exported entry, which any machine accepts.

@@ -14,6 +14,8 @@ class Progress {
   // True once the user asked to stop; the work ends at the next point where stopping
   // leaves everything whole.
   virtual bool Cancelled() { return false; }
+  // The work is over: what shows it may go before the work reports its outcome.
+  virtual void Finished() {}
 };
 
 // Work that nobody watches.

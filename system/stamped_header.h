@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 
 // The entry containers, the address book and the notebook all begin the same way: a
@@ -21,6 +24,9 @@ enum class StampedHeader {
   LocalStamp,    // written on this machine
   ZeroStamp,     // an exported file, which belongs to no machine
   ForeignStamp,  // written on another machine
+  // Any stamp while the machine's disks are not known yet (MachineStamps::Pending):
+  // local or not cannot be told, so no reader refuses the file for it.
+  UnsettledStamp,
 };
 
 // Magic and stamp as they start the file; the magic must be kMagicSize bytes.
@@ -32,5 +38,17 @@ StampedHeader ClassifyStampedHeader(std::string_view header, std::string_view ma
 
 // Reads and classifies the header at the start of the file.
 StampedHeader ReadStampedHeader(File& file, std::string_view magic, const OwnerStamp& localStamp);
+
+// The same against what the run knows of its disks: a stamp of any of them is
+// LocalStamp; while the machine is Pending, every other stamp is UnsettledStamp.
+StampedHeader ClassifyStampedHeader(std::string_view header, std::string_view magic, const MachineStamps& machine);
+StampedHeader ReadStampedHeader(File& file, std::string_view magic, const MachineStamps& machine);
+
+// The stamp of a header that is long enough and has the magic; nothing otherwise.
+std::optional<OwnerStamp> StampOfHeader(std::string_view header, std::string_view magic);
+
+// The stamp for writing the file at path anew (StampForWriting): while the machine's
+// disks are not known yet, the stamp that the file there has now is kept.
+OwnerStamp StampForReplacing(FileAccess& files, const std::string& path, std::string_view magic);
 
 }  // namespace folvane

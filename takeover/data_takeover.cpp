@@ -65,7 +65,19 @@ bool OwnStamps::IsLocal(const OwnerStamp& stamp) const {
   return std::find(local.begin(), local.end(), stamp) != local.end();
 }
 
+std::optional<OwnStamps> OwnStampsOf(const MachineStamps& machine) {
+  if (machine.state != MachineStamps::State::Known || machine.written == kZeroStamp) return std::nullopt;
+  return OwnStamps{machine.local, machine.written};
+}
+
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps) {
+  NoProgress unwatched;
+  return FindForeignFiles(files, dataFolder, stamps, unwatched);
+}
+
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress) {
+  if (stamps.written == kZeroStamp) return {};
   std::vector<DataFile> candidates;
   for (const FolderItem& item : files.List(dataFolder + "\\*")) {
     // A link is not written through: its place would get a plain file.
@@ -76,7 +88,9 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
   candidates.push_back({DataFileKind::Notebook, InFolder(dataFolder, kEventsFile)});
 
   std::vector<DataFile> found;
-  for (DataFile& file : candidates) {
+  for (std::size_t i = 0; i < candidates.size() && !progress.Cancelled(); ++i) {
+    progress.Advance(i, candidates.size());
+    DataFile& file = candidates[i];
     if (Refused(file.kind, OwnerOf(files, file.path, MagicOf(file.kind), stamps))) found.push_back(std::move(file));
   }
   return found;
@@ -137,10 +151,15 @@ std::string TakeOverFailures(FileAccess& files, const TakeOverReport& report) {
 }
 
 TakeOverAnswer OfferTakeOver(FileAccess& files, UserInterface& ui, const OwnStamps& stamps, Progress& progress) {
-  std::vector<DataFile> found = FindForeignFiles(files, kDataFolder, stamps);
+  return OfferTakeOverOf(files, ui, FindForeignFiles(files, kDataFolder, stamps), stamps.written, progress);
+}
+
+TakeOverAnswer OfferTakeOverOf(FileAccess& files, UserInterface& ui, const std::vector<DataFile>& found,
+                               const OwnerStamp& written, Progress& progress) {
   if (found.empty()) return TakeOverAnswer::NothingFound;
   if (ui.Ask(Buttons::YesNo, TakeOverQuestion(found)) != Answer::Yes) return TakeOverAnswer::Declined;
-  TakeOverReport report = RestampFiles(files, found, stamps.written, progress);
+  TakeOverReport report = RestampFiles(files, found, written, progress);
+  progress.Finished();
   if (std::string failures = TakeOverFailures(files, report); !failures.empty()) ui.Notice(failures);
   return TakeOverAnswer::TakenOver;
 }

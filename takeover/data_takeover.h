@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "system/file_access.h"
+#include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/progress.h"
 #include "system/user_interface.h"
@@ -28,12 +30,22 @@ struct OwnStamps {
   bool IsLocal(const OwnerStamp& stamp) const;
 };
 
+// The run's own stamps once its disks are Known; none before (nothing can be told local
+// yet) and none on a machine without any serial, whose zero stamp every machine reads as
+// its own.
+std::optional<OwnStamps> OwnStampsOf(const MachineStamps& machine);
+
 // The data files of the folder that this machine's readers refuse for their stamp:
 // containers stamped neither locally nor with zeros (a zero stamp is an exported entry,
 // which opens anywhere), and the address book and the notebook unless they are stamped
 // locally. Only the header of each file is read. A file of another format, a damaged
-// or unreadable one is not listed: a new stamp would not open it.
+// or unreadable one is not listed: a new stamp would not open it. Nothing is listed
+// when the stamp written is the zero stamp: there is no stamp to give.
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps);
+// The same, counting the files looked at in progress; once it is Cancelled() the scan
+// ends early with what it found so far.
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress);
 
 // The question of the start, in code page 936: how many files, and which (the count of
 // entries, the address book, the notebook, those present).
@@ -73,5 +85,8 @@ enum class TakeOverAnswer { NothingFound, Declined, TakenOver };
 // were made elsewhere are to be taken over; on Yes restamps them and names those that
 // failed in one message. On No nothing is written, and the next start asks again.
 TakeOverAnswer OfferTakeOver(FileAccess& files, UserInterface& ui, const OwnStamps& stamps, Progress& progress);
+// The same for files found already, by a scan that ran while the program started.
+TakeOverAnswer OfferTakeOverOf(FileAccess& files, UserInterface& ui, const std::vector<DataFile>& found,
+                               const OwnerStamp& written, Progress& progress);
 
 }  // namespace folvane

@@ -89,6 +89,16 @@ class DataTakeOverTest : public testing::Test {
   std::map<std::string, std::string> written_;
 };
 
+class RecordedProgress final : public Progress {
+ public:
+  void Advance(std::uint64_t done, std::uint64_t total) override { steps.push_back({done, total}); }
+  bool Cancelled() override { return steps.size() >= cancelAfter; }
+  void Finished() override { finished = true; }
+  bool finished = false;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+  std::size_t cancelAfter = SIZE_MAX;
+};
+
 std::vector<std::string> PathsOf(const std::vector<DataFile>& found) {
   std::vector<std::string> paths;
   for (const DataFile& file : found) paths.push_back(file.path);
@@ -139,6 +149,24 @@ TEST_F(DataTakeOverTest, FindsWhatTheReadersRefuseForItsStamp) {
     EXPECT_EQ(PathsOf(FindForeignFiles(files_, "Data", kStamps)), expected) << c.what;
     ASSERT_TRUE(files_.Delete(c.path).ok()) << c.what;
   }
+}
+
+// Pending: what is local cannot be told yet. No serial: the zero stamp would be given,
+// which every machine reads as its own.
+TEST(OwnStampsOf, OnlyAMachineThatKnowsItsDisksHasStampsToGive) {
+  using State = MachineStamps::State;
+  EXPECT_FALSE(OwnStampsOf({State::Pending, {}, {}}));
+  EXPECT_FALSE(OwnStampsOf({State::NoSerial, kZeroStamp, {kZeroStamp}}));
+  std::optional<OwnStamps> known = OwnStampsOf({State::Known, kDiskA, {kDiskA, kDiskB}});
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->written, kDiskA);
+  EXPECT_EQ(known->local, (std::vector<OwnerStamp>{kDiskA, kDiskB}));
+}
+
+TEST_F(DataTakeOverTest, NothingIsFoundWhenTheStampToGiveIsZero) {
+  WriteForeignArchive();
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps).size(), 5u);
+  EXPECT_TRUE(FindForeignFiles(files_, "Data", OwnStamps{{kZeroStamp}, kZeroStamp}).empty());
 }
 
 TEST_F(DataTakeOverTest, AFolderNamedLikeAnEntryIsNoFileToTakeOver) {
@@ -320,13 +348,38 @@ TEST_F(DataTakeOverTest, RestampDataFolderAsksNothing) {
   EXPECT_EQ(Read("Data\\exported.dpg"), written_["Data\\exported.dpg"]);
 }
 
-class RecordedProgress final : public Progress {
- public:
-  void Advance(std::uint64_t done, std::uint64_t total) override { steps.push_back({done, total}); }
-  bool Cancelled() override { return steps.size() >= cancelAfter; }
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
-  std::size_t cancelAfter = SIZE_MAX;
-};
+// The message that names a failed file does not show under the progress window.
+TEST_F(DataTakeOverTest, TheProgressIsOverBeforeTheFailuresAreTold) {
+  WriteForeignArchive();
+  RecordedProgress progress;
+  class Watching final : public UserInterface {
+   public:
+    explicit Watching(RecordedProgress& progress) : progress_(progress) {}
+    Answer Ask(Buttons buttons, const std::string&) override {
+      if (buttons == Buttons::Ok) finishedWhenTold.push_back(progress_.finished);
+      return Answer::Yes;
+    }
+    void ShowFileError(const std::string&) override {}
+    std::vector<bool> finishedWhenTold;
+
+   private:
+    RecordedProgress& progress_;
+  } ui(progress);
+  FaultyFileAccess faulty(files_);
+  faulty.FailNth(FaultyFileAccess::Operation::Replace, 2);
+  OfferTakeOver(faulty, ui, kStamps, progress);
+  EXPECT_EQ(ui.finishedWhenTold, std::vector<bool>{true});
+}
+
+TEST_F(DataTakeOverTest, AStoppedScanEndsWithWhatItFoundSoFar) {
+  WriteForeignArchive();
+  RecordedProgress all;
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps, all).size(), 5u);
+  EXPECT_EQ(all.steps.size(), 5u);
+  RecordedProgress stopped;
+  stopped.cancelAfter = 2;
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps, stopped).size(), 2u);
+}
 
 TEST_F(DataTakeOverTest, ProgressCountsFilesAndACancelLeavesTheRestAsItWas) {
   WriteForeignArchive();

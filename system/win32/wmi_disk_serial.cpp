@@ -2,10 +2,12 @@
 
 #include <wbemidl.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <iostream>
+#include <thread>
+#include <vector>
 
-#include "system/disk_serial.h"
 #include "system/win32/com.h"
 #include "system/win32/wide_text.h"
 
@@ -17,15 +19,36 @@ void Report(std::ostream& out, const char* text, HRESULT result) {
   out << text << std::hex << static_cast<unsigned long>(result) << std::dec << std::endl;
 }
 
+// A text property of a medium; empty when it is missing, null or not a text.
+std::wstring TextProperty(IWbemClassObject& medium, const wchar_t* name) {
+  VARIANT value;
+  VariantInit(&value);
+  std::wstring text;
+  if (SUCCEEDED(medium.Get(name, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR && value.bstrVal != nullptr) {
+    text = value.bstrVal;
+  }
+  VariantClear(&value);
+  return text;
+}
+
+std::wstring ProgramFile() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return std::wstring(path.data(), length);
+    path.resize(path.size() * 2);
+  }
+}
+
 }  // namespace
 
-DiskSerialAnswer WmiDiskSerial::Query() {
-  const DiskSerialAnswer failed{DiskSerialAnswer::Outcome::Failed, {}};
+MediaAnswer WmiMedia::Query() {
+  const MediaAnswer failed{MediaAnswer::Outcome::Failed, {}, {}};
   // Declared before every interface of the query, it is left after they are released.
   ComApartment apartment(ComThreading::MultiThreaded);
   if (!apartment.Entered()) {
     Report(out_, "Failed to initialize COM library. Error code = 0x", apartment.Result());
-    if (apartment.InOtherModel()) return {DiskSerialAnswer::Outcome::NotNow, {}};
     return failed;
   }
 
@@ -74,30 +97,55 @@ DiskSerialAnswer WmiDiskSerial::Query() {
     return failed;
   }
 
-  // Only the first medium counts; on a machine with several disks, whichever the
-  // service lists first is the machine's identity.
-  ComPtr<IWbemClassObject> medium;
-  ULONG returned = 0;
-  enumerator->Next(WBEM_INFINITE, 1, medium.out(), &returned);
-  if (returned == 0) return failed;
-
-  VARIANT serial;
-  VariantInit(&serial);
-  DiskSerialAnswer answer = failed;
-  // A missing, null or non-text serial is no answer, as on a machine without one.
-  if (SUCCEEDED(medium->Get(L"SerialNumber", 0, &serial, nullptr, nullptr)) && serial.vt == VT_BSTR) {
-    std::wstring_view wide = serial.bstrVal ? std::wstring_view(serial.bstrVal) : std::wstring_view();
-    wideOut_ << L"\tSerial Number : " << wide << std::endl;
-    answer = {DiskSerialAnswer::Outcome::Serial, Narrow(wide)};
+  // Every medium counts: any disk attached now is this machine's.
+  MediaAnswer answer{MediaAnswer::Outcome::Listed, {}, DiskTagOfPath(programFile_)};
+  for (;;) {
+    ComPtr<IWbemClassObject> medium;
+    ULONG returned = 0;
+    result = enumerator->Next(WBEM_INFINITE, 1, medium.out(), &returned);
+    if (returned == 0 || !medium) break;
+    std::wstring serial = TextProperty(*medium.get(), L"SerialNumber");
+    wideOut_ << L"\tSerial Number : " << serial << std::endl;
+    answer.media.push_back({Narrow(serial), Narrow(TextProperty(*medium.get(), L"Tag"))});
   }
-  VariantClear(&serial);
   return answer;
 }
 
-const std::string& GetDiskSerial() {
-  static WmiDiskSerial wmi(std::cout, std::wcout);
-  static KeptDiskSerial serial(wmi);
-  return serial.Get();
+std::string DiskTagOfPath(const std::wstring& path) {
+  wchar_t mountPoint[MAX_PATH + 1];
+  wchar_t volume[MAX_PATH + 1];
+  if (!GetVolumePathNameW(path.c_str(), mountPoint, MAX_PATH)) return {};
+  if (!GetVolumeNameForVolumeMountPointW(mountPoint, volume, MAX_PATH)) return {};
+  // "\\?\Volume{...}\" names the volume's root folder; without its last backslash, the
+  // volume itself, which answers the query of its extents.
+  std::wstring device(volume);
+  if (!device.empty() && device.back() == L'\\') device.pop_back();
+  HANDLE handle =
+      CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  VOLUME_DISK_EXTENTS extents{};
+  DWORD returned = 0;
+  BOOL asked = DeviceIoControl(handle, IOCTL_VOLUME_GET_VOLUME_DISK_EXTENTS, nullptr, 0, &extents, sizeof extents,
+                               &returned, nullptr);
+  CloseHandle(handle);
+  // A volume that spans several disks does not fit the one-extent buffer and fails
+  // here: no one disk holds the program, so the written stamp falls back.
+  if (!asked || extents.NumberOfDiskExtents != 1) return {};
+  return "\\\\.\\PHYSICALDRIVE" + std::to_string(extents.Extents[0].DiskNumber);
+}
+
+MachineKnowledge& TheMachine() {
+  // Made once and never destroyed: the query thread may still run when the process
+  // ends, and it must not find its knowledge gone.
+  static MachineKnowledge* knowledge = [] {
+    auto* media = new WmiMedia(std::cout, std::wcout, ProgramFile());
+    auto* made = new MachineKnowledge(*media, kQueryAttempts);
+    std::thread([made] {
+      while (made->Attempt()) Sleep(kQueryPauseMilliseconds);
+    }).detach();
+    return made;
+  }();
+  return *knowledge;
 }
 
 }  // namespace folvane

@@ -327,7 +327,7 @@ TEST(AddressBook, AnotherMachinesFileIsRefusedAndSurvivesTheClosing) {
   const std::string refused = AddressBookBytes(otherStamp, {{Cp936(Wide("张三")), {{"QQ", "12345"}}}});
   WriteBytes(AddressBookFile(folder), refused);
 
-  ArchiveSession session(folder);
+  ArchiveSession session(folder, IDNO);  // its take-over declined at the start
   ASSERT_TRUE(session.Started());
   session.Press(IDB_ADDRESS_BOOK);
   ASSERT_TRUE(Answer(session.Id(), Wide("通讯录文件用户权限错误！"), IDOK)) << ShownMessageBoxes(session.Id());

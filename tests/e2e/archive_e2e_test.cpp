@@ -154,15 +154,21 @@ TEST(ArchiveEntry, ImportedFilesAreStoredWholeAndTheExportedEntryOpensElsewhere)
   const std::filesystem::path foreignPath = elsewhere.Data() / L"foreign.dpg";
   WriteBytes(foreignPath, foreign);
 
-  ArchiveSession session(elsewhere);
+  // Its take-over is declined at the start and where it opens: it stays refused.
+  ArchiveSession session(elsewhere, IDNO);
   ASSERT_TRUE(session.Started());
   session.Search(L"copy");
   EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"Trip copy"}));
   EXPECT_TRUE(Becomes([&] { return session.FileRows(); }, RowsOf(files))) << ShownMessageBoxes(session.Id());
 
-  const std::wstring refused = Wide("文件非本地用户建立，您没有权限查看！");
+  const std::wstring refused = Wide(
+      "文件非本地用户建立，您没有权限查看！\r\n"
+      "这个条目来自另一台电脑或另一块硬盘。下次启动程序时可以接管它，让这台电脑可以打开它。");
+  const std::wstring offer = Wide(
+      "文件非本地用户建立，您没有权限查看！\r\n"
+      "这个条目来自另一台电脑或另一块硬盘。是否现在接管它，让这台电脑可以打开它？");
   session.Search(L"foreign");
-  EXPECT_TRUE(Answer(session.Id(), refused, IDOK)) << ShownMessageBoxes(session.Id());
+  EXPECT_TRUE(Answer(session.Id(), offer, IDNO)) << ShownMessageBoxes(session.Id());
   EXPECT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"foreign"}));
   EXPECT_TRUE(Becomes([&] { return session.FileRows().size(); }, std::size_t{0}));
   session.Search(L"copy");  // closes the refused entry

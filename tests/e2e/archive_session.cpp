@@ -10,6 +10,11 @@ namespace folvane::e2e {
 ArchiveSession::ArchiveSession(const ScratchProgramFolder& folder)
     : program_(folder.Program(), L"", folder.Path()), main_(AcceptAgreementForMainWindow(program_)) {}
 
+ArchiveSession::ArchiveSession(const ScratchProgramFolder& folder, int takeOverAnswer)
+    : program_(folder.Program(), L"", folder.Path()) {
+  if (AnswerTakeOver(program_.Id(), takeOverAnswer)) main_ = AcceptAgreementForMainWindow(program_);
+}
+
 HWND ArchiveSession::FileList() const { return GetDlgItem(main_, IDL_FILES); }
 
 std::vector<std::wstring> ArchiveSession::Entries() const { return ListBoxItems(GetDlgItem(main_, IDL_ENTRIES)); }

@@ -18,6 +18,9 @@ class ArchiveSession {
  public:
   // Starts the program in the folder and accepts the agreement.
   explicit ArchiveSession(const ScratchProgramFolder& folder);
+  // The same for a Data that holds files made on another computer or disk: the start's
+  // question whether to take them over is answered with the button first.
+  ArchiveSession(const ScratchProgramFolder& folder, int takeOverAnswer);
 
   bool Started() const { return main_ != nullptr; }
   DWORD Id() const { return program_.Id(); }

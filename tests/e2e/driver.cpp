@@ -225,6 +225,22 @@ bool Answer(DWORD processId, const std::wstring& text, int button, Duration time
   return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
 }
 
+HWND WaitForTakeOverQuestion(DWORD processId, Duration timeout) {
+  return WaitForWindow(
+      processId,
+      [](HWND window) {
+        return ClassOf(window) == L"#32770" && MessageBoxText(window).find(L"\u63A5\u7BA1") != std::wstring::npos;
+      },
+      timeout);
+}
+
+bool AnswerTakeOver(DWORD processId, int button, Duration timeout) {
+  HWND box = WaitForTakeOverQuestion(processId, timeout);
+  if (!box) return false;
+  Press(box, button);
+  return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
 bool CloseAndQuit(DWORD processId, HWND main) {
   PostMessageW(main, WM_CLOSE, 0, 0);
   return Answer(processId, Wide("是否允许程序在后台运行以提示日程消息？"), IDNO) &&

@@ -105,6 +105,14 @@ bool Answer(DWORD processId, const std::wstring& text, int button, Duration time
 // background, then the notice that the program quits; false when either did not come.
 bool CloseAndQuit(DWORD processId, HWND main);
 
+// The start's question whether to take over the files of Data made on another computer
+// or disk: a visible message box of the process whose text holds "接管"; null on
+// time-out.
+HWND WaitForTakeOverQuestion(DWORD processId, Duration timeout = kPatience);
+// Answers that question with the button and waits until the box has gone; false when it
+// did not come or did not close.
+bool AnswerTakeOver(DWORD processId, int button, Duration timeout = kPatience);
+
 // The texts of the message boxes that the process shows now, or "no message box". A
 // message box is a dialog of static texts and buttons only.
 std::wstring ShownMessageBoxes(DWORD processId);

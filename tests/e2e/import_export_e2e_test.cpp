@@ -35,14 +35,20 @@ TEST(ImportExport, ARefusedEntryIsNotExportedOverAGoodFile) {
   WriteBytes(backup, ContainerBytes(kZeroStamp, {MakeStoredFile("a.txt", "the good export", kWritten)}));
   const std::string containerBytes = ReadBytes(container);
   const std::string backupBytes = ReadBytes(backup);
-  const std::wstring refusal = Wide("文件非本地用户建立，您没有权限查看！");
+  const std::wstring refusal = Wide(
+      "文件非本地用户建立，您没有权限查看！\r\n"
+      "这个条目来自另一台电脑或另一块硬盘。下次启动程序时可以接管它，让这台电脑可以打开它。");
+  const std::wstring offer = Wide(
+      "文件非本地用户建立，您没有权限查看！\r\n"
+      "这个条目来自另一台电脑或另一块硬盘。是否现在接管它，让这台电脑可以打开它？");
   const std::wstring notExported =
       Wide("条目“foreign”无法读取，因此没有导出，也没有写入任何文件。") + L"\r\n" + refusal;
 
-  ArchiveSession session(folder);
+  // The take-over is declined at the start and where the entry opens.
+  ArchiveSession session(folder, IDNO);
   ASSERT_TRUE(session.Started());
   session.Search(L"foreign");
-  ASSERT_TRUE(Answer(session.Id(), refusal, IDOK)) << ShownMessageBoxes(session.Id());
+  ASSERT_TRUE(Answer(session.Id(), offer, IDNO)) << ShownMessageBoxes(session.Id());
   ASSERT_TRUE(Becomes([&] { return session.Entries(); }, std::vector<std::wstring>{L"foreign"}));
 
   for (int command : {IDB_EXPORT_ENTRY, IDB_EXPORT_FILE}) {

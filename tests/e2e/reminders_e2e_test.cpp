@@ -174,6 +174,7 @@ TEST(Reminders, EventsMadeAfterAForeignNotebookGoToANewOneBesideIt) {
   std::ofstream(folder.Data() / L"Events.dat", std::ios::binary) << foreign;
 
   RunningProgram program(folder.Program(), L"", folder.Path());
+  ASSERT_TRUE(AnswerTakeOver(program.Id(), IDNO));
   ASSERT_TRUE(Answer(program.Id(),
                      Wide("记事本数据非本机用户所有，请检查权限！\r\n"
                           "更改将存入新的记事本，原文件将改名保留为：\r\nData/Events.dat.refused"),
@@ -220,6 +221,9 @@ TEST(Reminders, ForeignAndDamagedFilesAreKept) {
     std::filesystem::create_directories(folder.Data());
     std::ofstream(folder.Data() / L"Events.dat", std::ios::binary) << c.bytes;
     RunningProgram program(folder.Program(), L"", folder.Path());
+    if (c.bytes == foreign) {
+      ASSERT_TRUE(AnswerTakeOver(program.Id(), IDNO));
+    }
     ASSERT_TRUE(Answer(program.Id(), Wide(c.message), IDOK));
     HWND main = AcceptAgreementForMainWindow(program);
     ASSERT_NE(main, nullptr);
