@@ -29,4 +29,43 @@ inline constexpr const char* kAddressBookLostAtSessionEnd =
 inline constexpr const char* kNotebookLostAtSessionEnd =
     "上次注销或关机时，记事本未能保存，当时的更改可能没有写入文件。";
 
+// The whole archive in one file: its backup, the restore from it and the verification
+// of every data file.
+inline constexpr const char* kBackupFileType = "备份文件 (*.zip)";
+inline constexpr const char* kUnspellableBackupPath =
+    "这个备份文件的路径中有程序无法处理的字符，请把它移到别的文件夹或改名后再试：";
+inline constexpr const char* kPleaseWait = "请稍候";
+inline constexpr const char* kBackingUp = "正在备份全部资料…";
+inline constexpr const char* kCheckingBackup = "正在检查备份文件…";
+inline constexpr const char* kRestoring = "正在从备份恢复全部资料…";
+inline constexpr const char* kVerifying = "正在校验全部资料…";
+inline constexpr const char* kBackupDone = "备份已完成。\r\n备份文件：%s\r\n大小：%s";
+inline constexpr const char* kBackupCancelled = "备份已取消，没有留下备份文件。";
+inline constexpr const char* kBackupFailed = "备份没有完成：%s\r\n没有留下备份文件，资料没有改动。";
+inline constexpr const char* kBackupRunning = "正在备份全部资料，请等这次备份完成后再开始新的备份。";
+inline constexpr const char* kOtherJobRunning = "正在进行的工作还没有完成，请稍后再试。";
+inline constexpr const char* kRestoreRunning = "正在从备份恢复全部资料，请等恢复完成。";
+inline constexpr const char* kBackupRefused =
+    "这个备份文件没有通过检查，没有恢复任何资料，现在的资料没有改动。\r\n有问题的文件：";
+inline constexpr const char* kRestoreQuestion =
+    "这个备份做于 %s，其中有 %s。\r\n是否用它恢复全部资料？现在的资料会先整个移到程序文件夹中的另一个文件夹里。";
+inline constexpr const char* kRestoreDone = "已从备份恢复全部资料。\r\n原来的资料已移到：%s";
+inline constexpr const char* kRestoreFailed = "没有恢复：%s\r\n现在的资料没有改动。";
+inline constexpr const char* kCloseOtherWindowsFirst = "请先关闭程序中打开的其他窗口，再从备份恢复。";
+inline constexpr const char* kVerifiedWhole = "全部资料完好：%llu 个文件都能完整读出。";
+inline constexpr const char* kVerifiedNothing = "数据文件夹中还没有需要校验的资料。";
+inline constexpr const char* kVerifiedDamaged = "发现 %d 处损坏，请看下面的列表：";
+inline constexpr const char* kColumnDamagedName = "名称";
+inline constexpr const char* kColumnDamage = "问题";
+// The counts of what a backup holds, joined in natural Chinese.
+inline constexpr const char* kCountEntries = "%llu 个条目";
+inline constexpr const char* kCountContacts = "%llu 个联系人";
+inline constexpr const char* kCountEvents = "%llu 件记事";
+inline constexpr const char* kCountVersions = "%llu 个历史版本";
+inline constexpr const char* kListSeparator = "、";
+inline constexpr const char* kNothingInBackup = "没有资料";
+inline constexpr const char* kNameProblemSeparator = "：";
+inline constexpr const char* kSizeBytes = "%llu 字节";
+inline constexpr const char* kSizeScaled = "%.1f %s（%llu 字节）";
+
 }  // namespace folvane::app_texts

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "addressbook/addres_list_dialog.h"
+#include "app/backup_operations.h"
 #include "app/information_dialog.h"
 #include "app/session_end_losses.h"
 #include "framework/application.h"
@@ -97,11 +98,14 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui)
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui) : CFolvaneDlg(files, ui, ModelBackupOperations(files)) {}
+
+CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups)
     : Dialog(IDD_MAIN),
       files_(files),
       ui_(ui),
-      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}) {
+      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
+      backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   archive_.ShowVersionsFrom(&versions_);
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
@@ -129,6 +133,7 @@ bool CFolvaneDlg::OnInit() {
   SetTimer(Handle(), kReminderTimer, kReminderPeriod, nullptr);
   SetTimer(Handle(), kBlinkTimer, kBlinkPeriod, nullptr);
   SetWindowTextW(Handle(), product::kMainWindowTitle);
+  AddArchiveCommandsToSystemMenu();
   // Declining the agreement ends the window before the user can use it; the rest of
   // the set-up still runs, and the window goes as soon as it returns.
   Information agreement;
@@ -193,6 +198,7 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     return true;
   }
   if (code != BN_CLICKED) return false;
+  if (RefusedWhileRestoring(id)) return true;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
     case IDB_RENAME_ENTRY: archive_.RenameEntry(entries_.Selection()); return true;
@@ -214,6 +220,9 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     case IDM_EXIT_COMPLETELY: ExitAfterQuestion(); return true;
     case IDM_FILE_HISTORY: archive_.ShowFileHistory(fileList_.SelectedRow()); return true;
     case IDM_ENTRY_HISTORY: archive_.ShowEntryHistory(entries_.Selection()); return true;
+    case IDM_BACKUP_ALL: backup_.BackUpAll(); return true;
+    case IDM_RESTORE_BACKUP: backup_.RestoreFromBackup(); return true;
+    case IDM_VERIFY_ALL: backup_.VerifyAll(); return true;
     default: return false;
   }
 }
@@ -233,6 +242,7 @@ void CFolvaneDlg::OnTimer(UINT_PTR id) {
     case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
+    case kProgressShowTimer: OpenProgressNow(); break;
     default: break;
   }
 }
@@ -269,6 +279,7 @@ void CFolvaneDlg::OpenNotebook() {
   NoteEventList* outer = std::exchange(notebookDialog_, &dialog);
   dialog.Run(Handle());
   notebookDialog_ = outer;
+  if (std::exchange(notebookLetGo_, false)) return;
   notebook_.DialogClosed();
   OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
 }
@@ -397,6 +408,10 @@ bool CFolvaneDlg::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, IN
       return true;
     case WM_CONTEXTMENU:
       if (!OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return false;
+      result = 0;
+      return true;
+    case WM_SYSCOMMAND:
+      if (!OnSystemCommand(wParam)) return false;
       result = 0;
       return true;
     default: return tasks_.OnMessage(Handle(), message);

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/backup_commands.h"
 #include "app/preview_frame.h"
 #include "app/tray_icon.h"
 #include "catalogue/archive_commands.h"
 #include "catalogue/owner_list_box.h"
 #include "framework/dialog.h"
 #include "framework/list_view.h"
+#include "framework/progress_window.h"
 #include "framework/tooltip.h"
 #include "framework/ui_tasks.h"
 #include "history/version_store.h"
@@ -31,15 +33,21 @@ class NoteEventList;
 // messages into their calls and serves them as their view. It keeps an icon in the
 // notification area for as long as it exists, so that the reminders go on while it is
 // hidden.
-class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView {
+class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView, private BackupView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
+  // With the backup's model in the given operations' place, for the tests.
+  CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups);
   ~CFolvaneDlg() override;
 
   // Window timers.
   static constexpr UINT_PTR kReminderTimer = 1;
   static constexpr UINT_PTR kBlinkTimer = 2;
   static constexpr UINT_PTR kStartShowTimer = 10;
+  // The progress window of the whole archive's commands shows only once the work has
+  // taken this long: a short job shows no window that flashes and is gone.
+  static constexpr UINT_PTR kProgressShowTimer = 11;
+  static constexpr UINT kProgressShowDelay = 400;
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
@@ -47,6 +55,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   static constexpr UINT kPreviewRowMessage = WM_APP + 2;
 
   ArchiveCommands& Archive() { return archive_; }
+  const BackupCommands& Backups() const { return backup_; }
   const TrayIcon& Tray() const { return trayIcon_; }
 
  protected:
@@ -104,6 +113,26 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   void EndLeavingTmp();
   void OnSessionEnd();
   void OnTaskbarCreated();
+
+  // The whole archive's commands, also in the system menu (main_window_backup.cpp).
+  void AddArchiveCommandsToSystemMenu();
+  bool OnSystemCommand(WPARAM command);
+  // While a restore replaces Data, nothing else may touch it: true, with the message,
+  // for a command that would.
+  bool RefusedWhileRestoring(int id);
+  // A window of this program over the main window other than the address book and the
+  // notebook, which a restore closes itself.
+  bool AnotherWindowOpen() const;
+
+  // BackupView
+  std::optional<BackupTarget> ChooseBackupTarget(const std::string& defaultName) override;
+  std::optional<std::string> ChooseBackupToRestore() override;
+  void OpenProgress(const std::string& text, bool cancellable, bool blocking) override;
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+  void CloseProgress() override;
+  bool LetGoOfData() override;
+  void ReadDataAgain() override;
+  void ShowVerification(const std::string& summary, const std::vector<DamagedFile>& damaged) override;
 
   // ReminderView
   void PlayReminderSound() override;
@@ -168,6 +197,24 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   UINT taskbarCreatedMessage_ = 0;
   // Loaded when the window is set up, saved when it goes.
   Notebook notebook_{files_, ui_, SystemClock(), *this};
+  // A restore closed the notebook's dialog and did its closing steps: the dialog's own
+  // end must not save the events over the restored ones.
+  bool notebookLetGo_ = false;
+  ProgressWindow progress_;
+  // What the progress window is to show once it opens.
+  struct ProgressShown {
+    bool pending = false;
+    std::string text;
+    bool cancellable = false;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+  } progressShown_;
+  void OpenProgressNow();
+  // The progress window of a restore keeps the user from the main window.
+  bool progressBlocks_ = false;
+  bool backupWithVersions_ = false;
+  // Last: its thread ends before anything it reports to goes.
+  BackupCommands backup_;
 };
 
 }  // namespace folvane

@@ -48,6 +48,8 @@ void CFolvaneDlg::OnTaskbarCreated() {
 void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
   if (identifier != TrayIcon::kIdentifier) return;
   if (code != kLeftButtonUp && code != kLeftDoubleClick && code != kRightButtonUp && code != kTrayScanRequest) return;
+  // A restore is about to replace the events that a scan would remind of and save.
+  if (backup_.Restoring() && (code == kLeftButtonUp || code == kTrayScanRequest)) return;
   HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
@@ -88,6 +90,9 @@ void CFolvaneDlg::OnCancel() {
     EndLeavingTmp();
     return;
   }
+  // The close writes the entry and the program's end the notebook, into the Data that a
+  // restore is replacing.
+  if (RefusedWhileRestoring(IDCANCEL)) return;
   if (archive_.OpenedFilesGuard()) return;
   archive_.SaveOpenEntry(entries_.Selection());
   archive_.ClearTmpFolder();
@@ -146,6 +151,9 @@ void CFolvaneDlg::EndLeavingTmp() {
 // its own end saves once more, with what it holds then.
 void CFolvaneDlg::OnSessionEnd() {
   files_.SetWorkingDirectory(ProgramFolder());
+  // A restore has closed the address book and will read the events again: what this
+  // window holds belongs to the Data being replaced.
+  if (backup_.Restoring()) return;
   if (addressBook_ && !addressBook_->Ended() && !addressBook_->SaveAtSessionEnd()) {
     RememberSessionEndLoss(files_, SessionEndLoss::AddressBook);
   }

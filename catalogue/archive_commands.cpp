@@ -556,6 +556,33 @@ void ArchiveCommands::ShowStatistics() {
   ui_.Notice(StatisticsText(totals));
 }
 
+// As closing the window does, the changed copies of the entry go back into it first.
+bool ArchiveCommands::LetGoOfData() {
+  if (OpenedFilesGuard()) return false;
+  entryLetGo_.clear();
+  if (currentEntry_) {
+    entryLetGo_ = currentEntry_->EntryName();
+    CheckExternalChanges();
+    CloseCurrentEntry();
+  }
+  shownFiles_.clear();
+  view_.ShowFiles({});
+  ClearPreview();
+  ReportLeftOut();
+  return true;
+}
+
+void ArchiveCommands::ReadDataAgain() {
+  dataListing_.Refresh();
+  shownEntries_ = dataListing_.EntriesMatching(shownPattern_);
+  selectedRow_ = -1;
+  std::string name = std::exchange(entryLetGo_, {});
+  int row = name.empty() ? -1 : RowOfEntry(name);
+  if (row >= 0 && OpenCurrentEntry(name)) selectedRow_ = row;
+  view_.ShowEntries(shownEntries_, selectedRow_);
+  FillFileList();
+}
+
 void ArchiveCommands::ClearTmpFolder() { copies_.Clear(); }
 
 // A copy to be exported whose file the user does not pick waits for the next start.

@@ -171,6 +171,16 @@ class ArchiveCommands {
   // an export asks for its file first.
   void OfferLeftoverCopies();
 
+  // Before Data is replaced under the presenter (a restore from a backup): the open
+  // entry is written as on close and let go, with nothing shown of it. False, with the
+  // message, while stored files of the entry are open.
+  bool LetGoOfData();
+  // Once Data has been replaced, or was to be: Data is listed again, the list shows the
+  // entries of the search text as it stands, and the entry that LetGoOfData let go is
+  // opened again when the new Data has it, its row selected. Nothing of the old Data is
+  // written.
+  void ReadDataAgain();
+
   // For the tests: the open entry, or null.
   EntryPackage* CurrentEntry() const { return currentEntry_.get(); }
 
@@ -222,6 +232,8 @@ class ArchiveCommands {
   // while it shows "无预览".
   std::string previewEntry_;
   std::string previewFile_;
+  // The entry that LetGoOfData let go, for ReadDataAgain.
+  std::string entryLetGo_;
   // Last: its thread ends before anything it could report to goes.
   std::unique_ptr<PreviewLoader> previewLoader_;
 };

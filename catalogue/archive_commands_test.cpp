@@ -1080,5 +1080,79 @@ TEST_F(ArchiveCommandsTest, StatisticsCountRefusedEntriesAsUnreadable) {
                                    Format(Cp936(catalogue_texts::kStatisticsUnreadable).c_str(), 1LL));
 }
 
+// A restore replaces Data under the presenter: it lets go of the open entry first, and
+// afterwards shows the new Data, with the entry it had open opened again from there,
+// never written over from what it held before.
+TEST_F(ArchiveCommandsTest, DataReplacedUnderThePresenterIsReadAgainNotWrittenOver) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> newEntries;  // in the new Data; "alpha" holds new.txt
+    std::vector<std::string> shown;       // sorted: the listing keeps the folder's order
+    const char* selected;                 // the entry of the selected row, or null
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases{
+      {"the open entry is there again", {"alpha", "gamma"}, {"alpha", "gamma"}, "alpha", {"new.txt"}},
+      {"the open entry is gone", {"gamma", "delta"}, {"delta", "gamma"}, nullptr, {}},
+      {"the new Data is empty", {}, {}, nullptr, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_EQ(system("rm -rf Data Data-old Tmp && mkdir Data"), 0);
+    MakeEntry("alpha", {{"old.txt", "old"}});
+    MakeEntry("beta", {{"b.txt", "b"}});
+    auto model = Archive();
+    model->FilterEntries("a");
+    ASSERT_NE(model->CurrentEntry(), nullptr);
+    ASSERT_EQ(model->CurrentEntry()->EntryName(), "alpha");
+
+    ASSERT_TRUE(model->LetGoOfData());
+    EXPECT_EQ(model->CurrentEntry(), nullptr);
+    EXPECT_TRUE(view_.rows.empty());
+    const std::string oldContainer = Read("Data/alpha.dpg");
+    ASSERT_EQ(rename("Data", "Data-old"), 0);
+    ASSERT_EQ(mkdir("Data", 0777), 0);
+    for (const std::string& name : test.newEntries) {
+      if (name == "alpha") {
+        MakeEntry(name, {{"new.txt", "new"}});
+      } else {
+        MakeEntry(name, {});
+      }
+    }
+
+    model->ReadDataAgain();
+    std::vector<std::string> shown = view_.entries;
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, test.shown);
+    if (test.selected) {
+      ASSERT_GE(view_.selected, 0);
+      EXPECT_EQ(view_.entries[static_cast<std::size_t>(view_.selected)], test.selected);
+    } else {
+      EXPECT_EQ(view_.selected, -1);
+    }
+    std::vector<std::string> files;
+    for (const FileRow& row : view_.rows) files.push_back(row.name);
+    EXPECT_EQ(files, test.files);
+    EXPECT_EQ(model->CurrentEntry() != nullptr, test.selected != nullptr);
+    model.reset();
+    EXPECT_EQ(Read("Data-old/alpha.dpg"), oldContainer);
+    EXPECT_EQ(access("Data/beta.dpg", F_OK), -1);
+  }
+}
+
+TEST_F(ArchiveCommandsTest, DataIsNotLetGoWhileStoredFilesAreOpen) {
+  MakeEntry("notes", {{"a.txt", "stored"}});
+  auto model = Archive();
+  model->FilterEntries("");
+  model->OpenStoredFile("a.txt");
+  ui_.shown.clear();
+
+  EXPECT_FALSE(model->LetGoOfData());
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].text, Cp936(entry_texts::kCloseOpenedFilesFirst));
+  ASSERT_NE(model->CurrentEntry(), nullptr);
+  EXPECT_EQ(view_.rows.size(), 1u);
+}
+
 }  // namespace
 }  // namespace folvane

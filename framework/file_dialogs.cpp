@@ -13,7 +13,7 @@ namespace {
 // path may be as long as Windows allows (32,767 characters), and a dialog whose buffer is
 // too small gives nothing at all, so there is room for many of the longest.
 constexpr std::size_t kChosenNamesCapacity = 1 << 20;
-constexpr std::size_t kSaveNameCapacity = 32768;
+constexpr std::size_t kOneNameCapacity = 32768;
 
 void AddChosenPath(ChosenPaths& chosen, const std::wstring& path) {
   std::optional<std::string> spelled = NarrowExactly(path);
@@ -22,6 +22,12 @@ void AddChosenPath(ChosenPaths& chosen, const std::wstring& path) {
   } else {
     chosen.unspellable.push_back(Utf8(path));
   }
+}
+
+// The dialogs' list of types: name and pattern, each ended by a zero, the list by a
+// second zero.
+std::wstring TypeFilter(const std::string& typeName, const std::string& pattern) {
+  return Widen(typeName) + L'\0' + Widen(pattern) + L'\0' + L'\0';
 }
 
 }  // namespace
@@ -51,17 +57,35 @@ ChosenPaths ChooseFilesToOpen(HWND owner) {
   return chosen;
 }
 
+ChosenPaths ChooseFileToOpen(HWND owner, const std::string& typeName, const std::string& pattern) {
+  std::wstring filter = TypeFilter(typeName, pattern);
+  std::wstring buffer(kOneNameCapacity, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  ChosenPaths chosen;
+  if (GetOpenFileNameW(&dialog)) AddChosenPath(chosen, buffer.c_str());
+  return chosen;
+}
+
 std::optional<std::string> ChooseFileToSave(HWND owner, const std::string& initialName,
-                                            const std::string& defaultExtension) {
+                                            const std::string& defaultExtension, const std::string& typeName,
+                                            const std::string& pattern) {
   std::wstring extension = Widen(defaultExtension);
+  std::wstring filter = TypeFilter(typeName, pattern);
   std::wstring buffer = Widen(initialName);
-  buffer.resize(kSaveNameCapacity, L'\0');
+  buffer.resize(kOneNameCapacity, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
   if (!extension.empty()) dialog.lpstrDefExt = extension.c_str();
+  if (!pattern.empty()) dialog.lpstrFilter = filter.c_str();
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return Narrow(buffer.c_str());

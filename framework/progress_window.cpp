@@ -61,9 +61,10 @@ void ProgressWindow::SetProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 void ProgressWindow::OnCancel() {
-  if (!cancellable_) return;
+  if (!cancellable_ || cancelRequested_) return;
   cancelRequested_ = true;
   EnableWindow(Item(IDCANCEL), FALSE);
+  if (whenCancelled_) whenCancelled_();
 }
 
 DelayedProgressWindow::DelayedProgressWindow(HWND owner, std::string caption, std::string label, bool cancellable,

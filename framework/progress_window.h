@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/dialog.h"
 #include "system/progress.h"
@@ -29,6 +31,9 @@ class ProgressWindow final : public Dialog {
   void SetProgress(std::uint64_t done, std::uint64_t total);
   // True once the cancel button (or Esc) was pressed.
   bool CancelRequested() const { return cancelRequested_; }
+  // Runs once, on the window's thread, when cancel is pressed: work on another thread
+  // hears of it at once rather than at the next step, when it would ask.
+  void WhenCancelled(std::function<void()> action) { whenCancelled_ = std::move(action); }
 
  protected:
   void OnOK() override {}
@@ -39,6 +44,7 @@ class ProgressWindow final : public Dialog {
 
   bool cancellable_ = false;
   bool cancelRequested_ = false;
+  std::function<void()> whenCancelled_;
 };
 
 // The progress of work on the window's own thread, shown only when the work takes

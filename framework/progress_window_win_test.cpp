@@ -73,6 +73,20 @@ TEST(ProgressWindow, CancelIsHeardWhileTheWorkPumpsMessages) {
   EXPECT_TRUE(window.IsOpen()) << "the work ends first, then the window";
 }
 
+// Work on another thread is told at once, and once, however often cancel is pressed.
+TEST(ProgressWindow, CancelRunsItsActionOnce) {
+  for (bool cancellable : {true, false}) {
+    ProgressWindow window;
+    int told = 0;
+    window.WhenCancelled([&] { ++told; });
+    ASSERT_TRUE(window.Open(nullptr, "x", "y", cancellable));
+    for (int press = 0; press < 2; ++press) {
+      SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    EXPECT_EQ(told, cancellable ? 1 : 0) << cancellable;
+  }
+}
+
 TEST(ProgressWindow, WithoutCancelEscDoesNotStopTheWork) {
   ProgressWindow window;
   ASSERT_TRUE(window.Open(nullptr, "x", "y", false));

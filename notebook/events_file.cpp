@@ -188,10 +188,17 @@ FileStatus EventsStore::MoveRefusedAside() {
   return moved;
 }
 
+// What the last load found out about the file in place (refused, damaged and kept) is
+// that file's, not the next one's: a file replaced meanwhile starts afresh.
 void EventsStore::LoadEvents(EventList& events, WhenHeld whenHeld) {
   Restore();
+  events.Clear();
+  events.reservedWord = 0;
   lastWritten_.reset();
   unavailable_ = false;
+  refusedInPlace_ = false;
+  refusedCopy_.clear();
+  savesAllowed_ = true;
   FileResult<std::unique_ptr<File>> opened = files_.OpenForReading(kEventsFile, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) {
     // Only a file that is not there starts an empty notebook that the next save creates.

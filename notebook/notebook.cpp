@@ -20,6 +20,8 @@ void Notebook::LoadFromStore(EventsStore::WhenHeld whenHeld) {
   if (std::optional<LocalTime> local = toLocal_(*written)) reminders_.SetPreviousScan(*local);
 }
 
+void Notebook::ReadAgain() { LoadFromStore(EventsStore::WhenHeld::Report); }
+
 void Notebook::Save() {
   if (loaded_) store_.SaveEvents(events_);
 }

@@ -37,6 +37,11 @@ class Notebook {
   // reported; then the dialog stays closed, as nothing entered there could be saved.
   bool LoadAgainIfUnavailable();
 
+  // The file was replaced under the notebook (a restore from a backup): the events are
+  // read again from it, as at the start, and nothing of those held before is saved. No
+  // file now means no events.
+  void ReadAgain();
+
   // The events that the notebook's dialog edits.
   EventList& Events() { return events_; }
 

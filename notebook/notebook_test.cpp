@@ -180,5 +180,34 @@ TEST_F(NotebookTest, TheSessionEndSaveSaysWhetherItWrote) {
   EXPECT_TRUE(ui_.shown.empty());
 }
 
+// A restore replaces the file under the running notebook: what it reads again is the new
+// file's, and what it found out about the old file (refused, to be moved aside at the
+// first save) does not touch the new one. No file after the restore is no events.
+TEST_F(NotebookTest, AFileReplacedUnderItIsReadAgainAndNothingOfTheOldOneIsSaved) {
+  EventList foreign;
+  foreign.Append(DueEvent("foreign", clock_));
+  files_.files[kEventsFile] = EncodeEventsFile(StampOfSerial("OTHER-DISK"), foreign);
+  notebook_.Load();
+  ASSERT_EQ(notebook_.Events().Count(), 0u);
+  ASSERT_EQ(ui_.shown.size(), 1u) << "the foreign file is refused";
+
+  StoreOneEvent();
+  notebook_.ReadAgain();
+  ASSERT_EQ(notebook_.Events().Count(), 1u);
+  EXPECT_EQ(notebook_.Events().At(0).name, "stored");
+  notebook_.Events().Append(DueEvent("added", clock_));
+  notebook_.Save();
+  EXPECT_EQ(StoredEvents().size(), 2u);
+  EXPECT_EQ(files_.files.size(), 1u) << "nothing was moved aside";
+
+  files_.files.clear();
+  notebook_.ReadAgain();
+  EXPECT_EQ(notebook_.Events().Count(), 0u);
+  EXPECT_EQ(notebook_.Events().reservedWord, 0u);
+  notebook_.Save();
+  EXPECT_TRUE(StoredEvents().empty());
+  EXPECT_EQ(ui_.shown.size(), 1u);
+}
+
 }  // namespace
 }  // namespace folvane

@@ -47,6 +47,10 @@
 #define IDM_VIEW_NOTEBOOK 32773
 #define IDM_VIEW_ADDRESS_BOOK 32774
 #define IDM_EXIT_COMPLETELY 32775
+// Also in the main window's system menu
+#define IDM_BACKUP_ALL 32792
+#define IDM_RESTORE_BACKUP 32793
+#define IDM_VERIFY_ALL 32794
 
 // Commands of the file list's and the entries list's context menus
 #define IDM_FILE_HISTORY 32790
@@ -136,3 +140,11 @@
 #define IDD_PROGRESS 174
 #define IDP_PROGRESS 1121
 #define IDN_PROGRESS_LABEL 1122
+
+// The backup's options and the report of the verification of all data
+#define IDD_BACKUP_OPTIONS 171
+#define IDD_VERIFY_REPORT 172
+#define IDN_BACKUP_NOTE 1131
+#define IDC_BACKUP_VERSIONS 1132
+#define IDN_VERIFY_SUMMARY 1133
+#define IDL_VERIFY_PROBLEMS 1134

@@ -143,6 +143,8 @@ TEST(DisplayScaling, EveryColumnOfTheDialogsListsShowsItsTextsWhole) {
       "MissedReminders.EveryHeadingAndCellShowsWholeAtTheScreensScaling",
       "AddresListTest.EveryNameShowsWholeAtTheScreensScaling",
       "Address.EveryFieldShowsWholeAtTheScreensScaling",
+      "BackupOptions.GivesBackTheBoxAsTheUserLeftItOnlyOnOk",
+      "VerifyReport.ShowsTheSummaryAndARowForEachDamagedFileWhole",
   };
   std::wstring filter;
   for (const std::string& check : checks)

@@ -117,4 +117,11 @@ bool AnswerTakeOver(DWORD processId, int button, Duration timeout = kPatience);
 // message box is a dialog of static texts and buttons only.
 std::wstring ShownMessageBoxes(DWORD processId);
 
+// The Linux path of a Windows path, as Wine maps it; empty outside Wine.
+std::string UnixPathOf(const std::filesystem::path& path);
+// Runs a Linux program (a judge of the program's files that is not the program) and
+// returns what it wrote to its output and error streams; empty when it could not start
+// or did not end within 30 seconds.
+std::string RunHostProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 }  // namespace folvane::e2e

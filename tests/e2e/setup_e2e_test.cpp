@@ -54,65 +54,6 @@ std::string Utf8(const std::wstring& text) {
   return bytes;
 }
 
-// The Linux path of a Windows path, as Wine maps it.
-std::string UnixPathOf(const std::filesystem::path& path) {
-  using Convert = char*(CDECL*)(const wchar_t*);
-  auto convert = reinterpret_cast<Convert>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert) return {};
-  char* unixPath = convert(path.c_str());
-  if (!unixPath) return {};
-  std::string result = unixPath;
-  HeapFree(GetProcessHeap(), 0, unixPath);
-  return result;
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
-}
-
-// Runs a Linux program and returns what it wrote. Wine starts a Linux program as it is,
-// without a process to wait for, so a shell gives the output its name only once the
-// program has ended, and the test waits for that name.
-std::string RunHostProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  std::filesystem::path folder = BuildFolder() / L"e2e";
-  std::filesystem::path done = folder / L"host-program.out";
-  std::filesystem::remove(done);
-  std::string script = ShellQuoted(program);
-  for (const std::string& argument : arguments) {
-    script += ' ';
-    script += ShellQuoted(argument);
-  }
-  std::string partial = UnixPathOf(folder / L"host-program.part");
-  script += " >";
-  script += ShellQuoted(partial);
-  script += " 2>&1; mv ";
-  script += ShellQuoted(partial);
-  script += " ";
-  script += ShellQuoted(UnixPathOf(done));
-  std::wstring commandLine = L"/bin/sh -c \"" + Wide(script) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return {};
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  if (!WaitUntil([&] { return std::filesystem::exists(done); }, 30s)) return {};
-  return BytesOf(done);
-}
-
 // Removes a folder tree, read-only files included.
 void RemoveTree(const std::filesystem::path& path) {
   std::error_code ignored;
