@@ -587,7 +587,8 @@ TEST_F(EntryPackageTest, RestoredBytesKeepTheCapacityAndSizeRules) {
     EXPECT_FALSE(entry->AddRestoredFile("late.txt", BytesOf("late"), kTime2011, WhenNameTaken::Ask));
   }
   EXPECT_EQ(Read(kContainer), foreign);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{Cp936(entry_texts::kForeignOwner), Cp936(entry_texts::kForeignOwner)}));
+  const std::string refusal = Cp936(entry_texts::kForeignOwner) + "\r\n" + Cp936(entry_texts::kTakeOverAtNextStart);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{refusal, refusal}));
 }
 
 // Windows takes capitals and small letters of one name for one file, also the
