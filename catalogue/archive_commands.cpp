@@ -520,6 +520,23 @@ void ArchiveCommands::ShowHistory(std::optional<std::string> fileName) {
     if (!currentEntry_ || currentEntry_->EntryName() != entryName) return std::nullopt;
     return currentEntry_->ReadStoredFile(file);
   };
+  access.storedFiles = [this, entryName] {
+    std::vector<FileVersion> stored;
+    if (!currentEntry_ || currentEntry_->EntryName() != entryName) return stored;
+    for (int i = 0; i < currentEntry_->FileCount(); ++i) {
+      const std::optional<FileTime> written = currentEntry_->FileWriteTime(i);
+      if (!written || !currentEntry_->StoredFileType(currentEntry_->FileName(i))) continue;
+      FileVersion version;
+      version.fileName = currentEntry_->FileName(i);
+      version.time = FileTimeFields(*written);
+      version.change = FileChange::Imported;
+      version.state.size = currentEntry_->FileSize(i);
+      version.state.writeTime = *written;
+      version.current = true;
+      stored.push_back(std::move(version));
+    }
+    return stored;
+  };
   VersionHistory history(*versions_, files_, ui_, entryName, std::move(fileName), std::move(access));
   view_.ShowVersionHistory(history);
 }

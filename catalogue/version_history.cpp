@@ -44,6 +44,7 @@ void VersionHistory::Show(HistoryView& view) {
 // The row first selected is the newest version that can be put back.
 void VersionHistory::Load() {
   versions_ = fileName_ ? store_.VersionsOfFile(entryName_, *fileName_) : store_.HistoryOfEntry(entryName_);
+  AddStoredFilesWithoutRecord();
   std::vector<std::vector<std::string>> rows;
   for (const FileVersion& version : versions_) rows.push_back(RowTexts(version));
   auto earlier = std::find_if(versions_.begin(), versions_.end(), [](const FileVersion& v) { return !v.current; });
@@ -51,6 +52,21 @@ void VersionHistory::Load() {
   if (earlier != versions_.end()) selected = static_cast<int>(earlier - versions_.begin());
   view_->ShowVersions(rows, selected);
   Select(selected);
+}
+
+// A file the history knows nothing of yet (stored before the history began) still has
+// the bytes the entry holds: its current version, first among the rows.
+void VersionHistory::AddStoredFilesWithoutRecord() {
+  if (!entry_.storedFiles) return;
+  std::vector<FileVersion> missing;
+  for (FileVersion& stored : entry_.storedFiles()) {
+    if (fileName_ && !SameFileName(stored.fileName, *fileName_)) continue;
+    const bool known = std::any_of(versions_.begin(), versions_.end(), [&](const FileVersion& version) {
+      return version.current && SameFileName(version.fileName, stored.fileName);
+    });
+    if (!known) missing.push_back(std::move(stored));
+  }
+  versions_.insert(versions_.begin(), missing.begin(), missing.end());
 }
 
 std::vector<std::string> VersionHistory::RowTexts(const FileVersion& version) const {

@@ -34,6 +34,9 @@ class HistoryView {
 struct HistoryEntryAccess {
   std::function<void(const FileVersion& version, std::vector<std::uint8_t> bytes, WhenNameTaken whenTaken)> restore;
   std::function<std::optional<std::vector<std::uint8_t>>(const std::string& fileName)> readCurrent;
+  // The files the entry holds now, each as its current version: a file stored before the
+  // history began has no record of its own, and is shown all the same.
+  std::function<std::vector<FileVersion>()> storedFiles;
 };
 
 // "YYYY-MM-DD HH:MM".
@@ -63,6 +66,7 @@ class VersionHistory {
  private:
   void Load();
   const FileVersion* VersionOfRow(int row) const;
+  void AddStoredFilesWithoutRecord();
   std::vector<std::string> RowTexts(const FileVersion& version) const;
   std::optional<std::vector<std::uint8_t>> BytesOf(const FileVersion& version);
   bool WriteVersion(const FileVersion& version, const std::string& target);

@@ -232,6 +232,34 @@ TEST_F(VersionHistoryTest, RowsOfAFileAndOfTheEntry) {
   EXPECT_TRUE(Shown().empty());
 }
 
+// A file stored before the history began has no record, yet the entry holds it: both
+// windows show it as its current version, with its stored time, and it can be saved as
+// a file; nothing can be put back.
+TEST_F(VersionHistoryTest, AFileFromBeforeTheHistoryIsItsCurrentVersion) {
+  archive_.KeepHistoryIn(nullptr);
+  Import("old.txt", "from before");
+  archive_.KeepHistoryIn(&store_);
+  At(9, 30);
+  Import("a.txt", "first");
+
+  InFileHistory("old.txt", [&](VersionHistory& history) {
+    EXPECT_EQ(history_.rows, (std::vector<std::vector<std::string>>{{"2011-03-05 14:07", "1 KB", Cp("导入")}}));
+    EXPECT_EQ(history_.selected, 0);
+    EXPECT_FALSE(history_.restoreEnabled);
+    EXPECT_TRUE(history_.saveEnabled);
+    history_.savePaths = {std::string("saved.txt")};
+    history.SaveAs(0);
+  });
+  EXPECT_EQ(Read("saved.txt"), "from before");
+
+  InEntryHistory([&](VersionHistory&) {
+    EXPECT_GE(history_.RowWith(1, "old.txt", 0, "2011-03-05 14:07"), 0);
+    EXPECT_GE(history_.RowWith(1, "a.txt", 0, "2024-03-05 09:30"), 0);
+    EXPECT_EQ(history_.rows.size(), 2u) << "a.txt is shown once, by its record";
+  });
+  EXPECT_TRUE(Shown().empty());
+}
+
 // "恢复" of an earlier version writes it into the entry by a save, without a question:
 // the user chose that very file's version. The bytes it replaced become a version, the
 // file list shows the entry as it is now, and the window its versions as they are now.

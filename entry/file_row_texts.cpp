@@ -32,15 +32,23 @@ CivilDate CivilFromDays(std::int64_t days) {
 }  // namespace
 
 std::string FileTimeText(std::uint64_t fileTime) {
+  const LocalTime time = FileTimeFields(fileTime);
+  return Format("%d-%d-%d:%d:%d:%d", time.year, time.month, time.day, time.hour, time.minute, time.second);
+}
+
+LocalTime FileTimeFields(std::uint64_t fileTime) {
   // The platform's conversion refuses times with the top bit set.
-  if (fileTime >> 63) return "0-0-0:0:0:0";
+  if (fileTime >> 63) return {};
   const auto seconds = static_cast<std::int64_t>(fileTime / kTicksPerSecond);
   const std::int64_t days = seconds / kSecondsPerDay;
   const std::int64_t secondOfDay = seconds % kSecondsPerDay;
   const CivilDate date = CivilFromDays(days - kDaysBefore1970);
-  return Format("%lld-%u-%u:%lld:%lld:%lld", static_cast<long long>(date.year), date.month, date.day,
-                static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
-                static_cast<long long>(secondOfDay % 60));
+  return {static_cast<int>(date.year),
+          static_cast<int>(date.month),
+          static_cast<int>(date.day),
+          static_cast<int>(secondOfDay / 3600),
+          static_cast<int>(secondOfDay / 60 % 60),
+          static_cast<int>(secondOfDay % 60)};
 }
 
 std::string FileSizeText(std::uint64_t size) {
