@@ -84,7 +84,8 @@ class VersionHistoryWindowTest : public testing::Test {
     return {[this](const FileVersion& version, std::vector<std::uint8_t>, WhenNameTaken) {
               restored.push_back(version.fileName);
             },
-            [](const std::string&) { return std::optional<std::vector<std::uint8_t>>(); }};
+            [](const std::string&) { return std::optional<std::vector<std::uint8_t>>(); },
+            [] { return std::vector<FileVersion>(); }};
   }
 };
 
