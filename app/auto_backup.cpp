@@ -152,6 +152,15 @@ void StoreAutoBackupState(const AutoBackupState& state, Settings& settings) {
   put(kFailureKey, !state.failure.empty(), state.failure);
 }
 
+std::uint32_t AwaySecondsOf(const Settings& settings) {
+  std::optional<std::string> text = settings.Get("AutoBackup.AwaySeconds");
+  int seconds = 0;
+  if (!text || text->empty() || text->size() > 5 || !ReadNumber(*text, 0, text->size(), seconds) || seconds < 1 ||
+      seconds > 24 * 60 * 60)
+    return kDefaultAwaySeconds;
+  return static_cast<std::uint32_t>(seconds);
+}
+
 bool AutoBackupDue(const AutoBackupState& state, const LocalTime& now, bool idle) {
   if (state.folder.empty() || !idle) return false;
   if (!state.lastRun) return true;

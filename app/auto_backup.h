@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ bool operator==(const AutoBackupState& a, const AutoBackupState& b);
 AutoBackupState AutoBackupStateOf(const Settings& settings);
 void StoreAutoBackupState(const AutoBackupState& state, Settings& settings);
 
+// How long the user must have left the machine alone before a backup starts, from the
+// settings file's AutoBackup.AwaySeconds (1 to a day), two minutes without it: long
+// enough that a pause to read is not taken for absence, short enough that any break is.
+inline constexpr std::uint32_t kDefaultAwaySeconds = 2 * 60;
+std::uint32_t AwaySecondsOf(const Settings& settings);
+
 // A failed run is tried again after an hour: the folder may have been a disk that was
 // away for a while. A clock set back before the last run makes one due at once.
 inline constexpr int kMinutesBetweenBackups = 24 * 60;
@@ -69,6 +76,7 @@ class AutoBackup {
              std::string settingsPath);
 
   const AutoBackupState& State() const { return state_; }
+  std::uint32_t AwaySeconds() const { return AwaySecondsOf(settings_); }
   // The backup's dialog: ticked, the chosen file's folder becomes the automatic
   // backup's; unticked, the automatic backup stops.
   void Choose(const BackupTarget& target, bool automatic);

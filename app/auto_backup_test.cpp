@@ -130,6 +130,15 @@ TEST(AutomaticBackupSettings, RoundTripAndWhatAnOddFileMeans) {
   EXPECT_FALSE(read.withVersions);
 }
 
+TEST(AutomaticBackupSettings, AwaySecondsAreTwoMinutesUnlessASensibleFigureIsSet) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"", kDefaultAwaySeconds},       {"AutoBackup.AwaySeconds=1", 1},     {"AutoBackup.AwaySeconds=86400", 86400},
+      {"AutoBackup.AwaySeconds=0", 120}, {"AutoBackup.AwaySeconds=86401", 120}, {"AutoBackup.AwaySeconds=-5", 120},
+      {"AutoBackup.AwaySeconds=5x", 120}, {"AutoBackup.AwaySeconds=99999999999", 120}, {"AutoBackup.AwaySeconds=", 120},
+  };
+  for (const auto& [file, seconds] : cases) EXPECT_EQ(AwaySecondsOf(ParseSettings(file)), seconds) << file;
+}
+
 TEST(AutomaticBackupFolder, IsTheChosenFilesFolder) {
   const std::pair<std::string, std::string> cases[] = {
       {"D:\\B\\x.zip", "D:\\B"},

@@ -92,7 +92,7 @@ TEST(BackupOptions, GivesBackEachBoxAsTheUserLeftItOnlyOnOk) {
       });
       EXPECT_EQ(options.Run(nullptr), test.result);
       EXPECT_EQ(options.*box.field, test.after);
-      if (test.button == IDOK) EXPECT_EQ(options.*other.field, !test.before);
+      EXPECT_EQ(options.*other.field, !test.before);
       EXPECT_TRUE(script.Done());
     }
   }

@@ -260,7 +260,7 @@ void CFolvaneDlg::ShowAtStart() {
   // first scan's popups.
   notebook_.MissedScan();
   autoBackup_.TellRememberedFailure();
-  SetTimer(Handle(), kAutoBackupTimer, kAutoBackupPeriod, nullptr);
+  SetTimer(Handle(), kAutoBackupTimer, std::min<UINT>(kAutoBackupPeriod, autoBackup_.AwaySeconds() * 1000), nullptr);
 }
 
 // Run with the window as owner; declining the agreement here ends the program.

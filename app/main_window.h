@@ -53,12 +53,10 @@ class CFolvaneDlg final : public Dialog,
   // taken this long: a short job shows no window that flashes and is gone.
   static constexpr UINT_PTR kProgressShowTimer = 11;
   static constexpr UINT kProgressShowDelay = 400;
-  // The daily backup looks every minute whether it is due, and runs once the user has
-  // left the machine alone for two: long enough that a pause to read is not taken for
-  // absence, short enough that a lunch break is enough.
+  // The daily backup looks every minute whether it is due (more often when the user
+  // need be away for less), and runs once the user has been away long enough.
   static constexpr UINT_PTR kAutoBackupTimer = 12;
   static constexpr UINT kAutoBackupPeriod = 60 * 1000;
-  static constexpr DWORD kIdleBeforeAutoBackup = 2 * 60 * 1000;
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;

@@ -121,7 +121,7 @@ void CFolvaneDlg::ShowBackupBalloon(const std::string& text) {
 // that run and a restore are the commands' own to refuse.
 void CFolvaneDlg::OnAutoBackupTimer() {
   LASTINPUTINFO input{sizeof input, 0};
-  const bool userAway = GetLastInputInfo(&input) && GetTickCount() - input.dwTime >= kIdleBeforeAutoBackup;
+  const bool userAway = GetLastInputInfo(&input) && GetTickCount() - input.dwTime >= autoBackup_.AwaySeconds() * 1000;
   autoBackup_.Tick(userAway && !startingUp_ && !AnotherWindowOpen());
 }
 
