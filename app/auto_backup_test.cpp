@@ -31,10 +31,11 @@ TEST(AutomaticBackupName, IsTheModelsNameMarkedAndReadBack) {
   ASSERT_TRUE(read);
   EXPECT_EQ(std::tuple(read->year, read->month, read->day, read->hour, read->minute), std::tuple(2026, 12, 18, 3, 45));
   // The user's own files, also those of the model's default name, are not automatic.
-  for (std::string other : {DefaultBackupName(time), Cp936("Vantrelle备份-20261218-0345-自动.ZIP"),
-                            Cp936("Vantrelle备份-20261318-0345-自动.zip"), Cp936("Vantrelle备份-20260230-0345-自动.zip"),
-                            Cp936("Vantrelle备份-20261218-2460-自动.zip"), Cp936("x-20261218-0345-自动.zip"),
-                            Cp936("Vantrelle备份-2026121-80345-自动.zip"), name + ".txt", std::string("")}) {
+  for (std::string other :
+       {DefaultBackupName(time), Cp936("Vantrelle备份-20261218-0345-自动.ZIP"),
+        Cp936("Vantrelle备份-20261318-0345-自动.zip"), Cp936("Vantrelle备份-20260230-0345-自动.zip"),
+        Cp936("Vantrelle备份-20261218-2460-自动.zip"), Cp936("x-20261218-0345-自动.zip"),
+        Cp936("Vantrelle备份-2026121-80345-自动.zip"), name + ".txt", std::string("")}) {
     EXPECT_FALSE(AutomaticBackupTime(other)) << Utf8FromCp936(other);
   }
 }
@@ -132,9 +133,15 @@ TEST(AutomaticBackupSettings, RoundTripAndWhatAnOddFileMeans) {
 
 TEST(AutomaticBackupSettings, AwaySecondsAreTwoMinutesUnlessASensibleFigureIsSet) {
   const std::pair<const char*, std::uint32_t> cases[] = {
-      {"", kDefaultAwaySeconds},       {"AutoBackup.AwaySeconds=1", 1},     {"AutoBackup.AwaySeconds=86400", 86400},
-      {"AutoBackup.AwaySeconds=0", 120}, {"AutoBackup.AwaySeconds=86401", 120}, {"AutoBackup.AwaySeconds=-5", 120},
-      {"AutoBackup.AwaySeconds=5x", 120}, {"AutoBackup.AwaySeconds=99999999999", 120}, {"AutoBackup.AwaySeconds=", 120},
+      {"", kDefaultAwaySeconds},
+      {"AutoBackup.AwaySeconds=1", 1},
+      {"AutoBackup.AwaySeconds=86400", 86400},
+      {"AutoBackup.AwaySeconds=0", 120},
+      {"AutoBackup.AwaySeconds=86401", 120},
+      {"AutoBackup.AwaySeconds=-5", 120},
+      {"AutoBackup.AwaySeconds=5x", 120},
+      {"AutoBackup.AwaySeconds=99999999999", 120},
+      {"AutoBackup.AwaySeconds=", 120},
   };
   for (const auto& [file, seconds] : cases) EXPECT_EQ(AwaySecondsOf(ParseSettings(file)), seconds) << file;
 }
@@ -146,7 +153,9 @@ TEST(AutomaticBackupFolder, IsTheChosenFilesFolder) {
       {"\\\\server\\share\\x.zip", "\\\\server\\share"},
       // The second byte of C5 5C is a backslash, not a separator.
       {"D:\\\xC5\x5C\\x.zip", "D:\\\xC5\x5C"},
-      {"D:\\a\xC5\x5C" "b.zip", "D:\\"},
+      {"D:\\a\xC5\x5C"
+       "b.zip",
+       "D:\\"},
       {"x.zip", ""},
   };
   for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOfPath(path), folder) << path;

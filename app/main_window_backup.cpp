@@ -101,7 +101,8 @@ std::optional<BackupTarget> CFolvaneDlg::ChooseBackupTarget(const std::string& d
   if (options.Run(Handle()) != IDOK) return std::nullopt;
   backupWithVersions_ = options.withVersions;
   std::string offered = defaultName;
-  if (options.daily && !daily.folder.empty()) offered = daily.folder + (daily.folder.ends_with("\\") ? "" : "\\") + offered;
+  if (options.daily && !daily.folder.empty())
+    offered = daily.folder + (daily.folder.ends_with("\\") ? "" : "\\") + offered;
   std::optional<std::string> path =
       ChooseFileToSave(Handle(), offered, "zip", Cp936(app_texts::kBackupFileType), "*.zip");
   // The dialog may have moved the working directory.

@@ -55,7 +55,8 @@ TEST(SettingsFile, HostileLinesArePassedOverAndTheRestKept) {
       {"twice: the last counts", "K=1\r\nK=2\r\n", Of({{"K", "2"}})},
       {"lone LF and no final line end", "A=1\nB=2", Of({{"A", "1"}, {"B", "2"}})},
       {"CR inside a value stays out of the key", "A=1\r\r\nB=2\r\n", Of({{"A", "1\r"}, {"B", "2"}})},
-      {"a zero byte is text", std::string("A=\0x\r\n", 6), [] {
+      {"a zero byte is text", std::string("A=\0x\r\n", 6),
+       [] {
          Settings s;
          s.Set("A", std::string("\0x", 2));
          return s;
