@@ -221,26 +221,20 @@ void AutoBackup::Tick(bool idle) {
   const std::string target = InFolder(state_.folder, AutomaticBackupName(now));
   running_ = commands_.BackUpQuietly({target, state_.withVersions},
                                      [this](const BackupOperations::Written& written) { Ended(written); });
-  if (!running_) return;
-  // Marked at the start: a run that never ends (the program quit meanwhile) is not
-  // started again at once by the next start.
-  state_.lastRun = now;
-  Store();
+  if (running_) startedAt_ = now;
 }
 
 void AutoBackup::Ended(const BackupOperations::Written& written) {
   running_ = false;
   using Outcome = BackupOperations::Written::Outcome;
+  // Only the program's end cancels a quiet backup, and then this never runs: the next
+  // start makes the backup that did not finish.
+  if (written.outcome == Outcome::Cancelled) return;
+  state_.lastRun = startedAt_;
   if (written.outcome == Outcome::Written) {
     state_.failure.clear();
     Store();
     RemoveOldBackups();
-    return;
-  }
-  // Only the program's end cancels a quiet backup: the next start makes it.
-  if (written.outcome == Outcome::Cancelled) {
-    state_.lastRun.reset();
-    Store();
     return;
   }
   state_.failure = written.reason;

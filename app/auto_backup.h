@@ -99,6 +99,7 @@ class AutoBackup {
   Settings settings_;
   AutoBackupState state_;
   bool running_ = false;
+  LocalTime startedAt_;
 };
 
 }  // namespace folvane
