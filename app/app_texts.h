@@ -43,6 +43,13 @@ inline constexpr const char* kBackupDone = "备份已完成。\r\n备份文件�
 inline constexpr const char* kBackupCancelled = "备份已取消，没有留下备份文件。";
 inline constexpr const char* kBackupFailed = "备份没有完成：%s\r\n没有留下备份文件，资料没有改动。";
 inline constexpr const char* kBackupRunning = "正在备份全部资料，请等这次备份完成后再开始新的备份。";
+// The daily backup into the folder chosen once: the mark of its files' names, and its
+// failure, in the notification icon's balloon and again at the next start.
+inline constexpr const char* kAutomaticBackupMark = "-自动";
+inline constexpr const char* kAutoBackupBalloonTitle = "自动备份没有完成";
+inline constexpr const char* kAutoBackupFailed = "自动备份没有完成：%s";
+inline constexpr const char* kAutoBackupFailedBefore =
+    "上次自动备份没有完成：%s\r\n程序空闲时会再试一次；也可以用“备份全部资料…”重新选择文件夹。";
 inline constexpr const char* kOtherJobRunning = "正在进行的工作还没有完成，请稍后再试。";
 inline constexpr const char* kRestoreRunning = "正在从备份恢复全部资料，请等恢复完成。";
 inline constexpr const char* kBackupRefused =

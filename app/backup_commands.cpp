@@ -78,6 +78,21 @@ void BackupCommands::BackUpAll() {
       Progress());
 }
 
+bool BackupCommands::BackUpQuietly(const BackupTarget& target,
+                                   std::function<void(const BackupOperations::Written&)> ended) {
+  if (Busy()) return false;
+  backingUp_ = true;
+  return job_.Start(
+      [this, target, ended = std::move(ended)](const BackgroundJob::Progress& progress) -> std::function<void()> {
+        BackupOperations::Written written = operations_.backUp(target.path, target.withVersions, progress);
+        return [this, ended, written] {
+          backingUp_ = false;
+          ended(written);
+        };
+      },
+      [](std::uint64_t, std::uint64_t) {});
+}
+
 void BackupCommands::BackupEnded(const BackupTarget& target, const BackupOperations::Written& written) {
   backingUp_ = false;
   view_.CloseProgress();

@@ -106,6 +106,9 @@ class BackupCommands {
   void BackUpAll();
   void RestoreFromBackup();
   void VerifyAll();
+  // A backup without a dialog, a progress window or a message, for the automatic
+  // backup: `ended` gets what came of it. False, and nothing starts, while a job runs.
+  bool BackUpQuietly(const BackupTarget& target, std::function<void(const BackupOperations::Written&)> ended);
   // The progress window's cancel.
   void Cancel() { job_.Cancel(); }
 

@@ -41,7 +41,16 @@ void ExpectTextWhole(HWND control, bool checkBox = false) {
   EXPECT_LE(needed.bottom, client.bottom) << Narrow(text);
 }
 
-TEST(BackupOptions, GivesBackTheBoxAsTheUserLeftItOnlyOnOk) {
+// Each box on its own: the other keeps its first state, so that one box read for the
+// other shows.
+TEST(BackupOptions, GivesBackEachBoxAsTheUserLeftItOnlyOnOk) {
+  struct Box {
+    int id;
+    const wchar_t* text;
+    bool BackupOptions::*field;
+  };
+  const Box boxes[] = {{IDC_BACKUP_VERSIONS, L"同时备份历史版本", &BackupOptions::withVersions},
+                       {IDC_BACKUP_DAILY, L"每天自动备份到此文件夹", &BackupOptions::daily}};
   struct Case {
     bool before;
     bool toggle;
@@ -55,27 +64,37 @@ TEST(BackupOptions, GivesBackTheBoxAsTheUserLeftItOnlyOnOk) {
       {true, true, IDOK, IDOK, false},
       {false, true, IDCANCEL, IDCANCEL, false},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(testing::Message() << test.before << test.toggle << test.button);
-    BackupOptions options;
-    options.withVersions = test.before;
-    DialogScript script;
-    script.Then([&](HWND dialog) {
-      EXPECT_EQ(TextOf(dialog), L"备份全部资料");
-      HWND box = GetDlgItem(dialog, IDC_BACKUP_VERSIONS);
-      EXPECT_EQ(TextOf(box), L"同时备份历史版本");
-      EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), test.before ? BST_CHECKED : BST_UNCHECKED);
-      for (int id : {IDN_BACKUP_NOTE, IDC_BACKUP_VERSIONS, IDOK, IDCANCEL}) {
-        EXPECT_TRUE(InsideClient(dialog, GetDlgItem(dialog, id))) << id;
-      }
-      ExpectTextWhole(GetDlgItem(dialog, IDN_BACKUP_NOTE));
-      ExpectTextWhole(box, true);
-      if (test.toggle) SendMessageW(box, BM_CLICK, 0, 0);
-      Click(dialog, test.button);
-    });
-    EXPECT_EQ(options.Run(nullptr), test.result);
-    EXPECT_EQ(options.withVersions, test.after);
-    EXPECT_TRUE(script.Done());
+  for (const Box& box : boxes) {
+    const Box& other = box.id == boxes[0].id ? boxes[1] : boxes[0];
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << box.id << " " << test.before << test.toggle << test.button);
+      BackupOptions options;
+      options.*box.field = test.before;
+      options.*other.field = !test.before;
+      DialogScript script;
+      script.Then([&](HWND dialog) {
+        EXPECT_EQ(TextOf(dialog), L"备份全部资料");
+        for (const Box& shown : boxes) {
+          HWND control = GetDlgItem(dialog, shown.id);
+          EXPECT_EQ(TextOf(control), shown.text);
+          ExpectTextWhole(control, true);
+        }
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, box.id), BM_GETCHECK, 0, 0),
+                  test.before ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, other.id), BM_GETCHECK, 0, 0),
+                  test.before ? BST_UNCHECKED : BST_CHECKED);
+        for (int id : {IDN_BACKUP_NOTE, IDC_BACKUP_VERSIONS, IDC_BACKUP_DAILY, IDOK, IDCANCEL}) {
+          EXPECT_TRUE(InsideClient(dialog, GetDlgItem(dialog, id))) << id;
+        }
+        ExpectTextWhole(GetDlgItem(dialog, IDN_BACKUP_NOTE));
+        if (test.toggle) SendMessageW(GetDlgItem(dialog, box.id), BM_CLICK, 0, 0);
+        Click(dialog, test.button);
+      });
+      EXPECT_EQ(options.Run(nullptr), test.result);
+      EXPECT_EQ(options.*box.field, test.after);
+      EXPECT_EQ(options.*other.field, !test.before);
+      EXPECT_TRUE(script.Done());
+    }
   }
 }
 

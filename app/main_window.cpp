@@ -18,6 +18,7 @@
 #include "resources/product_identity.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
+#include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 
 namespace folvane {
@@ -105,6 +106,7 @@ CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations 
       files_(files),
       ui_(ui),
       archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
+      autoBackup_(files, SystemClock(), ui, *this, backup_, ProgramFolder() + "\\" + kSettingsFile),
       backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   archive_.ShowVersionsFrom(&versions_);
@@ -118,6 +120,7 @@ CFolvaneDlg::~CFolvaneDlg() {
   if (Handle()) {
     KillTimer(Handle(), kReminderTimer);
     KillTimer(Handle(), kBlinkTimer);
+    KillTimer(Handle(), kAutoBackupTimer);
   }
   if (trayIconAdded_) trayIcon_.Remove();
 }
@@ -243,6 +246,7 @@ void CFolvaneDlg::OnTimer(UINT_PTR id) {
     case kBlinkTimer: notebook_.BlinkStep(); break;
     case kStartShowTimer: ShowAtStart(); break;
     case kProgressShowTimer: OpenProgressNow(); break;
+    case kAutoBackupTimer: OnAutoBackupTimer(); break;
     default: break;
   }
 }
@@ -255,6 +259,8 @@ void CFolvaneDlg::ShowAtStart() {
   // What was missed while the program was not running shows with the window, before the
   // first scan's popups.
   notebook_.MissedScan();
+  autoBackup_.TellRememberedFailure();
+  SetTimer(Handle(), kAutoBackupTimer, std::min<UINT>(kAutoBackupPeriod, autoBackup_.AwaySeconds() * 1000), nullptr);
 }
 
 // Run with the window as owner; declining the agreement here ends the program.

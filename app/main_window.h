@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_backup.h"
 #include "app/backup_commands.h"
 #include "app/preview_frame.h"
 #include "app/tray_icon.h"
@@ -33,7 +34,11 @@ class NoteEventList;
 // messages into their calls and serves them as their view. It keeps an icon in the
 // notification area for as long as it exists, so that the reminders go on while it is
 // hidden.
-class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderView, private BackupView {
+class CFolvaneDlg final : public Dialog,
+                          private ArchiveView,
+                          private ReminderView,
+                          private BackupView,
+                          private AutoBackupView {
  public:
   CFolvaneDlg(FileAccess& files, UserInterface& ui);
   // With the backup's model in the given operations' place, for the tests.
@@ -48,6 +53,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // taken this long: a short job shows no window that flashes and is gone.
   static constexpr UINT_PTR kProgressShowTimer = 11;
   static constexpr UINT kProgressShowDelay = 400;
+  // The daily backup looks every minute whether it is due (more often when the user
+  // need be away for less), and runs once the user has been away long enough.
+  static constexpr UINT_PTR kAutoBackupTimer = 12;
+  static constexpr UINT kAutoBackupPeriod = 60 * 1000;
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
@@ -56,6 +65,7 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
 
   ArchiveCommands& Archive() { return archive_; }
   const BackupCommands& Backups() const { return backup_; }
+  const AutoBackup& DailyBackup() const { return autoBackup_; }
   const TrayIcon& Tray() const { return trayIcon_; }
 
  protected:
@@ -133,6 +143,10 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   bool LetGoOfData() override;
   void ReadDataAgain() override;
   void ShowVerification(const std::string& summary, const std::vector<DamagedFile>& damaged) override;
+
+  // AutoBackupView, and the timer's look whether the user is away and nothing else runs.
+  void ShowBackupBalloon(const std::string& text) override;
+  void OnAutoBackupTimer();
 
   // ReminderView
   void PlayReminderSound() override;
@@ -213,6 +227,8 @@ class CFolvaneDlg final : public Dialog, private ArchiveView, private ReminderVi
   // The progress window of a restore keeps the user from the main window.
   bool progressBlocks_ = false;
   bool backupWithVersions_ = false;
+  // Before the commands whose job it starts: their thread ends before it goes.
+  AutoBackup autoBackup_;
   // Last: its thread ends before anything it reports to goes.
   BackupCommands backup_;
 };

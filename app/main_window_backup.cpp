@@ -91,18 +91,39 @@ bool CFolvaneDlg::AnotherWindowOpen() const {
   return search.found;
 }
 
-// The box starts as the user left it last time.
+// The boxes start as the user left them last time; with a daily backup, the save dialog
+// starts in its folder.
 std::optional<BackupTarget> CFolvaneDlg::ChooseBackupTarget(const std::string& defaultName) {
+  const AutoBackupState& daily = autoBackup_.State();
   BackupOptions options;
-  options.withVersions = backupWithVersions_;
+  options.daily = !daily.folder.empty();
+  options.withVersions = options.daily ? daily.withVersions : backupWithVersions_;
   if (options.Run(Handle()) != IDOK) return std::nullopt;
   backupWithVersions_ = options.withVersions;
+  std::string offered = defaultName;
+  if (options.daily && !daily.folder.empty())
+    offered = daily.folder + (daily.folder.ends_with("\\") ? "" : "\\") + offered;
   std::optional<std::string> path =
-      ChooseFileToSave(Handle(), defaultName, "zip", Cp936(app_texts::kBackupFileType), "*.zip");
+      ChooseFileToSave(Handle(), offered, "zip", Cp936(app_texts::kBackupFileType), "*.zip");
   // The dialog may have moved the working directory.
   files_.SetWorkingDirectory(ProgramFolder());
   if (!path) return std::nullopt;
-  return BackupTarget{*path, options.withVersions};
+  BackupTarget target{*path, options.withVersions};
+  autoBackup_.Choose(target, options.daily);
+  return target;
+}
+
+void CFolvaneDlg::ShowBackupBalloon(const std::string& text) {
+  trayIcon_.ShowWarning(Cp936(app_texts::kAutoBackupBalloonTitle), text);
+}
+
+// Away: no key or mouse input anywhere for a while, and no window of the program open
+// over the main one (a question waits, or an entry's save asks something). The jobs
+// that run and a restore are the commands' own to refuse.
+void CFolvaneDlg::OnAutoBackupTimer() {
+  LASTINPUTINFO input{sizeof input, 0};
+  const bool userAway = GetLastInputInfo(&input) && GetTickCount() - input.dwTime >= autoBackup_.AwaySeconds() * 1000;
+  autoBackup_.Tick(userAway && !startingUp_ && !AnotherWindowOpen());
 }
 
 std::optional<std::string> CFolvaneDlg::ChooseBackupToRestore() {

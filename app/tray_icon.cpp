@@ -62,6 +62,16 @@ void TrayIcon::SetTooltip(const std::string& cp936) {
 
 void TrayIcon::ClearBalloon() { base_.szInfo[0] = L'\0'; }
 
+// Only the balloon changes: the icon and tooltip stay as the blinking left them.
+bool TrayIcon::ShowWarning(const std::string& titleCp936, const std::string& textCp936) {
+  NOTIFYICONDATAW record = base_;
+  record.uFlags = NIF_INFO;
+  CopyField(record.szInfo, textCp936, kBalloonTextBytes);
+  CopyField(record.szInfoTitle, titleCp936, kBalloonTitleBytes);
+  record.dwInfoFlags = NIIF_WARNING;
+  return notify_(NIM_MODIFY, &record);
+}
+
 const NOTIFYICONDATAW& TrayIcon::Record(TrayRecord record) const {
   return const_cast<TrayIcon*>(this)->RecordFor(record);
 }

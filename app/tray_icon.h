@@ -39,6 +39,8 @@ class TrayIcon {
   // The tooltip of Lit and Dark, cut to its byte limit where a whole character ends.
   void SetTooltip(const std::string& cp936);
   void ClearBalloon();
+  // A balloon of its own now, with the warning's sign, over the icon that is there.
+  bool ShowWarning(const std::string& titleCp936, const std::string& textCp936);
 
   const NOTIFYICONDATAW& Record(TrayRecord record) const;
 

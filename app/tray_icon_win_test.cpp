@@ -110,6 +110,24 @@ TEST_F(TrayIconRecords, TooltipIsCutToItsBytesWhereACharacterEnds) {
   EXPECT_STREQ(tray_.Record(TrayRecord::Base).szInfo, L"");
 }
 
+// A warning's balloon changes only the balloon of the icon that is there, and leaves the
+// records as they were for the next add or blink.
+TEST_F(TrayIconRecords, AWarningIsABalloonOfItsOwn) {
+  ASSERT_TRUE(recorded_.Add());
+  const std::string longText = Cp936("自动备份没有完成：") + std::string(300, 'x');
+  ASSERT_TRUE(recorded_.ShowWarning(Cp936("自动备份没有完成"), longText));
+  ASSERT_EQ(sent_.size(), 2u);
+  const NOTIFYICONDATAW& record = sent_[1].record;
+  EXPECT_EQ(sent_[1].message, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_INFO));
+  EXPECT_EQ(record.hWnd, owner_);
+  EXPECT_EQ(record.uID, 132u);
+  EXPECT_EQ(record.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+  EXPECT_EQ(std::wstring(record.szInfoTitle), L"自动备份没有完成");
+  EXPECT_EQ(Narrow(record.szInfo), longText.substr(0, TrayIcon::kBalloonTextBytes));
+  EXPECT_STREQ(recorded_.Record(TrayRecord::Base).szInfo, L"右键单击图标可进行操作.\r\n当前无消息");
+}
+
 // Under Wine the shell answers as Windows does: a modify reaches only an icon that exists.
 TEST_F(TrayIconRecords, AddModifyAndRemoveReachTheShell) {
   ASSERT_TRUE(tray_.Add());

@@ -143,7 +143,7 @@ TEST(DisplayScaling, EveryColumnOfTheDialogsListsShowsItsTextsWhole) {
       "MissedReminders.EveryHeadingAndCellShowsWholeAtTheScreensScaling",
       "AddresListTest.EveryNameShowsWholeAtTheScreensScaling",
       "Address.EveryFieldShowsWholeAtTheScreensScaling",
-      "BackupOptions.GivesBackTheBoxAsTheUserLeftItOnlyOnOk",
+      "BackupOptions.GivesBackEachBoxAsTheUserLeftItOnlyOnOk",
       "VerifyReport.ShowsTheSummaryAndARowForEachDamagedFileWhole",
   };
   std::wstring filter;
