@@ -110,11 +110,13 @@ RestoreOutcome FailedRestore(RestoreOutcome outcome, RestoreStatus status, const
 
 }  // namespace
 
-RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+std::string PreparedFolder(const std::string& dataFolder) { return dataFolder + "-restoring"; }
+
+RestoreOutcome PrepareRestore(FileAccess& files, const RestoreRequest& request) {
   RestoreOutcome outcome;
-  // A folder left by a restore that was cut off is worth nothing: its files were never
-  // put in place.
-  std::string fresh = request.dataFolder + "-restoring";
+  // A folder left by a restore that was cut off or not wanted is worth nothing: its
+  // files were never put in place.
+  std::string fresh = PreparedFolder(request.dataFolder);
   files.RemoveTree(fresh);
   if (!files.CreateFolder(fresh)) return FailedRestore(outcome, RestoreStatus::Failed, fresh, FileError{});
 
@@ -131,7 +133,17 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
     }
     return FailedRestore(outcome, RestoreStatus::Failed, sink.failedPath(), sink.error());
   }
+  return outcome;
+}
 
+void DiscardPreparedRestore(FileAccess& files, const std::string& dataFolder) {
+  files.RemoveTree(PreparedFolder(dataFolder));
+}
+
+RestoreOutcome FinishRestore(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+  RestoreOutcome outcome;
+  std::string fresh = PreparedFolder(request.dataFolder);
+  if (!files.Exists(fresh)) return FailedRestore(outcome, RestoreStatus::Failed, fresh, FileError{});
   NoProgress unwatched;
   for (const FailedTakeOver& failed : RestampDataFolder(files, fresh, request.stamps, unwatched).failed) {
     outcome.notRestamped.push_back(request.dataFolder + failed.path.substr(fresh.size()));
@@ -153,6 +165,14 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
     files.RemoveTree(fresh);
     return FailedRestore(outcome, RestoreStatus::NotSwapped, request.dataFolder, placed.error());
   }
+  return outcome;
+}
+
+RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+  RestoreOutcome prepared = PrepareRestore(files, request);
+  if (prepared.status != RestoreStatus::Restored) return prepared;
+  RestoreOutcome outcome = FinishRestore(files, clock, request);
+  outcome.check = prepared.check;
   return outcome;
 }
 

@@ -150,6 +150,44 @@ TEST_F(BackupRestoreTest, ABackupWithOneChangedByteIsRefusedAndNothingTouched) {
   EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
 }
 
+// The check before the question is the restore's one reading: a changed byte leaves
+// nothing written; a whole backup waits beside Data, untouched until the answer, and
+// goes on a No; the restore after a Yes puts in place what the check wrote.
+TEST_F(BackupRestoreTest, APreparedRestoreWaitsBesideDataUntilItIsFinishedOrDiscarded) {
+  Tree old = Archive(MakeOwnerStamp(), "old");
+  Tree backedUp = Archive(StampOfSerial("OTHER-PC"), "backed up");
+  MakeBackup(backedUp, old);
+  std::string zip = ReadBytes("b.zip");
+  zip[zip.find("backed up")] ^= 0x20;
+  WriteBytes("changed.zip", zip);
+
+  RestoreOutcome refused = PrepareRestore(files_, {"changed.zip", "Data", Local(), {}});
+  EXPECT_EQ(refused.status, RestoreStatus::Refused);
+  EXPECT_EQ(FaultList(refused.check.faults), FaultList({{"a.dpg", BackupFaultKind::HashWrong}}));
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
+  EXPECT_EQ(FinishRestore(files_, clock_, {"changed.zip", "Data", Local(), {}}).status, RestoreStatus::Failed);
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+
+  RestoreOutcome prepared = PrepareRestore(files_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(prepared.status, RestoreStatus::Restored) << FaultList(prepared.check.faults);
+  EXPECT_EQ(prepared.check.summary.entries, 2u);
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data", "Data-restoring"}));
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+  DiscardPreparedRestore(files_, "Data");
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+
+  ASSERT_EQ(PrepareRestore(files_, {"b.zip", "Data", Local(), {}}).status, RestoreStatus::Restored);
+  // The backup is not read again: the restore uses what its check wrote.
+  ASSERT_EQ(std::remove("b.zip"), 0);
+  clock_.now = {2026, 12, 18, 3, 4, 5};
+  RestoreOutcome finished = FinishRestore(files_, clock_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(finished.status, RestoreStatus::Restored) << finished.failedPath;
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(Archive(MakeOwnerStamp(), "backed up")));
+  EXPECT_EQ(Digests(TreeOf(finished.movedAside)), Digests(old));
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data", "Data-before-restore-20261218-030405"}));
+}
+
 TEST_F(BackupRestoreTest, RestoreIntoAProgramFolderWithoutData) {
   Tree backedUp = Archive(MakeOwnerStamp(), "new computer");
   MakeBackup(backedUp, {});
