@@ -132,8 +132,10 @@ void BackupCommands::CheckEnded(const std::string& backup, const BackupOperation
   }
   std::string contents = ContentsText(checked.entries, checked.contacts, checked.events, checked.versions);
   std::string question = Format(Cp936(app_texts::kRestoreQuestion).c_str(), checked.made.c_str(), contents.c_str());
-  if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes) return;
-  if (!view_.LetGoOfData()) return;
+  if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes || !view_.LetGoOfData()) {
+    if (operations_.discard) operations_.discard();
+    return;
+  }
   restoring_ = true;
   view_.OpenProgress(Cp936(app_texts::kRestoring), false, true);
   job_.Start(

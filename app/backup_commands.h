@@ -56,8 +56,11 @@ struct BackupOperations {
 
   std::function<std::string(const LocalTime& now)> defaultName;
   std::function<Written(const std::string& target, bool withVersions, const BackgroundJob::Progress&)> backUp;
+  // The check of a backup to restore writes its files beside Data as it reads them; the
+  // restore then only puts them in place, and discard throws them away.
   std::function<Checked(const std::string& backup, const BackgroundJob::Progress&)> check;
   std::function<Restored(const std::string& backup, const BackgroundJob::Progress&)> restore;
+  std::function<void()> discard;
   std::function<Verified(const BackgroundJob::Progress&)> verify;
 };
 

@@ -82,6 +82,7 @@ class BackupCommandsTest : public testing::Test {
       calls_.push_back("restore " + backup);
       return restored_;
     };
+    operations.discard = [this] { calls_.push_back("discard"); };
     operations.verify = [this](const BackgroundJob::Progress&) {
       calls_.push_back("verify");
       return verified_;
@@ -228,7 +229,8 @@ TEST_F(BackupCommandsTest, NothingIsTouchedBeforeTheCheckHasPassedAndTheUserSaid
        {},
        {"这个备份文件没有通过检查，没有恢复任何资料，现在的资料没有改动。\r\n有问题的文件：\r\n不是 ZIP 文件"}},
       {"check cancelled", cancelled, {}, {"check x.zip"}, {}, {}},
-      {"answered no", whole, {Answer::No}, {"check x.zip"}, {}, {question}},
+      // What the check wrote beside Data goes once the restore is not wanted.
+      {"answered no", whole, {Answer::No}, {"check x.zip", "discard"}, {}, {question}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -272,7 +274,7 @@ TEST_F(BackupCommandsTest, ARestoreLetsGoOfDataFirstAndReadsItAgainAfterwards) {
        {"check x.zip", "restore x.zip"},
        {"let go", "正在从备份恢复全部资料… blocking", "close progress", "read again"},
        "没有恢复：无法改名\r\n现在的资料没有改动。"},
-      {"not let go", false, {}, {"check x.zip"}, {"let go"}, ""},
+      {"not let go", false, {}, {"check x.zip", "discard"}, {"let go"}, ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);

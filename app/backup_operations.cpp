@@ -60,18 +60,22 @@ BackupOperations::Written BackUp(FileAccess& files, const std::string& target, b
   return {};
 }
 
+// The check is the restore's reading: a whole backup leaves its files written beside
+// Data, for Restore or Discard.
 BackupOperations::Checked Check(FileAccess& files, const std::string& backup, const BackgroundJob::Progress& progress) {
   bool stopped = false;
-  BackupCheck check = CheckBackup(files, backup, [&](std::uint64_t done, std::uint64_t total) {
-    stopped = !progress(done, total);
-    return !stopped;
-  });
+  RestoreRequest request{backup, FullPath(kDataFolder), ThisRunsStamps(), [&](std::uint64_t done, std::uint64_t total) {
+                           stopped = !progress(done, total);
+                           return !stopped;
+                         }};
+  RestoreOutcome prepared = PrepareRestore(files, request);
   BackupOperations::Checked checked;
   if (stopped) {
     checked.cancelled = true;
     return checked;
   }
-  checked.whole = check.ok();
+  const BackupCheck& check = prepared.check;
+  checked.whole = prepared.status == RestoreStatus::Restored;
   const LocalTime& made = check.summary.date;
   checked.made = Format("%04d-%02d-%02d %02d:%02d", made.year, made.month, made.day, made.hour, made.minute);
   checked.entries = check.summary.entries;
@@ -79,13 +83,14 @@ BackupOperations::Checked Check(FileAccess& files, const std::string& backup, co
   checked.events = check.summary.events;
   checked.versions = check.summary.versions;
   checked.failed = FailedFiles(check.faults);
+  if (!checked.whole && checked.failed.empty()) checked.reason = ReasonOf(files, prepared.failedPath, prepared.error);
   return checked;
 }
 
 BackupOperations::Restored Restore(FileAccess& files, const std::string& backup,
                                    const BackgroundJob::Progress& progress) {
   RestoreOutcome outcome =
-      RestoreBackup(files, SystemClock(), {backup, FullPath(kDataFolder), ThisRunsStamps(), progress});
+      FinishRestore(files, SystemClock(), {backup, FullPath(kDataFolder), ThisRunsStamps(), progress});
   switch (outcome.status) {
     case RestoreStatus::Restored: return {true, outcome.movedAside, ""};
     case RestoreStatus::Refused: return {false, "", FaultList(outcome.check.faults)};
@@ -120,6 +125,7 @@ BackupOperations ModelBackupOperations(FileAccess& files) {
   operations.restore = [&files](const std::string& backup, const BackgroundJob::Progress& progress) {
     return Restore(files, backup, progress);
   };
+  operations.discard = [&files] { DiscardPreparedRestore(files, FullPath(kDataFolder)); };
   operations.verify = [&files](const BackgroundJob::Progress& progress) { return Verify(files, progress); };
   return operations;
 }

@@ -102,7 +102,7 @@ TEST_F(BackupOperationsTest, AStoppedOrFailedBackupSaysSoAndLeavesNoFile) {
 // One changed byte of a file's data: the check names that file, and the restore touches
 // nothing; the backup as written restores, with the old Data moved aside under the name
 // the message gives.
-TEST_F(BackupOperationsTest, AChangedBackupIsRefusedByNameAndAWholeOneRestored) {
+TEST_F(BackupOperationsTest, AChangedBackupIsRefusedByNameAndAWholeOneRestoredAfterItsCheck) {
   ASSERT_EQ(operations_.backUp(Backup(), false, kGoOn).outcome, BackupOperations::Written::Outcome::Written);
   std::string bytes = ReadBytes(Backup());
   std::size_t at = bytes.find("the first entry's only file");
@@ -116,12 +116,22 @@ TEST_F(BackupOperationsTest, AChangedBackupIsRefusedByNameAndAWholeOneRestored) 
   ASSERT_EQ(checked.failed.size(), 1u);
   EXPECT_NE(checked.failed[0].name.find("trip.dpg"), std::string::npos) << checked.failed[0].name;
   EXPECT_FALSE(checked.failed[0].problem.empty());
+  // The refused check left nothing written beside Data, so nothing can be restored.
+  EXPECT_FALSE(files_.Exists("Data-restoring"));
   BackupOperations::Restored refused = operations_.restore(changed, kGoOn);
   EXPECT_FALSE(refused.restored);
-  EXPECT_NE(refused.reason.find("trip.dpg"), std::string::npos) << refused.reason;
+  EXPECT_FALSE(refused.reason.empty());
   EXPECT_EQ(ReadBytes("Data/trip.dpg"), Container("the first entry's only file"));
 
   WriteBytes("Data/work.dpg", Container("changed since the backup"));
+  // A whole backup checked and then not wanted: what its check wrote goes, Data stays.
+  ASSERT_TRUE(operations_.check(Backup(), kGoOn).whole);
+  EXPECT_TRUE(files_.Exists("Data-restoring"));
+  operations_.discard();
+  EXPECT_FALSE(files_.Exists("Data-restoring"));
+  EXPECT_EQ(ReadBytes("Data/work.dpg"), Container("changed since the backup"));
+
+  ASSERT_TRUE(operations_.check(Backup(), kGoOn).whole);
   BackupOperations::Restored restored = operations_.restore(Backup(), kGoOn);
   ASSERT_TRUE(restored.restored) << restored.reason;
   EXPECT_EQ(ReadBytes("Data/work.dpg"), Container("another"));

@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/start_dialog.h"
+#include "backup/backup.h"
 #include "catalogue/interrupted_recycling.h"
 #include "framework/application.h"
 #include "framework/message_box.h"
@@ -98,6 +99,9 @@ bool CFolvaneApp::InitInstance() {
   if (!RunLoginGate(fileSystem, ui)) return false;
 
   fileSystem.CreateFolder(kDataFolder);
+  // A restore checked and written beside Data but never put in place: the program ended
+  // before the question was answered.
+  DiscardPreparedRestore(fileSystem, kDataFolder);
   // Before anything lists Data: an entry whose delete did not finish is back in it.
   RepairInterruptedRecycling(fileSystem, ui);
   // After the password, which proves the owner, and after the repair, which reads no

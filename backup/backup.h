@@ -170,4 +170,14 @@ struct RestoreOutcome {
 // next start offers them as always.
 RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreRequest& request);
 
+// The same restore in two steps, with the user's answer between them. PrepareRestore is
+// its reading: the backup checked while its files are written into "Data-restoring",
+// with the outcome of RestoreBackup up to there (Restored: the folder is whole and
+// waits). Data is not touched. FinishRestore is the rest: the owner stamps made local
+// and the swap, of the folder prepared before. A prepared folder that is not wanted
+// after all is removed with DiscardPreparedRestore (and by the next PrepareRestore).
+RestoreOutcome PrepareRestore(FileAccess& files, const RestoreRequest& request);
+RestoreOutcome FinishRestore(FileAccess& files, Clock& clock, const RestoreRequest& request);
+void DiscardPreparedRestore(FileAccess& files, const std::string& dataFolder);
+
 }  // namespace folvane

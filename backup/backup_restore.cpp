@@ -4,16 +4,23 @@
 #include "backup/backup.h"
 #include "backup/backup_files.h"
 #include "backup/backup_reader.h"
+#include "backup/flush_behind.h"
 #include "system/file_writer.h"
 #include "system/format.h"
 
 namespace folvane {
 namespace {
 
-// Writes each file of the backup into the new folder, with its last-write time.
+// Files whose flush may still be under way while the next ones are written.
+constexpr std::size_t kFilesFlushedBehind = 32;
+
+// Writes each file of the backup into the new folder, with its last-write time. A file
+// goes to the disk and gets its time behind the writing of the next ones; Finish waits
+// for them all, and nothing of the folder is used before it.
 class FolderSink final : public BackupSink {
  public:
-  FolderSink(FileAccess& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
+  FolderSink(FileAccess& files, std::string folder)
+      : files_(files), folder_(std::move(folder)), behind_(kFilesFlushedBehind) {}
 
   bool Begin(const ManifestFile& file) override {
     path_ = PathInFolder(folder_, file.name);
@@ -27,12 +34,26 @@ class FolderSink final : public BackupSink {
     return writer_->ok() || Fail(writer_->status());
   }
   bool End(bool matched) override {
-    writer_->Flush();
-    writer_->Close();
-    if (!writer_->ok()) return Fail(writer_->status());
-    if (!matched) return false;
-    FileStatus timed = files_.SetLastWriteTime(path_, time_);
-    return timed.ok() || Fail(timed);
+    if (!matched) {
+      writer_->Close();
+      writer_.reset();
+      return false;
+    }
+    std::shared_ptr<FileWriter> written(std::move(writer_));
+    behind_.Add(path_, [this, written, path = path_, time = time_] {
+      written->Flush();
+      written->Close();
+      if (!written->ok()) return written->status();
+      return files_.SetLastWriteTime(path, time);
+    });
+    return behind_.failure().ok() || FailBehind();
+  }
+
+  // Every file written is on the disk with its time, or the first that is not is told.
+  bool Finish() {
+    if (writer_) writer_->Close();
+    writer_.reset();
+    return behind_.Wait().ok() || FailBehind();
   }
 
   const std::string& failedPath() const { return failedPath_; }
@@ -45,6 +66,11 @@ class FolderSink final : public BackupSink {
       std::string parent = PathInFolder(folder_, name.substr(0, slash));
       if (made_.insert(parent).second) files_.CreateFolder(parent);
     }
+  }
+
+  bool FailBehind() {
+    path_ = behind_.failedPath();
+    return Fail(behind_.failure());
   }
 
   bool Fail(const FileStatus& status) {
@@ -63,6 +89,7 @@ class FolderSink final : public BackupSink {
   std::set<std::string> made_;
   std::string failedPath_;
   FileError error_;
+  FlushBehind behind_;
 };
 
 // "Data-before-restore-YYYYMMDD-HHMMSS", with "-2", "-3" ... when that is taken.
@@ -83,18 +110,21 @@ RestoreOutcome FailedRestore(RestoreOutcome outcome, RestoreStatus status, const
 
 }  // namespace
 
-RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+std::string PreparedFolder(const std::string& dataFolder) { return dataFolder + "-restoring"; }
+
+RestoreOutcome PrepareRestore(FileAccess& files, const RestoreRequest& request) {
   RestoreOutcome outcome;
-  // A folder left by a restore that was cut off is worth nothing: its files were never
-  // put in place.
-  std::string fresh = request.dataFolder + "-restoring";
+  // A folder left by a restore that was cut off or not wanted is worth nothing: its
+  // files were never put in place.
+  std::string fresh = PreparedFolder(request.dataFolder);
   files.RemoveTree(fresh);
   if (!files.CreateFolder(fresh)) return FailedRestore(outcome, RestoreStatus::Failed, fresh, FileError{});
 
   FolderSink sink(files, fresh);
   BackupReading reading = ReadBackup(files, request.backupPath, request.progress, &sink);
   outcome.check = reading.check;
-  if (reading.cancelled || reading.stopped || !reading.check.ok()) {
+  bool written = sink.Finish();
+  if (reading.cancelled || reading.stopped || !reading.check.ok() || !written) {
     files.RemoveTree(fresh);
     if (reading.cancelled) return FailedRestore(outcome, RestoreStatus::Failed, request.backupPath, FileError{});
     if (!reading.check.ok()) {
@@ -103,7 +133,17 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
     }
     return FailedRestore(outcome, RestoreStatus::Failed, sink.failedPath(), sink.error());
   }
+  return outcome;
+}
 
+void DiscardPreparedRestore(FileAccess& files, const std::string& dataFolder) {
+  files.RemoveTree(PreparedFolder(dataFolder));
+}
+
+RestoreOutcome FinishRestore(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+  RestoreOutcome outcome;
+  std::string fresh = PreparedFolder(request.dataFolder);
+  if (!files.Exists(fresh)) return FailedRestore(outcome, RestoreStatus::Failed, fresh, FileError{});
   NoProgress unwatched;
   for (const FailedTakeOver& failed : RestampDataFolder(files, fresh, request.stamps, unwatched).failed) {
     outcome.notRestamped.push_back(request.dataFolder + failed.path.substr(fresh.size()));
@@ -125,6 +165,14 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
     files.RemoveTree(fresh);
     return FailedRestore(outcome, RestoreStatus::NotSwapped, request.dataFolder, placed.error());
   }
+  return outcome;
+}
+
+RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreRequest& request) {
+  RestoreOutcome prepared = PrepareRestore(files, request);
+  if (prepared.status != RestoreStatus::Restored) return prepared;
+  RestoreOutcome outcome = FinishRestore(files, clock, request);
+  outcome.check = prepared.check;
   return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -149,6 +150,44 @@ TEST_F(BackupRestoreTest, ABackupWithOneChangedByteIsRefusedAndNothingTouched) {
   EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
 }
 
+// The check before the question is the restore's one reading: a changed byte leaves
+// nothing written; a whole backup waits beside Data, untouched until the answer, and
+// goes on a No; the restore after a Yes puts in place what the check wrote.
+TEST_F(BackupRestoreTest, APreparedRestoreWaitsBesideDataUntilItIsFinishedOrDiscarded) {
+  Tree old = Archive(MakeOwnerStamp(), "old");
+  Tree backedUp = Archive(StampOfSerial("OTHER-PC"), "backed up");
+  MakeBackup(backedUp, old);
+  std::string zip = ReadBytes("b.zip");
+  zip[zip.find("backed up")] ^= 0x20;
+  WriteBytes("changed.zip", zip);
+
+  RestoreOutcome refused = PrepareRestore(files_, {"changed.zip", "Data", Local(), {}});
+  EXPECT_EQ(refused.status, RestoreStatus::Refused);
+  EXPECT_EQ(FaultList(refused.check.faults), FaultList({{"a.dpg", BackupFaultKind::HashWrong}}));
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
+  EXPECT_EQ(FinishRestore(files_, clock_, {"changed.zip", "Data", Local(), {}}).status, RestoreStatus::Failed);
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+
+  RestoreOutcome prepared = PrepareRestore(files_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(prepared.status, RestoreStatus::Restored) << FaultList(prepared.check.faults);
+  EXPECT_EQ(prepared.check.summary.entries, 2u);
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data", "Data-restoring"}));
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+  DiscardPreparedRestore(files_, "Data");
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"}));
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(old));
+
+  ASSERT_EQ(PrepareRestore(files_, {"b.zip", "Data", Local(), {}}).status, RestoreStatus::Restored);
+  // The backup is not read again: the restore uses what its check wrote.
+  ASSERT_EQ(std::remove("b.zip"), 0);
+  clock_.now = {2026, 12, 18, 3, 4, 5};
+  RestoreOutcome finished = FinishRestore(files_, clock_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(finished.status, RestoreStatus::Restored) << finished.failedPath;
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(Archive(MakeOwnerStamp(), "backed up")));
+  EXPECT_EQ(Digests(TreeOf(finished.movedAside)), Digests(old));
+  EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data", "Data-before-restore-20261218-030405"}));
+}
+
 TEST_F(BackupRestoreTest, RestoreIntoAProgramFolderWithoutData) {
   Tree backedUp = Archive(MakeOwnerStamp(), "new computer");
   MakeBackup(backedUp, {});
@@ -188,6 +227,58 @@ TEST_F(BackupRestoreTest, AFaultAtEveryStepLeavesOldOrNewDataWhole) {
       if (!struck) break;
     }
   }
+}
+
+// Each file is flushed and timed behind the writing of the next ones: every one of them
+// still comes back with the time it was backed up with, also one restamped after it.
+TEST_F(BackupRestoreTest, EveryFileComesBackWithItsLastWriteTime) {
+  Tree backedUp = Archive(StampOfSerial("OTHER-PC"), "timed");
+  WriteTree("Data", backedUp);
+  std::map<std::string, FileTime> times;
+  FileTime time = 0x01DA'0000'0000'0000;
+  for (const auto& [name, bytes] : backedUp) {
+    time += 7 * 24 * 3600 * 10'000'000ull;
+    ASSERT_TRUE(files_.SetLastWriteTime("Data\\" + name, time).ok()) << name;
+    times[name] = time;
+  }
+  ASSERT_EQ(WriteBackup(files_, clock_, {"Data", false, "b.zip", {}}).status, BackupStatus::Written);
+  ASSERT_EQ(std::system("rm -rf Data"), 0);
+  RestoreOutcome outcome = RestoreBackup(files_, clock_, {"b.zip", "Data", Local(), {}});
+  ASSERT_EQ(outcome.status, RestoreStatus::Restored) << FaultList(outcome.check.faults);
+  for (const auto& [name, expected] : times) {
+    auto opened = files_.OpenForReading("Data\\" + name, ReadSharing::ReadersAndWriters);
+    ASSERT_TRUE(opened.ok()) << name;
+    auto restored = opened.value()->LastWriteTime();
+    ASSERT_TRUE(restored.ok()) << name;
+    // The platform may keep the time coarser than the ZIP's NTFS field does.
+    EXPECT_LT(restored.value() > expected ? restored.value() - expected : expected - restored.value(), 10'000'000u)
+        << name;
+  }
+}
+
+// A file whose flush fails, while later ones are already being written, is the one the
+// failure names, and nothing of the new folder is left. Each file is flushed once, so
+// the Nth flush failing names each file in turn.
+TEST_F(BackupRestoreTest, AFileThatDoesNotReachTheDiskIsNamedAndNothingIsLeft) {
+  Tree old = Archive(MakeOwnerStamp(), "old");
+  Tree backedUp = Archive(MakeOwnerStamp(), "backed up");
+  MakeBackup(backedUp, old);
+  FaultyFileAccess faulty(files_);
+  std::set<std::string> named;
+  for (int n = 1; n <= static_cast<int>(backedUp.size()); ++n) {
+    faulty.FailNth(FaultyFileAccess::Operation::Flush, n);
+    RestoreOutcome outcome = RestoreBackup(faulty, clock_, {"b.zip", "Data", Local(), {}});
+    EXPECT_EQ(outcome.status, RestoreStatus::Failed) << n;
+    EXPECT_EQ(outcome.error.code, FaultyFileAccess::kInjectedError.code) << n;
+    std::string prefix = "Data-restoring\\";
+    ASSERT_EQ(outcome.failedPath.substr(0, prefix.size()), prefix) << n << " " << outcome.failedPath;
+    named.insert(outcome.failedPath.substr(prefix.size()));
+    EXPECT_EQ(Digests(TreeOf("Data")), Digests(old)) << n;
+    EXPECT_EQ(FoldersBeside(), (std::vector<std::string>{"Data"})) << n;
+  }
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : backedUp) names.insert(name);
+  EXPECT_EQ(named, names);
 }
 
 TEST_F(BackupRestoreTest, TheVersionStoreComesBackInItsFolders) {

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "backup/flush_behind.h"
+
 namespace folvane {
 namespace {
+
+// A written ZIP goes to the disk this many bytes at a time while the rest is written, so
+// that the flush of its close waits for the last of them only.
+constexpr std::uint64_t kFlushedBehindEvery = 64ull << 20;
 
 struct ZipStream {
   std::unique_ptr<File> file;
@@ -12,7 +18,20 @@ struct ZipStream {
   std::uint64_t position = 0;
   std::uint64_t end = 0;
   bool failed = false;
+  std::uint64_t unflushed = 0;
+  // Made at the first flush; it holds the file until it has waited.
+  std::unique_ptr<FlushBehind> behind;
 };
+
+// Hands what was written so far to the disk behind the writing of what follows.
+void FlushBehindNow(ZipStream& stream, std::uint64_t written) {
+  stream.unflushed += written;
+  if (stream.unflushed < kFlushedBehindEvery) return;
+  stream.unflushed = 0;
+  if (!stream.behind) stream.behind = std::make_unique<FlushBehind>(1);
+  File* file = stream.file.get();
+  stream.behind->Add({}, [file] { return file->Flush(); });
+}
 
 ZipFileIo& Owner(voidpf opaque) { return *static_cast<ZipFileIo*>(opaque); }
 ZipStream& Stream(voidpf stream) { return *static_cast<ZipStream*>(stream); }
@@ -73,6 +92,7 @@ uLong ZCALLBACK WriteZip(voidpf opaque, voidpf handle, const void* buffer, uLong
   if (size > over && !Check(opaque, stream, stream.file->Write(bytes + over, size - over))) return Dropped(size);
   stream.position += size;
   stream.end = std::max(stream.end, stream.position);
+  FlushBehindNow(stream, size);
   return size;
 }
 
@@ -94,6 +114,8 @@ long ZCALLBACK SeekZip(voidpf, voidpf handle, ZPOS64_T offset, int origin) {
 int ZCALLBACK CloseZip(voidpf opaque, voidpf handle) {
   std::unique_ptr<ZipStream> stream(&Stream(handle));
   bool ok = !stream->failed;
+  if (stream->behind && ok) ok = Check(opaque, *stream, stream->behind->Wait());
+  stream->behind.reset();
   if (stream->writing && ok) ok = Check(opaque, *stream, stream->file->Flush());
   FileStatus closed = stream->file->Close();
   if (ok) ok = Check(opaque, *stream, closed);

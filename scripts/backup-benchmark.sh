@@ -96,6 +96,7 @@ if [[ -f $win_build/CMakeCache.txt ]]; then
   cmake --build "$win_build" --target backup_benchmark >/dev/null
   echo
   echo "== The same with the Windows program's code under Wine (7z natively, as above)"
+  echo "   Most of this is Wine's bcrypt SHA-256, far slower than Windows' own CNG."
   wine_run() { BUILD_ROOT=$(dirname "$build_dir") "$scripts/with-wine.sh" wine "$win_build/backup_benchmark.exe" "$@"; }
   CLEAN='rm -f "$work/wine.zip"'
   wine_backup=$(seconds wine_run backup "Z:$work/program" "Z:$work/wine.zip")

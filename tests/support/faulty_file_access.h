@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tests/support/forwarding_file_access.h"
@@ -19,15 +20,21 @@ class FaultyFileAccess final : public ForwardingFileAccess {
   explicit FaultyFileAccess(FileAccess& real) : ForwardingFileAccess(real) {}
 
   void FailNth(Operation operation, int n) {
+    std::lock_guard lock(mutex_);
     failing_ = operation;
     failAt_ = n;
     calls_ = 0;
   }
   // Calls so far of the failing kind; below N when the Nth call never came.
-  int Calls() const { return calls_; }
+  int Calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
 
-  // True when this call is the one that fails.
+  // True when this call is the one that fails. Files may be flushed and closed on a
+  // thread of their own.
   bool Strike(Operation operation) {
+    std::lock_guard lock(mutex_);
     if (operation != failing_) return false;
     return ++calls_ == failAt_;
   }
@@ -92,6 +99,7 @@ class FaultyFileAccess final : public ForwardingFileAccess {
   Operation failing_ = Operation::None;
   int failAt_ = 0;
   int calls_ = 0;
+  std::mutex mutex_;
 };
 
 }  // namespace folvane
