@@ -70,6 +70,10 @@ TEST(AutoBackup, TheTickedFolderGetsADailyBackupAndAGoneFolderIsToldAtTheNextSta
         << Utf8(ShownMessageBoxes(session.Id()));
     EXPECT_EQ(AutomaticBackupsIn(backups).size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(backups / L"mine.zip")) << "the user's own backup stays";
+    // The run is recorded once it has ended, after its file is in place.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadBytes(folder.Path() / L"Settings.txt").find("AutoBackup.LastRun=") != std::string::npos; },
+        30s));
     const std::string settings = ReadBytes(folder.Path() / L"Settings.txt");
     EXPECT_NE(settings.find("AutoBackup.Folder="), std::string::npos) << settings;
     EXPECT_NE(settings.find("AutoBackup.LastRun="), std::string::npos) << settings;
