@@ -212,8 +212,7 @@ class BackupWriter {
       if (got.value() != step) return FailedCopy(path, EndOfFileError());
       buffer.hashed = hashing_.Add({buffer.bytes.data(), step});
       if (counted) whole.append(reinterpret_cast<const char*>(buffer.bytes.data()), step);
-      if (zipWriteInFileInZip(zip_, buffer.bytes.data(), static_cast<unsigned>(step)) != ZIP_OK ||
-          !io_.status().ok()) {
+      if (zipWriteInFileInZip(zip_, buffer.bytes.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
         return FailedCopy(temporary_, io_.status().error());
       }
       done += step;
