@@ -1,6 +1,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "backup/backup_files.h"
 #include "backup/backup_manifest.h"
 #include "backup/backup_texts.h"
+#include "backup/hash_behind.h"
 #include "backup/zip_io.h"
 #include "notebook/events_file.h"
 #include "resources/product_identity.h"
@@ -23,6 +25,9 @@ namespace folvane {
 namespace {
 
 constexpr std::size_t kCopyStep = 1 << 20;
+// The buffers a copy turns through: one is read while the one before is hashed and the
+// CRC and the write go on over it.
+constexpr std::size_t kCopyBuffers = 3;
 // Deflate at level 0: the bytes go into stored blocks of deflate (5 bytes of framing per
 // 64 KiB), which zlib copies as fast as memory moves, where minizip's own stored method
 // copies byte by byte at a third of the speed. Every unzip tool reads it.
@@ -197,29 +202,30 @@ class BackupWriter {
     }
     bool counted = IsNamed(name, kAddressBookFile) || IsNamed(name, kEventsFile);
     std::string whole;
-    Sha256 hasher;
-    buffer_.resize(kCopyStep);
-    for (std::uint64_t done = 0; done < entry.size;) {
+    for (std::uint64_t done = 0, turn = 0; done < entry.size; ++turn) {
       std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
-      auto got = file.Read(done, buffer_.data(), step);
+      CopyBuffer& buffer = buffers_[turn % kCopyBuffers];
+      hashing_.WaitFor(buffer.hashed);
+      buffer.bytes.resize(kCopyStep);
+      auto got = file.Read(done, buffer.bytes.data(), step);
       if (!got.ok()) return FailedCopy(path, got.error());
       if (got.value() != step) return FailedCopy(path, EndOfFileError());
-      std::string_view piece(reinterpret_cast<const char*>(buffer_.data()), step);
-      hasher.Update(piece);
-      if (counted) whole.append(piece);
-      if (zipWriteInFileInZip(zip_, buffer_.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
+      buffer.hashed = hashing_.Add({buffer.bytes.data(), step});
+      if (counted) whole.append(reinterpret_cast<const char*>(buffer.bytes.data()), step);
+      if (zipWriteInFileInZip(zip_, buffer.bytes.data(), static_cast<unsigned>(step)) != ZIP_OK || !io_.status().ok()) {
         return FailedCopy(temporary_, io_.status().error());
       }
       done += step;
       progressed_ += step;
       if (request_.progress && !request_.progress(progressed_, std::max(total_, progressed_))) {
         outcome_.status = BackupStatus::Cancelled;
+        hashing_.Finish();
         return std::nullopt;
       }
     }
     if (zipCloseFileInZip(zip_) != ZIP_OK || !io_.status().ok()) return FailedCopy(temporary_, io_.status().error());
     if (counted) Count(name, whole);
-    std::optional<Sha256Digest> digest = hasher.Finish();
+    std::optional<Sha256Digest> digest = hashing_.Finish();
     if (!digest) return FailedCopy(path, FileError{});
     return digest;
   }
@@ -250,7 +256,10 @@ class BackupWriter {
     return true;
   }
 
+  // The pieces of a copy that stopped are hashed and dropped, so that the buffers are
+  // free and nothing of them goes into the digest of another file.
   std::optional<Sha256Digest> FailedCopy(const std::string& path, FileError error) {
+    hashing_.Finish();
     Fail(path, error);
     return std::nullopt;
   }
@@ -290,7 +299,14 @@ class BackupWriter {
   Manifest manifest_;
   BackupOutcome outcome_;
   std::set<std::string> taken_;
-  std::vector<std::uint8_t> buffer_;
+  struct CopyBuffer {
+    std::vector<std::uint8_t> bytes;
+    // The piece last read into it, until the hasher has taken it.
+    HashBehind::Ticket hashed = 0;
+  };
+  std::array<CopyBuffer, kCopyBuffers> buffers_;
+  // After the buffers, so that it is gone, and done with them, before they are.
+  HashBehind hashing_;
   std::uint64_t total_ = 0;
   std::uint64_t progressed_ = 0;
 };
