@@ -10,7 +10,7 @@
 #include <string_view>
 
 // The operating system's cryptography under the model: its random source, its key
-// derivation and its SHA-256. The program uses Windows CNG; native tests, fuzzers and benchmarks use
+// derivation, SHA-256, HMAC and AES-GCM. The program uses Windows CNG; native tests, fuzzers and benchmarks use
 // OpenSSL's libcrypto. No cryptography of our own.
 namespace folvane {
 
@@ -55,6 +55,44 @@ std::optional<Sha256Digest> Sha256Of(std::string_view bytes);
 std::string HexOfDigest(const Sha256Digest& digest);
 // The digest of 64 hexadecimal digits in either letter case; none for anything else.
 std::optional<Sha256Digest> DigestOfHex(std::string_view hex);
+
+inline constexpr std::size_t kAesKeySize = 32;
+inline constexpr std::size_t kGcmNonceSize = 12;
+inline constexpr std::size_t kGcmTagSize = 16;
+using AesKey = std::array<std::uint8_t, kAesKeySize>;
+using GcmNonce = std::array<std::uint8_t, kGcmNonceSize>;
+using GcmTag = std::array<std::uint8_t, kGcmTagSize>;
+
+// AES-256 in Galois/Counter Mode (NIST SP 800-38D) with one key for many messages: the
+// platform's key object is made once, as a file is sealed chunk after chunk. Each
+// message needs a nonce of its own under a key; callers take it from RandomBytes.
+// Every step is false when the platform fails, and then its output must not be used.
+class AesGcm {
+ public:
+  explicit AesGcm(const AesKey& key);
+  ~AesGcm();
+  AesGcm(const AesGcm&) = delete;
+  AesGcm& operator=(const AesGcm&) = delete;
+
+  // False when the platform could not take the key.
+  bool ok() const;
+  // Encrypts plain into cipher (the same size) and gives the tag that authenticates the
+  // cipher text together with the additional data.
+  bool Seal(const GcmNonce& nonce, std::span<const std::uint8_t> additional, std::span<const std::uint8_t> plain,
+            std::span<std::uint8_t> cipher, GcmTag& tag);
+  // Decrypts cipher into plain (the same size) once the tag proves cipher and additional
+  // data whole. On a wrong tag plain is wiped before the answer: some platforms write
+  // the plain text before they check, and a caller must never see a forged chunk.
+  bool Open(const GcmNonce& nonce, std::span<const std::uint8_t> additional, std::span<const std::uint8_t> cipher,
+            const GcmTag& tag, std::span<std::uint8_t> plain);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// HMAC-SHA-256 (RFC 2104) of message under key; none when the platform fails.
+std::optional<Sha256Digest> HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message);
 
 // Overwrites memory that held a secret, in a way that the compiler does not drop as a
 // dead store.
