@@ -131,14 +131,19 @@ FileResult<ParsedHeader> ParseHeader(File& physical, const DataKeys& keys, AesGc
 // stays, so reads that walk through a file decrypt each chunk once.
 class SealedReader final : public File {
  public:
-  SealedReader(std::unique_ptr<File> physical, const AesKey& key, const ParsedHeader& parsed)
-      : physical_(std::move(physical)),
-        gcm_(key),
-        fileId_(parsed.fileId),
-        headerSize_(parsed.headerSize),
-        layout_(parsed.layout),
-        sealed_(kFullChunkSize),
-        plain_(kSealedChunkSize) {}
+  SealedReader(std::unique_ptr<File> physical, const AesKey& key)
+      : physical_(std::move(physical)), gcm_(key), sealed_(kFullChunkSize), plain_(kSealedChunkSize) {}
+  // The header, with the key object the chunks use.
+  FileStatus Begin(const DataKeys& keys) {
+    if (!gcm_.ok()) return NotSupportedError();
+    FileResult<ParsedHeader> parsed = ParseHeader(*physical_, keys, gcm_);
+    if (!parsed.ok()) return parsed.error();
+    WipeString(parsed.value().header.name);
+    fileId_ = parsed.value().fileId;
+    headerSize_ = parsed.value().headerSize;
+    layout_ = parsed.value().layout;
+    return {};
+  }
   ~SealedReader() override { WipeMemory(plain_.data(), plain_.size()); }
 
   FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
@@ -173,7 +178,6 @@ class SealedReader final : public File {
   FileStatus Load(std::uint64_t index) {
     if (loaded_ == index) return {};
     loaded_.reset();
-    if (!gcm_.ok()) return NotSupportedError();
     const bool last = index + 1 == layout_.chunks;
     const std::size_t cipherSize =
         last ? static_cast<std::size_t>(layout_.plainSize - index * kSealedChunkSize) : kSealedChunkSize;
@@ -198,8 +202,8 @@ class SealedReader final : public File {
 
   std::unique_ptr<File> physical_;
   AesGcm gcm_;
-  FileId fileId_;
-  std::uint64_t headerSize_;
+  FileId fileId_{};
+  std::uint64_t headerSize_ = 0;
   Layout layout_;
   std::vector<std::uint8_t> sealed_;
   std::vector<std::uint8_t> plain_;
@@ -350,12 +354,9 @@ FileResult<SealedHeader> ReadSealedHeader(File& physical, const DataKeys& keys) 
 }
 
 FileResult<std::unique_ptr<File>> OpenSealed(std::unique_ptr<File> physical, const DataKeys& keys) {
-  AesGcm gcm(keys.content);
-  if (!gcm.ok()) return NotSupportedError();
-  FileResult<ParsedHeader> parsed = ParseHeader(*physical, keys, gcm);
-  if (!parsed.ok()) return parsed.error();
-  WipeString(parsed.value().header.name);
-  std::unique_ptr<File> file = std::make_unique<SealedReader>(std::move(physical), keys.content, parsed.value());
+  auto reader = std::make_unique<SealedReader>(std::move(physical), keys.content);
+  if (FileStatus begun = reader->Begin(keys); !begun.ok()) return begun.error();
+  std::unique_ptr<File> file = std::move(reader);
   return file;
 }
 
