@@ -54,12 +54,18 @@ std::optional<DataKeys> UnwrapWithPassword(const KeyHeader& header, std::string_
 // recoveryCode as typed: NormalizeRecoveryCode is applied first.
 std::optional<DataKeys> UnwrapWithRecoveryCode(const KeyHeader& header, std::string_view recoveryCode);
 
+// files are the platform's, beside the vault (which would read the header's names as
+// plain paths inside the archive).
+//
 // The archive's header from folder ("Data"): the first copy whose checksum matches,
 // else the second. Missing: no file of either name; Damaged: a file there, none whole.
 struct StoredKeyHeader {
   enum class State { Missing, Whole, Damaged } state = State::Missing;
   KeyHeader header;
   bool firstWhole = false;  // false: read from the second copy; the first is rewritten
+  // The second copy is whole and holds the first's very bytes. False after a write that
+  // ended between the copies, or with the second damaged: the login writes both again.
+  bool secondAlike = false;
 };
 StoredKeyHeader ReadKeyHeaders(FileAccess& files, const std::string& folder);
 // Writes both copies, each through its own "<name>.new" and one-step replace, the
