@@ -48,6 +48,7 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/data_listing_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/vault_file_access_benchmark" --benchmark_counters_tabular=true)
 
 echo
 echo "== The version store: what the history adds to a save"

@@ -54,6 +54,49 @@ std::size_t LeafOffsetOf(std::string_view path) {
   return leaf;
 }
 
+// As Windows reads a path: a run of separators is one, none at either end. The second
+// byte of a double-byte character may be a backslash and is none.
+std::string CollapseSeparators(std::string_view path) {
+  std::string collapsed;
+  bool afterSeparator = true;
+  char pending = 0;  // a separator waits until a name follows it
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t length = Cp936CharacterLength(path, at);
+    if (length == 1 && IsSeparator(path[at])) {
+      if (!afterSeparator) pending = path[at];
+      afterSeparator = true;
+    } else {
+      if (pending) collapsed.push_back(pending);
+      pending = 0;
+      collapsed.append(path.substr(at, length));
+      afterSeparator = false;
+    }
+    at += length;
+  }
+  return collapsed;
+}
+
+// A path with its runs of separators made one and none at its end; one that starts
+// with a separator keeps it.
+std::string Normalized(std::string_view path) {
+  std::string normalized = !path.empty() && IsSeparator(path[0]) ? std::string(1, path[0]) : std::string();
+  return normalized + CollapseSeparators(path);
+}
+
+// A name the vault itself could have written: parts that are neither empty nor "." nor
+// "..". An index or header of other names (forged with the keys, or from a bug) is
+// not taken in.
+bool IsPlainName(std::string_view name) {
+  std::size_t partAt = 0;
+  for (std::size_t at = 0; at <= name.size(); at += at < name.size() ? Cp936CharacterLength(name, at) : 1) {
+    if (at < name.size() && !IsSeparator(name[at])) continue;
+    std::string_view part = name.substr(partAt, at - partAt);
+    if (part.empty() || part == "." || part == "..") return false;
+    partAt = at + 1;
+  }
+  return true;
+}
+
 bool IsTransient(std::string_view key) {
   return key.size() > kTransientSuffix.size() && key.ends_with(kTransientSuffix);
 }
@@ -198,15 +241,17 @@ struct VaultFileAccess::State {
 
   // The physical folder is spelled as the program names it, whatever the caller's letter
   // case: a file system that tells letter cases apart finds it too.
-  Located Locate(const std::string& path) const {
+  Located Locate(const std::string& given) const {
     Located located;
+    const std::string path = Normalized(given);
     const std::string folded = KeyOf(path);
     std::size_t prefix = std::string::npos;
     if (IsAbsolute(path)) {
-      std::string root = platform.WorkingDirectory();
-      while (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+      std::string root = Normalized(platform.WorkingDirectory());
       if (!workingInFolder) {
-        root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
+        const bool isTop = root.size() == 1 && IsSeparator(root[0]);
+        if (!isTop)
+          root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
         root += folder;
       }
       if (folded.starts_with(KeyOf(root))) {
@@ -225,7 +270,6 @@ struct VaultFileAccess::State {
     }
     if (prefix < path.size() && prefix > 0) located.separator = path[prefix];
     std::string rest = path.substr(std::min(prefix > 0 ? prefix + 1 : 0, path.size()));
-    while (!rest.empty() && IsSeparator(rest.back())) rest.pop_back();
     located.where = rest.empty() ? Located::Where::Folder : Located::Where::Inside;
     located.key = KeyOf(rest);
     located.rest = std::move(rest);
@@ -444,6 +488,7 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   bool changed = !read[newest];
   if (read[newest]) {
     for (NamesIndexEntry& entry : read[newest]->entries) {
+      if (!IsPlainName(entry.name)) continue;
       std::string key = KeyOf(entry.name);
       std::string hex;
       if (entry.kind == NamesIndexEntry::Kind::File) {
@@ -503,6 +548,7 @@ void VaultFileAccess::State::Adopt(const std::string& physicalFolder, const std:
     return;
   }
   std::string name = std::move(header.value().name);
+  if (!IsPlainName(name)) return;
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string key = KeyOf(name);
     std::optional<std::string> made = HexOf(key);
