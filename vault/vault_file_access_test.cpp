@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/codepage.h"
@@ -421,6 +422,29 @@ TEST_F(VaultFileAccessTest, SecondNamesOfTheRecycleBinAreReachedByTheirPlainName
   ASSERT_TRUE(reopened->Move("Data\\left.dpg.recycling", "Data\\left.dpg").ok());
   EXPECT_EQ(ListedNames(*reopened, "Data\\*.dpg*"), (Names{"left.dpg"}));
   EXPECT_EQ(ReadWholeFile(*reopened, "Data\\left.dpg"), "left");
+}
+
+// Files written from threads of their own, while another lists: one index over them all.
+TEST_F(VaultFileAccessTest, ThreadsShareOneIndex) {
+  constexpr int kThreads = 4;
+  constexpr int kFilesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        const std::string name = "Data\\t" + std::to_string(t) + "-" + std::to_string(i) + ".dpg";
+        EXPECT_TRUE(SaveReplacing(vault_, name, name).ok()) << name;
+      }
+    });
+  }
+  threads.emplace_back([this] {
+    for (int i = 0; i < 20; ++i) vault_.List("Data\\*.dpg");
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(vault_.List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  std::unique_ptr<VaultFileAccess> reopened = Reopened();
+  EXPECT_EQ(reopened->List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  EXPECT_EQ(ReadWholeFile(*reopened, "Data\\t3-19.dpg"), "Data\\t3-19.dpg");
 }
 
 // A plain archive: the vault adds nothing and takes nothing away.
