@@ -366,10 +366,14 @@ struct VaultFileAccess::State {
   void Forget(const std::string& key) {
     auto found = entries.find(key);
     if (found == entries.end()) return;
-    if (!found->second.folder) keyOfHex.erase(found->second.hex);
-    WipeString(found->second.spelled);
-    entries.erase(found);
     dirty = dirty || !IsTransient(key);
+    if (!found->second.folder) {
+      auto owner = keyOfHex.find(found->second.hex);
+      if (owner != keyOfHex.end()) WipeString(keyOfHex.extract(owner).mapped());
+    }
+    auto node = entries.extract(found);
+    WipeString(node.key());
+    WipeString(node.mapped().spelled);
   }
 
   // The crash rule: before a physical step makes something exist under a name that the
@@ -456,10 +460,15 @@ struct VaultFileAccess::State {
     return index;
   }
 
+  // The keys of the maps are names too: each node is taken out to be wiped.
   void WipeNames() {
-    for (auto& [key, entry] : entries) WipeString(entry.spelled);
-    entries.clear();
-    keyOfHex.clear();
+    while (!entries.empty()) {
+      auto node = entries.extract(entries.begin());
+      WipeString(node.key());
+      WipeString(node.mapped().spelled);
+    }
+    while (!keyOfHex.empty()) WipeString(keyOfHex.extract(keyOfHex.begin()).mapped());
+    for (std::string& path : damaged) WipeString(path);
     damaged.clear();
     copySequence = {};
     dirty = false;
@@ -488,7 +497,10 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   bool changed = !read[newest];
   if (read[newest]) {
     for (NamesIndexEntry& entry : read[newest]->entries) {
-      if (!IsPlainName(entry.name)) continue;
+      if (!IsPlainName(entry.name)) {
+        WipeString(entry.name);
+        continue;
+      }
       std::string key = KeyOf(entry.name);
       std::string hex;
       if (entry.kind == NamesIndexEntry::Kind::File) {
@@ -548,7 +560,10 @@ void VaultFileAccess::State::Adopt(const std::string& physicalFolder, const std:
     return;
   }
   std::string name = std::move(header.value().name);
-  if (!IsPlainName(name)) return;
+  if (!IsPlainName(name)) {
+    WipeString(name);
+    return;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string key = KeyOf(name);
     std::optional<std::string> made = HexOf(key);
