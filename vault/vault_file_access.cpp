@@ -475,7 +475,8 @@ struct VaultFileAccess::State {
   }
 
   FileStatus Unlock(const DataKeys& given, Progress& progress);
-  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool& changed);
+  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool reportDamage,
+             bool& changed);
   std::vector<FolderItem> List(const Located& located);
 };
 
@@ -494,7 +495,11 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
     if (read[copy]) copySequence[copy] = std::max<std::uint64_t>(read[copy]->sequence, 1);
   }
   const int newest = read[1] && (!read[0] || read[1]->sequence > read[0]->sequence) ? 1 : 0;
-  bool changed = !read[newest];
+  // With an index, every name but those being written beside another is in it before
+  // its file is made (the crash rule): a file it lacks whose header does not read is one
+  // whose writing was cut short, not a damaged entry.
+  const bool indexLost = !read[newest];
+  bool changed = indexLost;
   if (read[newest]) {
     for (NamesIndexEntry& entry : read[newest]->entries) {
       if (!IsPlainName(entry.name)) {
@@ -532,7 +537,9 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   }
   for (std::size_t done = 0; done < unknown.size(); ++done) {
     progress.Advance(done, unknown.size());
-    if (!keyOfHex.count(unknown[done].first)) Adopt(physicalFolder, unknown[done].first, unknown[done].second, changed);
+    if (!keyOfHex.count(unknown[done].first)) {
+      Adopt(physicalFolder, unknown[done].first, unknown[done].second, indexLost, changed);
+    }
   }
   std::vector<std::string> gone;
   for (const auto& [key, entry] : entries) {
@@ -548,15 +555,18 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
 
 // The name a sealed file's header gives it, when that name leads to this very file: its
 // own, or, for a file written beside another and then put in its place, the name it
-// replaced ("x.new" in the place of "x").
+// replaced ("x.new" in the place of "x"). An empty file was made and never written.
 void VaultFileAccess::State::Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf,
-                                   bool& changed) {
+                                   bool reportDamage, bool& changed) {
   const std::string path = Join(physicalFolder, '\\', leaf);
   FileResult<std::unique_ptr<File>> opened = platform.OpenForReading(path, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return;
+  // Made and not yet written when the program ended: it never held anything.
+  FileResult<std::uint64_t> size = opened.value()->Size();
+  if (size.ok() && size.value() == 0) return;
   FileResult<SealedHeader> header = ReadSealedHeader(*opened.value(), keys);
   if (!header.ok()) {
-    if (IsSealedDamage(header.error())) damaged.push_back(path);
+    if (IsSealedDamage(header.error()) && reportDamage) damaged.push_back(path);
     return;
   }
   std::string name = std::move(header.value().name);

@@ -631,6 +631,7 @@ TEST(VaultFileAccessCrash, TheNextStartListsWhatAPlainArchiveWould) {
       VaultFileAccess next(platform, "Data");
       ASSERT_TRUE(next.Unlock(keys, progress).ok());
       listedByVault = WithoutTransient(ListedTree(next, "Data"));
+      EXPECT_TRUE(next.DamagedAtUnlock().empty()) << "ended after " << limit << " steps";
     }
     NativeProgramFolder folder("plain-crash");
     ASSERT_EQ(mkdir("Data", 0777), 0);
