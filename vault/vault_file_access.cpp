@@ -54,6 +54,49 @@ std::size_t LeafOffsetOf(std::string_view path) {
   return leaf;
 }
 
+// As Windows reads a path: a run of separators is one, none at either end. The second
+// byte of a double-byte character may be a backslash and is none.
+std::string CollapseSeparators(std::string_view path) {
+  std::string collapsed;
+  bool afterSeparator = true;
+  char pending = 0;  // a separator waits until a name follows it
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t length = Cp936CharacterLength(path, at);
+    if (length == 1 && IsSeparator(path[at])) {
+      if (!afterSeparator) pending = path[at];
+      afterSeparator = true;
+    } else {
+      if (pending) collapsed.push_back(pending);
+      pending = 0;
+      collapsed.append(path.substr(at, length));
+      afterSeparator = false;
+    }
+    at += length;
+  }
+  return collapsed;
+}
+
+// A path with its runs of separators made one and none at its end; one that starts
+// with a separator keeps it.
+std::string Normalized(std::string_view path) {
+  std::string normalized = !path.empty() && IsSeparator(path[0]) ? std::string(1, path[0]) : std::string();
+  return normalized + CollapseSeparators(path);
+}
+
+// A name the vault itself could have written: parts that are neither empty nor "." nor
+// "..". An index or header of other names (forged with the keys, or from a bug) is
+// not taken in.
+bool IsPlainName(std::string_view name) {
+  std::size_t partAt = 0;
+  for (std::size_t at = 0; at <= name.size(); at += at < name.size() ? Cp936CharacterLength(name, at) : 1) {
+    if (at < name.size() && !IsSeparator(name[at])) continue;
+    std::string_view part = name.substr(partAt, at - partAt);
+    if (part.empty() || part == "." || part == "..") return false;
+    partAt = at + 1;
+  }
+  return true;
+}
+
 bool IsTransient(std::string_view key) {
   return key.size() > kTransientSuffix.size() && key.ends_with(kTransientSuffix);
 }
@@ -198,15 +241,17 @@ struct VaultFileAccess::State {
 
   // The physical folder is spelled as the program names it, whatever the caller's letter
   // case: a file system that tells letter cases apart finds it too.
-  Located Locate(const std::string& path) const {
+  Located Locate(const std::string& given) const {
     Located located;
+    const std::string path = Normalized(given);
     const std::string folded = KeyOf(path);
     std::size_t prefix = std::string::npos;
     if (IsAbsolute(path)) {
-      std::string root = platform.WorkingDirectory();
-      while (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+      std::string root = Normalized(platform.WorkingDirectory());
       if (!workingInFolder) {
-        root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
+        const bool isTop = root.size() == 1 && IsSeparator(root[0]);
+        if (!isTop)
+          root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
         root += folder;
       }
       if (folded.starts_with(KeyOf(root))) {
@@ -225,7 +270,6 @@ struct VaultFileAccess::State {
     }
     if (prefix < path.size() && prefix > 0) located.separator = path[prefix];
     std::string rest = path.substr(std::min(prefix > 0 ? prefix + 1 : 0, path.size()));
-    while (!rest.empty() && IsSeparator(rest.back())) rest.pop_back();
     located.where = rest.empty() ? Located::Where::Folder : Located::Where::Inside;
     located.key = KeyOf(rest);
     located.rest = std::move(rest);
@@ -322,10 +366,14 @@ struct VaultFileAccess::State {
   void Forget(const std::string& key) {
     auto found = entries.find(key);
     if (found == entries.end()) return;
-    if (!found->second.folder) keyOfHex.erase(found->second.hex);
-    WipeString(found->second.spelled);
-    entries.erase(found);
     dirty = dirty || !IsTransient(key);
+    if (!found->second.folder) {
+      auto owner = keyOfHex.find(found->second.hex);
+      if (owner != keyOfHex.end()) WipeString(keyOfHex.extract(owner).mapped());
+    }
+    auto node = entries.extract(found);
+    WipeString(node.key());
+    WipeString(node.mapped().spelled);
   }
 
   // The crash rule: before a physical step makes something exist under a name that the
@@ -412,17 +460,23 @@ struct VaultFileAccess::State {
     return index;
   }
 
+  // The keys of the maps are names too: each node is taken out to be wiped.
   void WipeNames() {
-    for (auto& [key, entry] : entries) WipeString(entry.spelled);
-    entries.clear();
-    keyOfHex.clear();
+    while (!entries.empty()) {
+      auto node = entries.extract(entries.begin());
+      WipeString(node.key());
+      WipeString(node.mapped().spelled);
+    }
+    while (!keyOfHex.empty()) WipeString(keyOfHex.extract(keyOfHex.begin()).mapped());
+    for (std::string& path : damaged) WipeString(path);
     damaged.clear();
     copySequence = {};
     dirty = false;
   }
 
   FileStatus Unlock(const DataKeys& given, Progress& progress);
-  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool& changed);
+  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool reportDamage,
+             bool& changed);
   std::vector<FolderItem> List(const Located& located);
 };
 
@@ -441,9 +495,17 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
     if (read[copy]) copySequence[copy] = std::max<std::uint64_t>(read[copy]->sequence, 1);
   }
   const int newest = read[1] && (!read[0] || read[1]->sequence > read[0]->sequence) ? 1 : 0;
-  bool changed = !read[newest];
+  // With an index, every name but those being written beside another is in it before
+  // its file is made (the crash rule): a file it lacks whose header does not read is one
+  // whose writing was cut short, not a damaged entry.
+  const bool indexLost = !read[newest];
+  bool changed = indexLost;
   if (read[newest]) {
     for (NamesIndexEntry& entry : read[newest]->entries) {
+      if (!IsPlainName(entry.name)) {
+        WipeString(entry.name);
+        continue;
+      }
       std::string key = KeyOf(entry.name);
       std::string hex;
       if (entry.kind == NamesIndexEntry::Kind::File) {
@@ -475,7 +537,9 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   }
   for (std::size_t done = 0; done < unknown.size(); ++done) {
     progress.Advance(done, unknown.size());
-    if (!keyOfHex.count(unknown[done].first)) Adopt(physicalFolder, unknown[done].first, unknown[done].second, changed);
+    if (!keyOfHex.count(unknown[done].first)) {
+      Adopt(physicalFolder, unknown[done].first, unknown[done].second, indexLost, changed);
+    }
   }
   std::vector<std::string> gone;
   for (const auto& [key, entry] : entries) {
@@ -491,18 +555,25 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
 
 // The name a sealed file's header gives it, when that name leads to this very file: its
 // own, or, for a file written beside another and then put in its place, the name it
-// replaced ("x.new" in the place of "x").
+// replaced ("x.new" in the place of "x"). An empty file was made and never written.
 void VaultFileAccess::State::Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf,
-                                   bool& changed) {
+                                   bool reportDamage, bool& changed) {
   const std::string path = Join(physicalFolder, '\\', leaf);
   FileResult<std::unique_ptr<File>> opened = platform.OpenForReading(path, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return;
+  // Made and not yet written when the program ended: it never held anything.
+  FileResult<std::uint64_t> size = opened.value()->Size();
+  if (size.ok() && size.value() == 0) return;
   FileResult<SealedHeader> header = ReadSealedHeader(*opened.value(), keys);
   if (!header.ok()) {
-    if (IsSealedDamage(header.error())) damaged.push_back(path);
+    if (IsSealedDamage(header.error()) && reportDamage) damaged.push_back(path);
     return;
   }
   std::string name = std::move(header.value().name);
+  if (!IsPlainName(name)) {
+    WipeString(name);
+    return;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string key = KeyOf(name);
     std::optional<std::string> made = HexOf(key);

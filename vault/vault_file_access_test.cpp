@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/codepage.h"
@@ -88,8 +89,9 @@ TEST_F(VaultFileAccessTest, EverySpellingOfAPathInsideReachesOneSealedFile) {
   Write("Data\\Alpha.dpg", "alpha");
   const std::string full = folder_.Path();
   const std::string spellings[] = {
-      "Data\\Alpha.dpg", "Data/Alpha.dpg",         "data\\ALPHA.DPG",
-      "DATA/alpha.dpg",  full + "/Data/Alpha.dpg", full + "\\DATA\\alpha.Dpg",
+      "Data\\Alpha.dpg",   "Data/Alpha.dpg",         "data\\ALPHA.DPG",
+      "DATA/alpha.dpg",    full + "/Data/Alpha.dpg", full + "\\DATA\\alpha.Dpg",
+      "Data\\\\Alpha.dpg", "Data/Alpha.dpg/",        full + "//Data/Alpha.dpg",
   };
   const std::optional<std::string> physical = vault_.PhysicalPathOf("Data\\Alpha.dpg");
   ASSERT_TRUE(physical);
@@ -219,6 +221,24 @@ TEST_F(VaultFileAccessTest, FoldersExistOnlyInTheIndex) {
   EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\keep.txt"}));
 }
 
+// The second byte of a double-byte character may be a backslash: it separates nothing,
+// and a name ending in one is whole.
+TEST_F(VaultFileAccessTest, SecondBytesThatLookLikeBackslashesSeparateNothing) {
+  const std::string folder = "\x81\x5C";
+  const std::string file =
+      "\x95\x5C"
+      "x\x81\x5C";
+  ASSERT_TRUE(vault_.CreateFolder("Data\\" + folder));
+  Write("Data\\" + folder + "\\" + file, "inner");
+  Write("Data\\" + file, "outer");
+  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", folder + "\\", file}));
+  EXPECT_EQ(ListedNames(vault_, "Data\\" + folder + "\\*"), (Names{"..\\", ".\\", file}));
+  EXPECT_EQ(ListedTree(*Reopened(), "Data"),
+            (Names{"Data\\" + folder + "\\", "Data\\" + folder + "\\" + file, "Data\\" + file}));
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\" + folder + "\\" + file), "inner");
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\" + file), "outer");
+}
+
 TEST_F(VaultFileAccessTest, MoveReplaceAndDeleteActOnTheSealedFiles) {
   Write("Data\\a.dpg", "a");
   Write("Data\\b.dpg", "b");
@@ -326,7 +346,7 @@ TEST_F(VaultFileAccessTest, OneDamagedIndexCopyLeavesTheOther) {
   for (const char* copy : {kNamesIndexName, kSecondNamesIndexName}) {
     const std::string path = std::string("Data/") + copy;
     const std::string before = FilesOnDisk("Data")[copy];
-    FlipByteOnDisk(path, before.size() - 3);
+    ASSERT_TRUE(FlipByteOnDisk(path, before.size() - 3));
     EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\Folder\\", "Data\\a.dpg", "Data\\b.dpg"})) << copy;
     // Put back for the other copy's turn: the reopened vault may have rewritten one.
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -342,7 +362,7 @@ TEST_F(VaultFileAccessTest, ADamagedFileTheIndexLacksIsReported) {
   vault_.Lock();
   std::remove((std::string("Data/") + kNamesIndexName).c_str());
   std::remove((std::string("Data/") + kSecondNamesIndexName).c_str());
-  FlipByteOnDisk("Data/" + LeafOf(damaged), 20);
+  ASSERT_TRUE(FlipByteOnDisk("Data/" + LeafOf(damaged), 20));
   std::unique_ptr<VaultFileAccess> reopened = Reopened();
   EXPECT_EQ(ListedTree(*reopened, "Data"), (Names{"Data\\a.dpg"}));
   EXPECT_EQ(reopened->DamagedAtUnlock(), (Names{"Data\\" + LeafOf(damaged)}));
@@ -354,7 +374,7 @@ TEST_F(VaultFileAccessTest, DamagedContentsFailTheRead) {
   Write("Data\\a.dpg", std::string(1000, 'a'));
   const std::string physical = *vault_.PhysicalPathOf("Data\\a.dpg");
   const std::string bytes = FilesOnDisk("Data")[LeafOf(physical)];
-  FlipByteOnDisk("Data/" + LeafOf(physical), bytes.size() - 20);
+  ASSERT_TRUE(FlipByteOnDisk("Data/" + LeafOf(physical), bytes.size() - 20));
   FileResult<std::unique_ptr<File>> opened = vault_.OpenForReading("Data\\a.dpg", ReadSharing::ReadersOnly);
   ASSERT_TRUE(opened.ok());
   char buffer[100];
@@ -402,6 +422,29 @@ TEST_F(VaultFileAccessTest, SecondNamesOfTheRecycleBinAreReachedByTheirPlainName
   ASSERT_TRUE(reopened->Move("Data\\left.dpg.recycling", "Data\\left.dpg").ok());
   EXPECT_EQ(ListedNames(*reopened, "Data\\*.dpg*"), (Names{"left.dpg"}));
   EXPECT_EQ(ReadWholeFile(*reopened, "Data\\left.dpg"), "left");
+}
+
+// Files written from threads of their own, while another lists: one index over them all.
+TEST_F(VaultFileAccessTest, ThreadsShareOneIndex) {
+  constexpr int kThreads = 4;
+  constexpr int kFilesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        const std::string name = "Data\\t" + std::to_string(t) + "-" + std::to_string(i) + ".dpg";
+        EXPECT_TRUE(SaveReplacing(vault_, name, name).ok()) << name;
+      }
+    });
+  }
+  threads.emplace_back([this] {
+    for (int i = 0; i < 20; ++i) vault_.List("Data\\*.dpg");
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(vault_.List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  std::unique_ptr<VaultFileAccess> reopened = Reopened();
+  EXPECT_EQ(reopened->List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  EXPECT_EQ(ReadWholeFile(*reopened, "Data\\t3-19.dpg"), "Data\\t3-19.dpg");
 }
 
 // A plain archive: the vault adds nothing and takes nothing away.
@@ -588,6 +631,7 @@ TEST(VaultFileAccessCrash, TheNextStartListsWhatAPlainArchiveWould) {
       VaultFileAccess next(platform, "Data");
       ASSERT_TRUE(next.Unlock(keys, progress).ok());
       listedByVault = WithoutTransient(ListedTree(next, "Data"));
+      EXPECT_TRUE(next.DamagedAtUnlock().empty()) << "ended after " << limit << " steps";
     }
     NativeProgramFolder folder("plain-crash");
     ASSERT_EQ(mkdir("Data", 0777), 0);
