@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "system/codepage.h"
+#include "system/data_write_gate.h"
 #include "system/progress.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
@@ -445,6 +448,46 @@ TEST_F(VaultFileAccessTest, ThreadsShareOneIndex) {
   std::unique_ptr<VaultFileAccess> reopened = Reopened();
   EXPECT_EQ(reopened->List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
   EXPECT_EQ(ReadWholeFile(*reopened, "Data\\t3-19.dpg"), "Data\\t3-19.dpg");
+}
+
+// Tells once that a replace has come to the platform, which then waits for the gate.
+class ReplaceSignal final : public ForwardingFileAccess {
+ public:
+  using ForwardingFileAccess::ForwardingFileAccess;
+  std::promise<void> reached;
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    if (!signalled_.exchange(true)) reached.set_value();
+    return ForwardingFileAccess::Replace(from, to);
+  }
+
+ private:
+  std::atomic<bool> signalled_{false};
+};
+
+// The backup holds the gate of the data files while it reads one through the vault; a
+// save meanwhile waits at the gate in its replace. The vault must not hold its lock
+// there, or the two would wait for each other for ever.
+TEST(VaultFileAccessGate, ASaveWaitingAtTheGateLetsTheBackupRead) {
+  NativeProgramFolder folder("vault-gate");
+  ASSERT_EQ(mkdir("Data", 0777), 0);
+  SlashFileAccess platform;
+  NoProgress progress;
+  for (const bool encrypted : {false, true}) {
+    ReplaceSignal signalling(platform);
+    VaultFileAccess vault(signalling, "Data");
+    if (encrypted) {
+      ASSERT_TRUE(vault.Unlock(TestVaultKeys(), progress).ok());
+    }
+    ASSERT_TRUE(WriteWholeFile(vault, "Data\\read.dpg", "read").ok());
+    std::unique_lock gate(DataWriteGate());
+    std::thread save([&] { EXPECT_TRUE(SaveReplacing(vault, "Data\\saved.dpg", "saved").ok()); });
+    signalling.reached.get_future().wait();
+    EXPECT_EQ(ReadWholeFile(vault, "Data\\read.dpg"), "read") << encrypted;
+    EXPECT_TRUE(vault.Exists("Data\\read.dpg"));
+    gate.unlock();
+    save.join();
+    EXPECT_EQ(ReadWholeFile(vault, "Data\\saved.dpg"), "saved");
+  }
 }
 
 // A plain archive: the vault adds nothing and takes nothing away.
