@@ -208,8 +208,8 @@ struct VaultFileAccess::State {
   // A path as the vault sees it.
   struct Located {
     enum class Where { Outside, Folder, Inside } where = Where::Outside;
-    // The archive's folder as the caller spelled it; empty while it is the working
-    // directory. Physical paths are made from it, so they reach the same folder.
+    // The archive's folder as the program names it, after the working directory for a
+    // full path; empty while it is the working directory. Physical paths start with it.
     std::string physicalFolder;
     char separator = '\\';
     std::string rest;  // inside: the path under the folder, as spelled
@@ -260,8 +260,9 @@ struct VaultFileAccess::State {
       std::string root = Normalized(platform.WorkingDirectory());
       if (!workingInFolder) {
         const bool isTop = root.size() == 1 && IsSeparator(root[0]);
-        if (!isTop)
+        if (!isTop) {
           root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
+        }
         root += folder;
       }
       if (folded.starts_with(KeyOf(root))) {
@@ -345,7 +346,9 @@ struct VaultFileAccess::State {
 
   void Remember(const std::string& key, std::string spelled, bool isFolder, std::string hex, unsigned copies) {
     Entry& entry = entries[key];
-    if (!entry.hex.empty()) keyOfHex.erase(entry.hex);
+    if (auto owner = keyOfHex.find(entry.hex); !entry.hex.empty() && owner != keyOfHex.end()) {
+      WipeString(keyOfHex.extract(owner).mapped());
+    }
     entry.leaf = LeafOffsetOf(spelled);
     entry.spelled = std::move(spelled);
     entry.folder = isFolder;
