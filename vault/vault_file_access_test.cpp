@@ -18,6 +18,7 @@
 #include "system/codepage.h"
 #include "system/data_write_gate.h"
 #include "system/progress.h"
+#include "tests/support/faulty_file_access.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/slash_file_access.h"
@@ -448,6 +449,53 @@ TEST_F(VaultFileAccessTest, ThreadsShareOneIndex) {
   std::unique_ptr<VaultFileAccess> reopened = Reopened();
   EXPECT_EQ(reopened->List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
   EXPECT_EQ(ReadWholeFile(*reopened, "Data\\t3-19.dpg"), "Data\\t3-19.dpg");
+}
+
+// One failing step of the platform (a full disk) under a save of an old and of a new
+// name: each save either went through or left the file as it was, in this vault and at
+// the next start, and nothing is left beside it.
+TEST(VaultFileAccessFault, EverySaveIsWholeOrNotAtAll) {
+  const DataKeys keys = TestVaultKeys();
+  NoProgress progress;
+  SlashFileAccess platform;
+  using Operation = FaultyFileAccess::Operation;
+  for (Operation operation :
+       {Operation::Create, Operation::Write, Operation::Flush, Operation::Close, Operation::Replace}) {
+    for (int n = 1;; ++n) {
+      NativeProgramFolder folder("vault-fault");
+      ASSERT_EQ(mkdir("Data", 0777), 0);
+      {
+        VaultFileAccess prepared(platform, "Data");
+        ASSERT_TRUE(prepared.Unlock(keys, progress).ok());
+        ASSERT_TRUE(WriteWholeFile(prepared, "Data\\old.dpg", "old").ok());
+        prepared.Lock();
+      }
+      FaultyFileAccess faulty(platform);
+      VaultFileAccess vault(faulty, "Data");
+      ASSERT_TRUE(vault.Unlock(keys, progress).ok());
+      faulty.FailNth(operation, n);
+      const bool oldSaved = SaveReplacing(vault, "Data\\old.dpg", "old, saved again").ok();
+      const bool newSaved = SaveReplacing(vault, "Data\\new.dpg", "new").ok();
+      const bool struck = faulty.Calls() >= n;
+      VaultFileAccess next(platform, "Data");
+      ASSERT_TRUE(next.Unlock(keys, progress).ok());
+      for (VaultFileAccess* files : {&vault, &next}) {
+        const std::string where = std::to_string(static_cast<int>(operation)) + " #" + std::to_string(n) +
+                                  (files == &vault ? " (same vault)" : " (next start)");
+        EXPECT_EQ(ReadWholeFile(*files, "Data\\old.dpg"), oldSaved ? "old, saved again" : "old") << where;
+        Names expected{"Data\\old.dpg"};
+        if (newSaved) expected.push_back("Data\\new.dpg");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListedTree(*files, "Data"), expected) << where;
+        if (newSaved) {
+          EXPECT_EQ(ReadWholeFile(*files, "Data\\new.dpg"), "new") << where;
+        }
+      }
+      EXPECT_TRUE(next.DamagedAtUnlock().empty());
+      if (!struck) break;
+      EXPECT_FALSE(oldSaved && newSaved) << "the failing step came and went unnoticed";
+    }
+  }
 }
 
 // Tells once that a replace has come to the platform, which then waits for the gate.
