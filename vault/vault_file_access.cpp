@@ -879,6 +879,11 @@ FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to)
   if (sourceTarget->kind == State::Target::Kind::Folder) return Denied();
   if (targetTarget->kind == State::Target::Kind::Folder) return PlatformErrorOf(FileProblem::AlreadyExists);
   if (!state_->ParentExists(target.key)) return PlatformErrorOf(FileProblem::PathNotFound);
+  // Only the letter case changes, as Windows renames a file: the same sealed file.
+  if (source.key == target.key) {
+    state_->Respell(target);
+    return {};
+  }
   const bool targetIsNew = targetTarget->kind == State::Target::Kind::Unknown;
   if (targetTarget->kind != State::Target::Kind::SecondName) {
     if (FileStatus durable = state_->MakeDurable(lock, target, false, targetTarget->leaf.substr(0, kHexNameSize),

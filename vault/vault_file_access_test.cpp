@@ -248,8 +248,11 @@ TEST_F(VaultFileAccessTest, MoveReplaceAndDeleteActOnTheSealedFiles) {
   Write("Data\\b.dpg", "b");
   const FileStatus onto = vault_.Move("Data\\a.dpg", "Data\\B.dpg");
   EXPECT_FALSE(onto.ok()) << "a move never replaces";
+  ASSERT_TRUE(vault_.Move("Data\\b.dpg", "Data\\B.dpg").ok()) << "a change of letter case only";
+  EXPECT_EQ(ListedNames(vault_, "Data\\*.dpg"), (Names{"B.dpg", "a.dpg"}));
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\b.dpg"), "b");
   ASSERT_TRUE(vault_.Move("Data\\a.dpg", "Data\\c.dpg").ok());
-  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", "b.dpg", "c.dpg"}));
+  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", "B.dpg", "c.dpg"}));
   EXPECT_EQ(ReadWholeFile(vault_, "Data\\c.dpg"), "a");
   EXPECT_FALSE(vault_.OpenForReading("Data\\a.dpg", ReadSharing::ReadersOnly).ok());
   ASSERT_TRUE(vault_.Replace("Data\\c.dpg", "Data\\b.dpg").ok());
