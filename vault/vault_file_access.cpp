@@ -244,6 +244,7 @@ struct VaultFileAccess::State {
   // The sequence numbers of the two copies on the disk; 0 for one not there or not whole.
   std::array<std::uint64_t, 2> copySequence{};
   bool dirty = false;
+  bool deferred = false;
   bool workingInFolder = false;
   std::vector<std::string> damaged;
 
@@ -404,7 +405,7 @@ struct VaultFileAccess::State {
       Remember(located.key, located.rest, isFolder, hex, 0);
       dirty = true;
     }
-    if (IsTransient(located.key)) return {};
+    if (IsTransient(located.key) || deferred) return {};
     for (int written = 0; written < 2; ++written) {
       const Entry* entry = Find(located.key);
       if (!entry) {
@@ -702,6 +703,18 @@ void VaultFileAccess::Lock() {
   state_->mode = State::Mode::Locked;
 }
 
+void VaultFileAccess::DeferIndexWrites() {
+  State::Lock lock(state_->mutex);
+  state_->deferred = true;
+}
+
+FileStatus VaultFileAccess::WriteIndex() {
+  State::Lock lock(state_->mutex);
+  if (!state_->Unlocked()) return PlatformErrorOf(FileProblem::AccessDenied);
+  if (!state_->dirty) return {};
+  return state_->WriteIndex(lock, state_->CurrentFolder(), '\\');
+}
+
 void VaultFileAccess::BecomePlain() {
   State::Lock lock(state_->mutex);
   state_->WipeNames();
@@ -977,7 +990,7 @@ FileStatus VaultFileAccess::RemoveFolder(const std::string& path) {
   state_->Forget(located.key);
   // A folder has no file that would show it stale: its removal is written at once. When
   // that fails it is done all the same, and written with the next write.
-  state_->WriteIndex(lock, located.physicalFolder, located.separator);
+  if (!state_->deferred) state_->WriteIndex(lock, located.physicalFolder, located.separator);
   return {};
 }
 
@@ -1021,7 +1034,7 @@ FileStatus VaultFileAccess::RemoveTree(const std::string& path) {
       first = removed;
     }
   }
-  if (folderRemoved) state_->WriteIndex(lock, located.physicalFolder, located.separator);
+  if (folderRemoved && !state_->deferred) state_->WriteIndex(lock, located.physicalFolder, located.separator);
   return first;
 }
 

@@ -277,6 +277,19 @@ TEST_F(VaultFileAccessTest, RemovalsAreWrittenLazily) {
   EXPECT_EQ(IndexedNames(), (Names{"b.dpg"}));
 }
 
+// A folder written whole before it is used: one write of the index at the end.
+TEST_F(VaultFileAccessTest, DeferredNamesReachTheIndexAtItsWrite) {
+  vault_.DeferIndexWrites();
+  ASSERT_TRUE(vault_.CreateFolder("Data\\History"));
+  Write("Data\\a.dpg", "a");
+  ASSERT_TRUE(SaveReplacing(vault_, "Data\\History\\b", "b").ok());
+  EXPECT_EQ(IndexedNames(), Names{}) << "the index of the unlock, empty";
+  EXPECT_EQ(ListedTree(vault_, "Data"), (Names{"Data\\History\\", "Data\\History\\b", "Data\\a.dpg"}));
+  ASSERT_TRUE(vault_.WriteIndex().ok());
+  EXPECT_EQ(IndexedNames(), (Names{"History", "History\\b", "a.dpg"}));
+  EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\History\\", "Data\\History\\b", "Data\\a.dpg"}));
+}
+
 TEST_F(VaultFileAccessTest, LockedEveryPathInsideIsDenied) {
   Write("Data\\a.dpg", "a");
   vault_.Lock();
