@@ -579,8 +579,7 @@ FileStatus VaultFileAccess::State::Unlock(Lock& lock, const DataKeys& given, Pro
   for (const std::string& key : gone) Forget(key);
   changed = changed || !gone.empty() || dirty;
   // A failed write leaves the index dirty: the next write or the lock tries again.
-  if (changed) WriteIndex(lock, physicalFolder, '\\');
-  dirty = dirty || changed;
+  if (changed && !WriteIndex(lock, physicalFolder, '\\').ok()) dirty = true;
   return {};
 }
 
