@@ -1,8 +1,10 @@
 // The vault's cost on an archive of 50,000 entries: unlocking with its index, and with
 // both copies of the index lost (every sealed file's header read); one listing of the
 // containers, as the catalogue makes at each change, beside the platform's listing of
-// the same folder; and opening and reading a small file, beside the same through the
-// platform alone.
+// the same folder; opening and reading a small file, beside the same through the
+// platform alone; one new file among the 50,000 (its name written into the index
+// first); and 1,000 new files, each name in the index before its file is made, or all of
+// them written into it once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -132,12 +134,58 @@ void OpenAndReadPlain(benchmark::State& state) {
   ReadSmallFile(state, platform, "bench-vault-" + std::to_string(kEntries) + "/Plain/small.dpg");
 }
 
+// New names, each written into the index before its file is made (the crash rule), or
+// all of them at once as a conversion writes its new archive.
+void WriteNewFiles(benchmark::State& state, bool deferred) {
+  SlashFileAccess platform;
+  NoProgress progress;
+  const std::string folder = "bench-vault-new/Data";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (std::system("rm -rf bench-vault-new && mkdir -p bench-vault-new/Data") != 0) std::abort();
+    VaultFileAccess vault(platform, folder);
+    if (!vault.Unlock(TestVaultKeys(), progress).ok()) state.SkipWithError("unlock failed");
+    if (deferred) vault.DeferIndexWrites();
+    state.ResumeTiming();
+    for (int i = 0; i < state.range(0); ++i) {
+      if (!WriteWholeFile(vault, folder + "\\entry " + std::to_string(i) + ".dpg", "DPG2").ok()) {
+        state.SkipWithError("write failed");
+      }
+    }
+    if (!vault.WriteIndex().ok()) state.SkipWithError("index failed");
+  }
+}
+// A new name in the archive of 50,000: what the crash rule costs one save that makes a
+// file (a new entry, a new blob of the version store).
+void OneNewFileAmong50000(benchmark::State& state) {
+  MakeArchive();
+  SlashFileAccess platform;
+  NoProgress progress;
+  VaultFileAccess vault(platform, Folder());
+  if (!vault.Unlock(TestVaultKeys(), progress).ok()) state.SkipWithError("unlock failed");
+  int made = 0;
+  for (auto _ : state) {
+    const std::string path = Folder() + "\\new " + std::to_string(made++) + ".dpg";
+    if (!WriteWholeFile(vault, path, "DPG2").ok()) state.SkipWithError("write failed");
+    state.PauseTiming();
+    vault.Delete(path);
+    state.ResumeTiming();
+  }
+  vault.Lock();
+}
+
+void NewFilesEachWithTheIndex(benchmark::State& state) { WriteNewFiles(state, false); }
+void NewFilesWithOneIndexWrite(benchmark::State& state) { WriteNewFiles(state, true); }
+
 BENCHMARK(UnlockWithIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnlockWithBothIndexCopiesLost)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ListContainers)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListPhysicalFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAndReadSealed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenAndReadPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneNewFileAmong50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewFilesEachWithTheIndex)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NewFilesWithOneIndexWrite)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace folvane
