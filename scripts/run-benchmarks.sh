@@ -48,6 +48,7 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/data_listing_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/vault_file_access_benchmark" --benchmark_counters_tabular=true)
 
 echo
 echo "== The version store: what the history adds to a save"
@@ -154,3 +155,7 @@ fi
 echo
 echo "== The backup of 1 GiB of Data and its restore, beside 7z"
 "$(dirname "$0")/backup-benchmark.sh" "$build_dir"
+
+echo
+echo "== Encrypting a plain archive of 1 GiB in 300 files, and decrypting it again"
+(cd "$work" && "$build_dir/conversion_benchmark")

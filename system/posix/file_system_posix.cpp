@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 
 namespace folvane {
@@ -275,6 +276,19 @@ PosixFileSystem& ThePosixFileSystem() {
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
 
+FileError PlatformErrorOf(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::AccessDenied: return FileError{EACCES};
+    case FileProblem::FileNotFound:
+    case FileProblem::PathNotFound: return FileError{ENOENT};
+    case FileProblem::AlreadyExists: return FileError{EEXIST};
+    case FileProblem::FolderNotEmpty: return FileError{ENOTEMPTY};
+  }
+  return FileError{EIO};
+}
+
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
+
+FileError DiskFullError() { return FileError{ENOSPC}; }
 
 }  // namespace folvane

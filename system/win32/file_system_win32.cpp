@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
 #include "system/recycling_name.h"
@@ -449,6 +450,19 @@ Win32FileSystem& TheWin32FileSystem() {
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
 
+FileError PlatformErrorOf(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::AccessDenied: return FileError{ERROR_ACCESS_DENIED};
+    case FileProblem::FileNotFound: return FileError{ERROR_FILE_NOT_FOUND};
+    case FileProblem::PathNotFound: return FileError{ERROR_PATH_NOT_FOUND};
+    case FileProblem::AlreadyExists: return FileError{ERROR_ALREADY_EXISTS};
+    case FileProblem::FolderNotEmpty: return FileError{ERROR_DIR_NOT_EMPTY};
+  }
+  return FileError{ERROR_GEN_FAILURE};
+}
+
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
+
+FileError DiskFullError() { return FileError{ERROR_DISK_FULL}; }
 
 }  // namespace folvane
