@@ -41,6 +41,8 @@ class VaultFileAccess final : public FileAccess {
   FileStatus Unlock(const DataKeys& keys, Progress& progress);
   // Wipes the keys and the plain names. Every path inside the archive fails with an
   // access error (ERROR_ACCESS_DENIED) until the next Unlock; paths outside still work.
+  // What the index holds that the disk does not yet (removals, new spellings) is written
+  // first: the owner locks before the vault goes, which writes nothing of its own.
   void Lock();
   // For a folder that is written whole before anything uses it, and thrown away when the
   // writing is cut off (a conversion's new archive): from now on new names reach the
