@@ -143,9 +143,9 @@ bool CFolvaneDlg::Unlock() {
   if (!vault_.Locked()) return true;
   if (unlocking_) return false;
   unlocking_ = true;
-  std::optional<DataKeys> keys = lockedKeyId_
-                                     ? UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr), *lockedKeyId_)
-                                     : UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr));
+  std::optional<DataKeys> keys =
+      lockedKeyId_ ? UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr), *lockedKeyId_)
+                   : UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr));
   unlocking_ = false;
   if (!keys) return false;
   DelayedProgressWindow progress(nullptr, Cp936(app_texts::kUnlockCaption), Cp936(app_texts::kUnlockLabel), false);
