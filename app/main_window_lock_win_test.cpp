@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <wtsapi32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -247,6 +250,28 @@ TEST_F(MainWindowLock, RemindersDueWhileLockedAreToldAndShownAfterThePassword) {
     Quit(window);
   });
   EXPECT_EQ(popups, std::vector<std::wstring>{L"dentist"});
+}
+
+// The session's lock locks the archive too, unless the setting says never.
+TEST_F(MainWindowLock, TheSessionsLockLocksItUnlessTheSettingSaysNever) {
+  for (const char* minutes : {"15", "0"}) {
+    SCOPED_TRACE(minutes);
+    std::ofstream(scratch_.Path() + "\\Settings.txt", std::ios::binary) << "Lock.AutoMinutes=" << minutes << "\r\n";
+    bool locked = false;
+    RunWindow([&](HWND window, CFolvaneDlg& dialog, DialogScript&) {
+      SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+      EXPECT_FALSE(dialog.LockPending() || vault_.Locked()) << "only a lock locks";
+      SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+      RunUntilLocked(dialog);
+      locked = vault_.Locked();
+      Quit(window);
+    });
+    EXPECT_EQ(locked, std::string(minutes) != "0");
+    NoProgress progress;
+    if (vault_.Locked()) {
+      ASSERT_TRUE(vault_.Unlock(keys_, progress).ok());
+    }
+  }
 }
 
 // A plain archive has no lock: the item is greyed and the command does nothing.
