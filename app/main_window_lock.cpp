@@ -193,11 +193,28 @@ void CFolvaneDlg::AskForLockedReminders(ScanTrigger trigger) {
 
 // The session locked by the user or the system (Win+L, the screen saver's lock): the
 // archive locks with it, unless the setting says never.
-bool CFolvaneDlg::OnLockMessage(UINT message, WPARAM wParam, INT_PTR& result) {
-  if (message != WM_WTSSESSION_CHANGE) return false;
-  if (wParam == WTS_SESSION_LOCK && autoLock_.Minutes() != 0) Lock(LockReason::Auto);
-  result = 0;
-  return true;
+//
+// Shown from outside while locked (a second start brings the running program forward),
+// the window stays hidden and asks for the password first.
+bool CFolvaneDlg::OnLockMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (message) {
+    case WM_WTSSESSION_CHANGE:
+      if (wParam == WTS_SESSION_LOCK && autoLock_.Minutes() != 0) Lock(LockReason::Auto);
+      result = 0;
+      return true;
+    case WM_WINDOWPOSCHANGING: {
+      auto& position = *reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!vault_.Locked() || !(position.flags & SWP_SHOWWINDOW)) return false;
+      position.flags = (position.flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+      PostMessageW(Handle(), kUnlockMessage, 0, 0);
+      return false;
+    }
+    case kUnlockMessage:
+      UnlockAndShow();
+      result = 0;
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace folvane

@@ -252,6 +252,27 @@ TEST_F(MainWindowLock, RemindersDueWhileLockedAreToldAndShownAfterThePassword) {
   EXPECT_EQ(popups, std::vector<std::wstring>{L"dentist"});
 }
 
+// A second start brings the running program forward with ShowWindow: while locked the
+// window stays hidden until the password is given.
+TEST_F(MainWindowLock, AWindowShownFromOutsideWhileLockedAsksForThePasswordFirst) {
+  bool lockedAtLogin = false;
+  RunWindow([&](HWND window, CFolvaneDlg& dialog, DialogScript& script) {
+    SendMessageW(window, WM_COMMAND, IDM_LOCK, 0);
+    RunUntilLocked(dialog);
+    ASSERT_TRUE(vault_.Locked());
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_FALSE(IsWindowVisible(window));
+    // After the show: a window activated takes a step of the script.
+    script.Then(LogIn(kPassword, &lockedAtLogin, &vault_));
+    for (int i = 0; i < 200 && !IsWindowVisible(window); ++i) RunMessagesFor(20);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(vault_.Locked());
+    EXPECT_EQ(EntryRows(window), 2);
+    Quit(window);
+  });
+  EXPECT_TRUE(lockedAtLogin);
+}
+
 // The session's lock locks the archive too, unless the setting says never.
 TEST_F(MainWindowLock, TheSessionsLockLocksItUnlessTheSettingSaysNever) {
   for (const char* minutes : {"15", "0"}) {
