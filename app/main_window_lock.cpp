@@ -117,11 +117,15 @@ bool CFolvaneDlg::CloseAWindowForLock() {
 // The entry is written and closed as before a restore; the names go from memory and
 // from the lists, the events keep only their times, and only then the vault forgets
 // the keys.
+//
+// The lock counts as pending until the end: a question about a changed copy of the entry
+// runs a loop of its own, in which the auto-lock must not start a second lock.
 void CFolvaneDlg::FinishLock() {
   KillTimer(Handle(), kLockTimer);
-  lockPending_ = false;
   files_.SetWorkingDirectory(ProgramFolder());
-  if (!archive_.LetGoOfData()) return;
+  const bool letGo = archive_.LetGoOfData();
+  lockPending_ = false;
+  if (!letGo) return;
   archive_.ClearTmpFolder();
   archive_.ForgetData();
   notebook_.Lock();
