@@ -88,7 +88,8 @@ void CFolvaneDlg::Lock(LockReason reason) {
     if (reason == LockReason::User) ui_.Notice(Cp936(app_texts::kRestoreRunning));
     return;
   }
-  // The opened copies are the user's work in other programs: the lock waits for them.
+  // The opened copies are the user's work in other programs: no lock while they are open
+  // (the auto-lock tries again at its next tick, without a word).
   if (archive_.HasOpenedFiles()) {
     if (reason == LockReason::User) archive_.OpenedFilesGuard();
     return;
