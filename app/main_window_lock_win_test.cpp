@@ -199,6 +199,44 @@ TEST_F(MainWindowLock, LockingClosesTheWindowsAndTheLoginComesBeforeTheWindow) {
   EXPECT_TRUE(lockedAtLogin) << "the login comes while everything is still locked";
 }
 
+// A dialog over a dialog: the event editor open inside the notebook closes first (its
+// new event not confirmed, so not kept), then the notebook, which writes its events as
+// on its own close; the lock finishes once both have gone.
+TEST_F(MainWindowLock, NestedDialogsCloseInnermostFirst) {
+  std::vector<std::wstring> closedInTurn;
+  RunWindow([&](HWND window, CFolvaneDlg& dialog, DialogScript& script) {
+    HWND notebook = nullptr;
+    script.Then([&](HWND opened) {
+      notebook = opened;
+      EXPECT_NE(GetDlgItem(opened, IDL_EVENTS), nullptr);
+      PostMessageW(opened, WM_COMMAND, MAKEWPARAM(IDB_NEW_EVENT, BN_CLICKED), 0);
+    });
+    script.Then([&](HWND editor) {
+      EXPECT_NE(GetDlgItem(editor, IDE_EVENT_NAME), nullptr);
+      SetDlgItemTextW(editor, IDE_EVENT_NAME, L"unconfirmed");
+      SendMessageW(window, WM_COMMAND, IDM_LOCK, 0);
+      closedInTurn.push_back(IsWindowVisible(editor) ? L"editor open" : L"editor closed");
+      closedInTurn.push_back(IsWindowVisible(notebook) ? L"notebook open" : L"notebook closed");
+    });
+    PostMessageW(window, WM_COMMAND, IDB_NOTEBOOK, 0);
+    RunMessagesFor(300);
+    RunUntilLocked(dialog);
+    EXPECT_TRUE(vault_.Locked());
+    EXPECT_EQ(OtherDialogs(window), 0);
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    script.Then(LogIn(kPassword));
+    SendMessageW(window, WM_COMMAND, IDM_SHOW_MAIN_WINDOW, 0);
+    ASSERT_FALSE(vault_.Locked());
+    std::optional<std::string> events = ReadWholeFile(vault_, kEventsFile);
+    ASSERT_TRUE(events) << "the notebook's close wrote its events";
+    EXPECT_EQ(events->find("unconfirmed"), std::string::npos);
+    Quit(window);
+  });
+  // The first step closed only the innermost window.
+  EXPECT_EQ(closedInTurn, (std::vector<std::wstring>{L"editor closed", L"notebook open"}));
+}
+
 // A login given up leaves the archive locked and the window hidden.
 TEST_F(MainWindowLock, AFailedLoginLeavesItLocked) {
   RunWindow([&](HWND window, CFolvaneDlg& dialog, DialogScript& script) {
