@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "notebook/events_file.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/owner_stamp.h"
 #include "system/program_folder.h"
@@ -98,7 +99,8 @@ class MainWindowTray : public testing::Test {
                     const std::vector<DialogScript::Step>& nested = {}) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND handle) {
       RunMessagesFor(300);
       step(handle, window);
@@ -152,7 +154,7 @@ TEST_F(MainWindowTray, CallbackRoutesEachCodeOfItsOwnIcon) {
       EXPECT_EQ(menuSeen.open, row.menu);
       EXPECT_EQ(IsWindowVisible(window) != FALSE, row.shown);
       if (row.menu) {
-        EXPECT_EQ(menuSeen.ids, (std::vector<UINT>{32772, 32773, 32774, 0, 32775, 0, 32792, 32793, 32794}));
+        EXPECT_EQ(menuSeen.ids, (std::vector<UINT>{32772, 32773, 32774, 0, 32775, 32795, 0, 32792, 32793, 32794}));
         EXPECT_EQ(menuSeen.defaultItem, 0u);
       }
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "password/password_texts.h"
 #include "password/stored_password.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -16,6 +17,9 @@
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/vault_files.h"
+#include "vault/key_header.h"
+#include "vault/recovery_code.h"
 
 namespace folvane {
 namespace {
@@ -95,6 +99,12 @@ class ChangePasswordDialog : public testing::Test {
   }
 
   std::filesystem::path PassFile() const { return folder_ / L"Data" / L"Pass"; }
+  std::filesystem::path SettingsFile() const { return folder_ / L"Settings.txt"; }
+  std::string SettingsBytes() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteSettingsBytes(const std::string& bytes) const { std::ofstream(SettingsFile(), std::ios::binary) << bytes; }
   std::string PassBytes() const {
     std::ifstream in(PassFile(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -250,6 +260,229 @@ TEST_F(ChangePasswordDialog, ReportsARefusedRemovalWithThePlatformsMessage) {
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   CloseHandle(holder);
   EXPECT_TRUE(std::filesystem::exists(PassFile()));
+}
+
+// The encryption and the auto-lock beside the password: what a plain archive and an
+// encrypted one offer when the dialog opens.
+TEST_F(ChangePasswordDialog, OffersEncryptionToAPlainArchiveAndNewKeysToAnEncryptedOne) {
+  struct Case {
+    bool encrypted;
+    bool encryptEnabled;
+    bool changeKeysVisible;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+    SCOPED_TRACE(c.encrypted ? "encrypted" : "plain");
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      HWND encrypt = GetDlgItem(dialog, IDC_ENCRYPT_ALL);
+      EXPECT_EQ(TextOf(encrypt), W("加密全部资料（推荐）"));
+      EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENCRYPT_ALL), BST_CHECKED);
+      EXPECT_EQ(IsWindowEnabled(encrypt) != FALSE, c.encryptEnabled);
+      HWND changeKeys = GetDlgItem(dialog, IDC_CHANGE_KEYS);
+      EXPECT_EQ(TextOf(changeKeys), W("同时更换加密密钥"));
+      EXPECT_EQ(IsWindowVisible(changeKeys) != FALSE, c.changeKeysVisible);
+      EXPECT_TRUE(IsWindowEnabled(changeKeys));
+      EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CHANGE_KEYS), BST_UNCHECKED);
+      HWND minutes = GetDlgItem(dialog, IDE_AUTO_LOCK_MINUTES);
+      EXPECT_EQ(TextOf(minutes), L"15");
+      EXPECT_TRUE(GetWindowLongW(minutes, GWL_STYLE) & ES_NUMBER);
+      EXPECT_EQ(SendMessageW(minutes, EM_GETLIMITTEXT, 0, 0), 4);
+      // Every control lies inside the dialog's client area.
+      RECT client{};
+      GetClientRect(dialog, &client);
+      for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT at = ClientRectOf(child);
+        EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= client.right && at.bottom <= client.bottom)
+            << Narrow(TextOf(child));
+      }
+      Click(dialog, IDCANCEL);
+    });
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, c.encrypted);
+    EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+    EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested || dialog.removeRequested);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  }
+}
+
+// OK reports what the archive is to become; the password's checks and its file are
+// those of before whatever the boxes say.
+TEST_F(ChangePasswordDialog, ReportsTheConversionThatTheBoxesAskFor) {
+  struct Case {
+    const char* name;
+    bool encrypted;
+    bool tickEncrypt;
+    bool tickChangeKeys;
+    bool encryptRequested;
+    bool rekeyRequested;
+  };
+  const Case cases[] = {
+      {"plain, encryption ticked", false, true, false, true, false},
+      {"plain, encryption unticked", false, false, false, false, false},
+      // The box of new keys is hidden for a plain archive: ticked anyway, it asks nothing.
+      {"plain, new keys ticked behind", false, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WritePassword("old"));
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      // A refusal first: nothing is reported while the dialog stays open.
+      Type(dialog, "wrong", "new", "new");
+      CheckDlgButton(dialog, IDC_ENCRYPT_ALL, c.tickEncrypt ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_CHANGE_KEYS, c.tickChangeKeys ? BST_CHECKED : BST_UNCHECKED);
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("旧密码不正确，无法更改！")));
+    script.Then([](HWND dialog) {
+      Type(dialog, "old", "new", "new");
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("密码修改成功！")));
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, c.encrypted);
+    EXPECT_EQ(dialog.Run(nullptr), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(dialog.encryptRequested, c.encryptRequested);
+    EXPECT_EQ(dialog.rekeyRequested, c.rekeyRequested);
+    EXPECT_FALSE(dialog.removeRequested);
+    EXPECT_EQ(dialog.newPassword, c.encryptRequested || c.rekeyRequested ? "new" : "");
+    StoredPassword stored = Stored();
+    EXPECT_TRUE(VerifyPassword(stored, "new"));
+    EXPECT_EQ(dialog.autoLockMinutes, 15);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  }
+}
+
+// The minutes come from the settings file and go back into it, the other settings kept;
+// with the password fields empty a change of the minutes needs no password.
+TEST_F(ChangePasswordDialog, KeepsTheAutoLockMinutesInTheSettingsFile) {
+  ASSERT_TRUE(WritePassword("old"));
+  const std::string before = PassBytes();
+  WriteSettingsBytes("AutoBackup.Versions=1\r\nLock.AutoMinutes=30\r\n");
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDE_AUTO_LOCK_MINUTES)), L"30");
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("请填写自动锁定的分钟数（填 0 则从不自动锁定）。")));
+  script.Then([](HWND dialog) {
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"0");
+    Click(dialog, IDOK);
+  });
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages, true);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(dialog.autoLockMinutes, 0);
+  EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested || dialog.removeRequested);
+  EXPECT_EQ(SettingsBytes(), "AutoBackup.Versions=1\r\nLock.AutoMinutes=0\r\n");
+  EXPECT_EQ(PassBytes(), before);
+}
+
+// Unchanged minutes and empty fields are no request: the password's own checks answer.
+TEST_F(ChangePasswordDialog, EmptyFieldsWithTheSameMinutesAreStillCheckedAsAPassword) {
+  DialogScript script;
+  script.Then([](HWND dialog) { Click(dialog, IDOK); });
+  script.Then(Expect(W("密码不能为空！")));
+  script.Then([](HWND dialog) {
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"20");
+    Type(dialog, "", "new", "new");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("密码修改成功！")));
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(VerifyPassword(Stored(), "new"));
+  EXPECT_EQ(SettingsBytes(), "Lock.AutoMinutes=20\r\n");
+}
+
+// An encrypted archive: the password is the key header's (no Data/Pass), a change only
+// rewraps the keys, and "取消密码" asks before it reports the decryption.
+class ChangePasswordEncrypted : public ChangePasswordDialog {
+ protected:
+  void SetUp() override {
+    ChangePasswordDialog::SetUp();
+    std::optional<std::string> code = NewRecoveryCode();
+    ASSERT_TRUE(code);
+    KeyHeader header;
+    ASSERT_TRUE(WrapKeys(keys_, "old", *code, header, 1000));
+    SetCurrentDirectoryW(folder_.c_str());
+    ASSERT_TRUE(WriteKeyHeaders(SystemFileAccess(), "Data", header).ok());
+    SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
+  }
+  std::optional<DataKeys> KeysOf(const std::string& password) {
+    SetCurrentDirectoryW(folder_.c_str());
+    StoredKeyHeader stored = ReadKeyHeaders(SystemFileAccess(), "Data");
+    return UnwrapWithPassword(stored.header, password);
+  }
+
+  DataKeys keys_ = TestVaultKeys();
+};
+
+TEST_F(ChangePasswordEncrypted, ChangesThePasswordAndAsksForNewKeysOnlyWhenTicked) {
+  for (bool newKeys : {false, true}) {
+    SCOPED_TRACE(newKeys ? "new keys" : "same keys");
+    const std::string from = newKeys ? "middle" : "old";
+    const std::string to = newKeys ? "new" : "middle";
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      Type(dialog, from, to, to);
+      CheckDlgButton(dialog, IDC_CHANGE_KEYS, newKeys ? BST_CHECKED : BST_UNCHECKED);
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("密码修改成功！")));
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, true);
+    EXPECT_EQ(dialog.Run(nullptr), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(dialog.encryptRequested);
+    EXPECT_FALSE(dialog.removeRequested);
+    EXPECT_EQ(dialog.rekeyRequested, newKeys);
+    EXPECT_EQ(dialog.newPassword, newKeys ? to : "");
+    std::optional<DataKeys> keys = KeysOf(to);
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->id, keys_.id);
+    EXPECT_FALSE(KeysOf(from));
+    EXPECT_FALSE(std::filesystem::exists(PassFile()));
+  }
+}
+
+TEST_F(ChangePasswordEncrypted, RemovingTheDecryptionIsAskedFirst) {
+  const std::wstring question = W(password_texts::kDecryptQuestion);
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    Type(dialog, "wrong", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then(Expect(W("旧密码不正确，无法更改！")));
+  script.Then([](HWND dialog) {
+    Type(dialog, "old", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then([&](HWND box) {
+    EXPECT_EQ(MessageText(box), question);
+    Click(box, IDNO);
+  });
+  script.Then([](HWND dialog) {
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "No keeps the dialog open";
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then([&](HWND box) {
+    EXPECT_EQ(MessageText(box), question);
+    Click(box, IDYES);
+  });
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages, true);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(dialog.removeRequested);
+  EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested);
+  // The decryption is the caller's: the header is still there and still opens.
+  EXPECT_TRUE(KeysOf("old"));
 }
 
 }  // namespace
