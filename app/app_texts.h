@@ -29,6 +29,11 @@ inline constexpr const char* kAddressBookLostAtSessionEnd =
 inline constexpr const char* kNotebookLostAtSessionEnd =
     "上次注销或关机时，记事本未能保存，当时的更改可能没有写入文件。";
 
+// The start of an encrypted archive: the names of its files are read once the password
+// has unlocked it; a failure ends the program, the system's reason after it.
+inline constexpr const char* kOpeningArchive = "正在打开加密的资料…";
+inline constexpr const char* kArchiveNotOpened = "无法打开加密的资料，程序将退出。";
+
 // The whole archive in one file: its backup, the restore from it and the verification
 // of every data file.
 inline constexpr const char* kBackupFileType = "备份文件 (*.zip)";

@@ -112,6 +112,7 @@ CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperat
       backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   archive_.ShowVersionsFrom(&versions_);
+  archive_.TellOfPlainExportsWhile([this] { return vault_.Encrypted(); });
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 

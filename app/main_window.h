@@ -66,6 +66,11 @@ class CFolvaneDlg final : public Dialog,
   // Posted to itself: the file list has told of its changed rows.
   static constexpr UINT kPreviewRowMessage = WM_APP + 2;
 
+  // The keys of an encrypted archive, from the login: the archive is unlocked with them
+  // again once a restore or a conversion has put a new Data in place. Wiped with the
+  // window.
+  void KeepKeys(const DataKeys& keys) { keys_ = keys; }
+
   ArchiveCommands& Archive() { return archive_; }
   const BackupCommands& Backups() const { return backup_; }
   const AutoBackup& DailyBackup() const { return autoBackup_; }
@@ -181,6 +186,7 @@ class CFolvaneDlg final : public Dialog,
   void ShowVersionHistory(VersionHistory& history) override;
 
   VaultFileAccess& vault_;
+  std::optional<DataKeys> keys_;
   FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;

@@ -594,8 +594,11 @@ EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& 
 
 // The save dialog asked before it let the user pick an existing file; the extension
 // added here makes another name, which is asked about again.
-void EntryPackage::ExportContainer(std::string targetPath) {
-  if (!Readable()) return ui_.Notice(NotExportedMessage());
+bool EntryPackage::ExportContainer(std::string targetPath) {
+  if (!Readable()) {
+    ui_.Notice(NotExportedMessage());
+    return false;
+  }
   // An exported entry always carries the container's extension, in any letter case.
   std::string_view extension = kEntryExtension;
   bool extended = false;
@@ -607,13 +610,16 @@ void EntryPackage::ExportContainer(std::string targetPath) {
   Restore();
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
-  if (!OpenContainer(container, containerLength)) return;
+  if (!OpenContainer(container, containerLength)) return false;
   Target target = TargetOf(*container, targetPath);
-  if (target == Target::IsContainer) return ui_.Notice(Cp936(entry_texts::kTargetIsContainer));
+  if (target == Target::IsContainer) {
+    ui_.Notice(Cp936(entry_texts::kTargetIsContainer));
+    return false;
+  }
   if (target == Target::Present && extended &&
       ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), targetPath.c_str())) !=
           Answer::Yes) {
-    return;
+    return false;
   }
 
   std::vector<std::uint8_t> buffer(kCopyChunk);
@@ -622,9 +628,10 @@ void EntryPackage::ExportContainer(std::string targetPath) {
   out.Write(EncodeContainerHeader(kZeroStamp));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   out.Close();
-  if (out.ok()) return;
+  if (out.ok()) return true;
   Report(out.status().error());
   if (out.Created()) files_.Delete(targetPath);
+  return false;
 }
 
 void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {

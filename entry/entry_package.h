@@ -139,8 +139,9 @@ class EntryPackage {
   // what remains is what a save takes back.
   void ForgetUnchangedCopies();
   // A copy with the zero stamp, which any machine opens. An entry that could not be read
-  // is not exported: the user is told why, and the target is not touched.
-  void ExportContainer(std::string targetPath);
+  // is not exported: the user is told why, and the target is not touched. True once the
+  // copy is written whole.
+  bool ExportContainer(std::string targetPath);
   // The stored bytes, with the stored last-write time; not from an entry that could not
   // be read.
   void ExportFile(const std::string& name, const std::string& targetPath);
