@@ -191,6 +191,7 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
   if (!opened.ok()) {
     // Only a container that is not there is created: one that exists but cannot be read
     // (locked, or no access) must not be overwritten by an empty one.
+    if (IsDamagedData(opened.error())) return RefuseAsFailingItsCheck();
     if (files_.Exists(containerPath_)) {
       state_ = State::Unreadable;
       refusal_ = files_.ErrorMessage(opened.error());
@@ -216,6 +217,7 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
+      if (index.failedCheck) return RefuseAsFailingItsCheck();
       state_ = State::Damaged;
       refusal_ = Cp936(entry_texts::kDamaged);
       ui_.Notice(refusal_);
@@ -257,6 +259,16 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
     stored_.push_back(std::move(file));
   }
   read_ = stored_;
+}
+
+// A container whose bytes fail their check is named: in an encrypted archive that is
+// one entry of many, and the others open. Unlike a cut-off container it is refused, not
+// made whole by the next save: its bytes may be readable again (a backup's keys, a
+// disk that reads on a second try), and a save would replace them.
+void EntryPackage::RefuseAsFailingItsCheck() {
+  state_ = State::Refused;
+  refusal_ = Format(Cp936(entry_texts::kEntryDamaged).c_str(), entryName_.c_str());
+  ui_.Notice(refusal_);
 }
 
 // Written beside its place and put there whole, as a save does; what is left of a

@@ -209,6 +209,7 @@ class EntryPackage {
   // or owner, or could not be read at all.
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
   void ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign);
+  void RefuseAsFailingItsCheck();
   // Asks whether the container of another computer or disk is to be taken over, and
   // restamps it on Yes; true when it is to be read again.
   bool TakeOver();

@@ -31,6 +31,12 @@ inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
 // another program shortened it meanwhile.
 FileError EndOfFileError();
 
+// The error of bytes that fail their check as they are read: a disk's damaged sector,
+// or a file of an encrypted archive whose bytes do not authenticate (ERROR_CRC on
+// Windows, EBADMSG elsewhere).
+FileError DamagedDataError();
+inline bool IsDamagedData(const FileError& error) { return error.code == DamagedDataError().code; }
+
 // Success, or the error that stopped an operation.
 class FileStatus {
  public:

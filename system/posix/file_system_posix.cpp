@@ -275,6 +275,8 @@ PosixFileSystem& ThePosixFileSystem() {
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
 
+FileError DamagedDataError() { return FileError{EBADMSG}; }
+
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
 
 }  // namespace folvane

@@ -449,6 +449,8 @@ Win32FileSystem& TheWin32FileSystem() {
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
 
+FileError DamagedDataError() { return FileError{ERROR_CRC}; }
+
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
 
 }  // namespace folvane
