@@ -34,6 +34,17 @@ inline constexpr const char* kNotebookLostAtSessionEnd =
 inline constexpr const char* kOpeningArchive = "正在打开加密的资料…";
 inline constexpr const char* kArchiveNotOpened = "无法打开加密的资料，程序将退出。";
 
+// The conversions behind the password dialog: their progress, and why one did not
+// happen (the path that failed and the system's reason, or kNoKeysMade).
+inline constexpr const char* kEncrypting = "正在加密全部资料…";
+inline constexpr const char* kChangingKeys = "正在用新的密钥重新加密全部资料…";
+inline constexpr const char* kDecrypting = "正在解密全部资料…";
+inline constexpr const char* kEncryptionFailed = "资料没有加密：%s\r\n资料保持原样，原来的密码仍然有效。";
+inline constexpr const char* kKeyChangeFailed = "加密密钥没有更换：%s\r\n资料保持原样，仍用原来的密钥加密。";
+inline constexpr const char* kDecryptionFailed = "资料没有解密，密码没有取消：%s\r\n资料保持原样，仍然加密。";
+inline constexpr const char* kNoKeysMade = "无法生成加密密钥。";
+inline constexpr const char* kConvertedArchiveUnreadable = "资料已经转换完毕，但现在无法读取：%s\r\n请重新启动程序。";
+
 // The whole archive in one file: its backup, the restore from it and the verification
 // of every data file.
 inline constexpr const char* kBackupFileType = "备份文件 (*.zip)";
