@@ -23,7 +23,7 @@
 #include "framework/message_box.h"
 #include "framework/progress_window.h"
 #include "password/archive_keys.h"
-#include "password/pass_word_dialog.h"
+#include "password/login_dialogs.h"
 #include "resources/product_identity.h"
 #include "system/archive_layout.h"
 #include "system/codepage.h"
@@ -108,17 +108,9 @@ class BackgroundTakeOverScan {
   std::thread thread_;
 };
 
-// The login of the start: the password dialog, without a way to the recovery code.
+// The login of the start: the password, or the recovery code and a new password.
 LoginResult LogIn(FileAccess& platform, UserInterface& ui) {
-  LoginDialogs dialogs;
-  dialogs.login = [] {
-    PassWord dialog;
-    dialog.Run(nullptr);
-    return LoginAnswer{std::move(dialog.text), false};
-  };
-  dialogs.recoveryCode = [] { return std::optional<std::string>(); };
-  dialogs.newPassword = [] { return std::optional<std::string>(); };
-  return RunArchiveLogin(platform, ui, dialogs);
+  return RunArchiveLogin(platform, ui, MakeLoginDialogs(ui, nullptr));
 }
 
 }  // namespace
