@@ -70,8 +70,7 @@ class ArchiveEncryptionTest : public testing::Test {
   static void ExpectFailureOf(const char* text, const std::string& failure) {
     const std::string whole = Cp936(text);
     const std::size_t field = whole.find("%s");
-    EXPECT_TRUE(failure.starts_with(whole.substr(0, field)) && failure.ends_with(whole.substr(field + 2)))
-        << failure;
+    EXPECT_TRUE(failure.starts_with(whole.substr(0, field)) && failure.ends_with(whole.substr(field + 2))) << failure;
     EXPECT_NE(failure.find("Data"), std::string::npos) << failure;
     EXPECT_NE(failure.find("\r\nerror 28"), std::string::npos) << failure;
   }

@@ -204,6 +204,9 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     return true;
   }
   if (code != BN_CLICKED) return false;
+  // The icon's menu stays open to the user while the archive is converted: nothing of it
+  // may touch Data then.
+  if (converting_) return true;
   if (RefusedWhileRestoring(id)) return true;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
@@ -244,6 +247,9 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
+  // The reminders and the daily backup read and write Data: they wait for the end of a
+  // conversion, which pumps this window's messages.
+  if (converting_ && (id == kReminderTimer || id == kAutoBackupTimer)) return;
   switch (id) {
     case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
@@ -294,11 +300,6 @@ void CFolvaneDlg::OpenNotebook() {
 }
 
 // The new password counts from the next start: nothing here depends on the outcome.
-void CFolvaneDlg::RunPasswordDialog() {
-  ChangePassword dialog(files_, ui_);
-  dialog.Run(Handle());
-}
-
 // The address book runs with this window as its owner; its result means nothing here.
 // It loads the file when it opens and writes it when it closes, so the one open book
 // comes forward when it is asked for again.

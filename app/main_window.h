@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_encryption.h"
 #include "app/auto_backup.h"
 #include "app/backup_commands.h"
 #include "app/preview_frame.h"
@@ -105,7 +106,13 @@ class CFolvaneDlg final : public Dialog,
   // Files dropped onto the window or one of its controls.
   void OnDropFiles(HDROP drop);
   void ShowInstructions();
+  // The password dialog, and the conversion it asks for (main_window_encryption.cpp).
   void RunPasswordDialog();
+  void ConvertArchiveNow(EncryptionChange change, std::string_view password);
+  // Before a conversion: a backup that runs has ended, the open entry is saved and closed,
+  // the address book and the notebook are closed and the events written; false when
+  // one of them cannot now (it has said why).
+  bool ReadyForConversion(Progress& waiting);
   void OpenAddressBook();
   void ShowAtStart();
   void OpenNotebook();
@@ -187,6 +194,9 @@ class CFolvaneDlg final : public Dialog,
 
   VaultFileAccess& vault_;
   std::optional<DataKeys> keys_;
+  // While the archive is converted under the window, which is disabled and pumps the
+  // progress window's messages.
+  bool converting_ = false;
   FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;
