@@ -43,6 +43,9 @@ inline constexpr const char* kEncryptionFailed = "资料没有加密：%s\r\n资
 inline constexpr const char* kKeyChangeFailed = "加密密钥没有更换：%s\r\n资料保持原样，仍用原来的密钥加密。";
 inline constexpr const char* kDecryptionFailed = "资料没有解密，密码没有取消：%s\r\n资料保持原样，仍然加密。";
 inline constexpr const char* kNoKeysMade = "无法生成加密密钥。";
+// After a restore of a backup of other keys whose password was not given.
+inline constexpr const char* kRestoredArchiveLocked =
+    "恢复的资料是用备份时的密码加密的。没有输入那个密码，现在无法读取这些资料。请重新启动程序，输入备份时的密码。";
 inline constexpr const char* kConvertedArchiveUnreadable = "资料已经转换完毕，但现在无法读取：%s\r\n请重新启动程序。";
 
 // The whole archive in one file: its backup, the restore from it and the verification

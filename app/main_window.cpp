@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "addressbook/addres_list_dialog.h"
-#include "app/backup_operations.h"
 #include "app/information_dialog.h"
 #include "app/session_end_losses.h"
+#include "app/vault_backup.h"
 #include "framework/application.h"
 #include "framework/window_icon.h"
 #include "imaging/decode_picture.h"
@@ -100,7 +100,7 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui)
-    : CFolvaneDlg(vault, ui, ModelBackupOperations(vault)) {}
+    : CFolvaneDlg(vault, ui, VaultBackupOperations(vault)) {}
 
 CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperations backups)
     : Dialog(IDD_MAIN),

@@ -113,6 +113,10 @@ class CFolvaneDlg final : public Dialog,
   // the address book and the notebook are closed and the events written; false when
   // one of them cannot now (it has said why).
   bool ReadyForConversion(Progress& waiting);
+  // After a restore: the vault reads the Data that is there now.
+  void UnlockRestoredArchive();
+  // What was let go of Data, read again: the entries, the notebook.
+  void ReadListsAgain();
   void OpenAddressBook();
   void ShowAtStart();
   void OpenNotebook();

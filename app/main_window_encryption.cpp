@@ -5,11 +5,15 @@
 #include "app/app_texts.h"
 #include "app/main_window.h"
 #include "framework/progress_window.h"
+#include "password/archive_keys.h"
 #include "password/change_password_dialog.h"
+#include "password/login_dialogs.h"
 #include "password/recovery_code_dialog.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/crypto.h"
 #include "system/program_folder.h"
+#include "vault/key_header.h"
 
 namespace folvane {
 namespace {
@@ -65,7 +69,36 @@ void CFolvaneDlg::ConvertArchiveNow(EncryptionChange change, std::string_view pa
     RecoveryCodeDialog shown(outcome.recoveryCode);
     shown.Run(Handle());
   }
-  ReadDataAgain();
+  ReadListsAgain();
+}
+
+// A restore put Data back as the backup held it: plain, or encrypted under the keys the
+// archive had then. The keys of this run open an archive of theirs; other keys need the
+// backup's password (or its recovery code). Without them nothing of Data is read.
+void CFolvaneDlg::UnlockRestoredArchive() {
+  FileAccess& platform = vault_.platform();
+  files_.SetWorkingDirectory(ProgramFolder());
+  if (!IsEncryptedArchive(platform, kDataFolder)) {
+    if (vault_.Encrypted()) vault_.BecomePlain();
+    keys_.reset();
+    return;
+  }
+  StoredKeyHeader stored = ReadKeyHeaders(platform, kDataFolder);
+  std::optional<DataKeys> keys;
+  if (keys_ && stored.state == StoredKeyHeader::State::Whole && stored.header.keyId == keys_->id) {
+    keys = keys_;
+  } else {
+    keys = UnlockAgain(platform, ui_, MakeLoginDialogs(ui_, Handle()));
+  }
+  DelayedProgressWindow progress(Handle(), Cp936(app_texts::kPleaseWait), Cp936(app_texts::kOpeningArchive), false);
+  if (keys && vault_.Unlock(*keys, progress).ok()) {
+    keys_ = keys;
+    return;
+  }
+  progress.Finished();
+  vault_.Lock();
+  keys_.reset();
+  ui_.Notice(Cp936(app_texts::kRestoredArchiveLocked));
 }
 
 // A backup that runs is waited for, not stopped: the user may have started it. Its end
