@@ -37,6 +37,12 @@ FileError EndOfFileError();
 FileError DamagedDataError();
 inline bool IsDamagedData(const FileError& error) { return error.code == DamagedDataError().code; }
 
+// Causes of failure that a layer over the platform's files reports itself (the vault's
+// index, say), with the code the platform gives for the same cause, so that messages and
+// checks read alike whichever layer failed.
+enum class FileProblem { AccessDenied, FileNotFound, PathNotFound, AlreadyExists, FolderNotEmpty };
+FileError PlatformErrorOf(FileProblem problem);
+
 // Success, or the error that stopped an operation.
 class FileStatus {
  public:
