@@ -52,6 +52,10 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 echo
 echo "== The version store: what the history adds to a save"
 (cd "$work" && "$build_dir/version_store_benchmark" "$files")
+
+echo
+echo "== Sealed files: 900 MiB written and read back sealed, beside plain"
+(cd "$work" && "$build_dir/sealed_file_benchmark")
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo
