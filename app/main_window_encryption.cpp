@@ -42,6 +42,7 @@ void CFolvaneDlg::RunPasswordDialog() {
   ChangePassword dialog(vault_.platform(), ui_, vault_.Encrypted());
   std::optional<EncryptionChange> change;
   if (dialog.Run(Handle()) == IDOK) change = ChangeAskedBy(dialog);
+  autoLock_.SetMinutes(dialog.autoLockMinutes);
   if (change) ConvertArchiveNow(*change, dialog.newPassword);
   WipeString(dialog.newPassword);
 }
