@@ -72,8 +72,8 @@ class CFolvaneDlg final : public Dialog,
   static constexpr UINT kPreviewRowMessage = WM_APP + 2;
 
   // The keys of an encrypted archive, from the login: the archive is unlocked with them
-  // again once a restore or a conversion has put a new Data in place. Wiped with the
-  // window.
+  // again once a restore has put a Data of the same keys in place. Wiped with the window
+  // and at the lock, taken again at the unlock.
   void KeepKeys(const DataKeys& keys) { keys_ = keys; }
 
   ArchiveCommands& Archive() { return archive_; }
