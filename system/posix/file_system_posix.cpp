@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 
 namespace folvane {
@@ -289,5 +290,7 @@ FileError PlatformErrorOf(FileProblem problem) {
 }
 
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
+
+FileError DiskFullError() { return FileError{ENOSPC}; }
 
 }  // namespace folvane

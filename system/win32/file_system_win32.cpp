@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
 #include "system/recycling_name.h"
@@ -463,5 +464,7 @@ FileError PlatformErrorOf(FileProblem problem) {
 }
 
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
+
+FileError DiskFullError() { return FileError{ERROR_DISK_FULL}; }
 
 }  // namespace folvane
