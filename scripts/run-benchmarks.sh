@@ -151,3 +151,7 @@ echo "== The backup of 1 GiB of Data and its restore, beside 7z"
 echo
 echo "== Encrypting a plain archive of 1 GiB in 300 files, and decrypting it again"
 (cd "$work" && "$build_dir/conversion_benchmark")
+
+echo
+echo "== The start's scan for another computer's files, plain and through the vault"
+(cd "$work" && "$build_dir/takeover_scan_benchmark")
