@@ -53,12 +53,12 @@ void CFolvaneDlg::RunPasswordDialog() {
 void CFolvaneDlg::ConvertArchiveNow(EncryptionChange change, std::string_view password) {
   DelayedProgressWindow progress(Handle(), Cp936(app_texts::kPleaseWait), Cp936(ProgressTextOf(change)), false);
   converting_ = true;
-  EnableWindow(Handle(), FALSE);
+  // Before the window is disabled: a message box ends by enabling its owner again.
   if (!ReadyForConversion(progress)) {
-    EnableWindow(Handle(), TRUE);
     converting_ = false;
     return;
   }
+  EnableWindow(Handle(), FALSE);
   files_.SetWorkingDirectory(ProgramFolder());
   EncryptionOutcome outcome = ChangeArchiveEncryption(vault_, change, password, progress);
   progress.Finished();
