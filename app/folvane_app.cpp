@@ -117,6 +117,9 @@ LoginResult LogIn(FileAccess& platform, UserInterface& ui) {
 
 bool CFolvaneApp::InitInstance() {
   if (BringRunningInstanceForward()) return false;
+  // Before the first progress window: the unlock and the take-over may show one.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
   FileAccess& platform = SystemFileAccess();
   SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
   platform.SetWorkingDirectory(ProgramFolder());
@@ -165,8 +168,6 @@ bool CFolvaneApp::InitInstance() {
   takeOverScan.reset();
   OfferTakeOverAtStart(fileSystem, ui, scan);
 
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
   // Restart support of the kind "restart only": the system may start the program again
   // after an update or a crash.
   RegisterApplicationRestart(nullptr, 0);
