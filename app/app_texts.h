@@ -95,6 +95,9 @@ inline constexpr const char* kCountEvents = "%llu 件记事";
 inline constexpr const char* kCountVersions = "%llu 个历史版本";
 inline constexpr const char* kListSeparator = "、";
 inline constexpr const char* kNothingInBackup = "没有资料";
+// What a backup of an encrypted archive holds, in the question before its restore.
+inline constexpr const char* kEncryptedContents = "加密的资料";
+inline constexpr const char* kEncryptedContentsWith = "加密的资料（%s）";
 inline constexpr const char* kNameProblemSeparator = "：";
 inline constexpr const char* kSizeBytes = "%llu 字节";
 inline constexpr const char* kSizeScaled = "%.1f %s（%llu 字节）";

@@ -8,6 +8,7 @@
 
 #include "addressbook/address_book_file.h"
 #include "app/backup_operations.h"
+#include "backup/backup.h"
 #include "backup/backup_files.h"
 #include "notebook/events_file.h"
 #include "system/archive_layout.h"
@@ -80,10 +81,21 @@ FilesAsTheyLie SealedFiles(VaultFileAccess& vault) {
 }  // namespace
 
 BackupOperations VaultBackupOperations(VaultFileAccess& vault) {
-  return ModelBackupOperations(vault.platform(), vault, [&vault]() -> std::optional<FilesAsTheyLie> {
-    if (!vault.Encrypted()) return std::nullopt;
-    return SealedFiles(vault);
-  });
+  BackupOperations operations =
+      ModelBackupOperations(vault.platform(), vault, [&vault]() -> std::optional<FilesAsTheyLie> {
+        if (!vault.Encrypted()) return std::nullopt;
+        return SealedFiles(vault);
+      });
+  // The check wrote the backup's files beside Data: a key header there is an encrypted
+  // archive's.
+  operations.check = [&vault, check = operations.check](const std::string& backup,
+                                                        const BackgroundJob::Progress& progress) {
+    BackupOperations::Checked checked = check(backup, progress);
+    checked.encrypted =
+        checked.whole && IsEncryptedArchive(vault.platform(), PreparedFolder(ProgramFolder() + "\\" + kDataFolder));
+    return checked;
+  };
+  return operations;
 }
 
 }  // namespace folvane

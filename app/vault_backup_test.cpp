@@ -91,6 +91,8 @@ TEST_F(VaultBackupTest, ABackupHoldsTheSealedFilesAsTheyLieAndRestoresThem) {
   }
   BackupOperations::Checked checked = operations_.check(Backup(), kGoOn);
   EXPECT_TRUE(checked.whole);
+  EXPECT_TRUE(checked.encrypted);
+  EXPECT_EQ(checked.entries, 0u) << "the sealed files say nothing of what they are";
   EXPECT_EQ(checked.contacts, 2u);
 
   BackupOperations::Restored restored = operations_.restore(Backup(), kGoOn);

@@ -192,5 +192,7 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
 RestoreOutcome PrepareRestore(FileAccess& files, const RestoreRequest& request);
 RestoreOutcome FinishRestore(FileAccess& files, Clock& clock, const RestoreRequest& request);
 void DiscardPreparedRestore(FileAccess& files, const std::string& dataFolder);
+// The folder in which a prepared restore waits, beside dataFolder ("Data-restoring").
+std::string PreparedFolder(const std::string& dataFolder);
 
 }  // namespace folvane
