@@ -150,6 +150,7 @@ bool CFolvaneApp::InitInstance() {
     TakeInPlainFiles(*vault_, platform, kDataFolder);
     takeOverScan.emplace(*vault_, dataPath);
   }
+  if (!takeOverScan) takeOverScan.emplace(platform, dataPath);
   // Before anything lists Data: an entry whose delete did not finish is back in it.
   RepairInterruptedRecycling(fileSystem, ui);
   // After the password, which proves the owner, and after the repair, which reads no
@@ -159,8 +160,7 @@ bool CFolvaneApp::InitInstance() {
   // Tmp, which are saved into containers that must open.
   TakeOverScan scan;
   if (login.keys) {
-    DelayedProgressWindow progress(nullptr, Cp936(takeover_texts::kProgressCaption), Cp936(app_texts::kOpeningArchive),
-                                   false);
+    DelayedProgressWindow progress(nullptr, Cp936(app_texts::kPleaseWait), Cp936(app_texts::kOpeningArchive), false);
     scan = takeOverScan->WaitShowing(progress);
   } else {
     scan = takeOverScan->Wait();
