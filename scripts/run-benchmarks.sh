@@ -52,6 +52,10 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 echo
 echo "== The version store: what the history adds to a save"
 (cd "$work" && "$build_dir/version_store_benchmark" "$files")
+
+echo
+echo "== The encrypted archive: an entry of these files through the vault beside the plain archive, and a new password"
+(cd "$work" && "$build_dir/encrypted_archive_benchmark" "$files")
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo
