@@ -407,7 +407,8 @@ class EncryptedArchive : public testing::Test {
 class Encryption : public EncryptedArchive {};
 
 // Nothing of the fixture is readable in Data or in its file names; a wrong password opens
-// nothing, the right one shows every entry, file, contact and event as before.
+// nothing, the right one shows every entry, file, contact and event as before, and an
+// exported entry is a plain container.
 TEST_F(Encryption, DataGivesNothingAwayAndTheRightPasswordShowsEverything) {
   auto folder = MakeFolder(L"encryption-hidden");
   const std::wstring code = EncryptAndQuit(*folder);
@@ -430,6 +431,25 @@ TEST_F(Encryption, DataGivesNothingAwayAndTheRightPasswordShowsEverything) {
   ArchiveSession session(*folder, kPassword);
   ASSERT_TRUE(session.Started()) << Utf8(ShownMessageBoxes(session.Id()));
   ExpectShownAsWritten(session);
+
+  // An exported entry is the plain container, and the user is told so.
+  const FixtureEntry& exported = Entries()[1];
+  const std::filesystem::path copy = folder->Path() / L"exported.dpg";
+  session.Search(exported.name);
+  ASSERT_TRUE(Becomes([&] { return session.FileRows().size(); }, exported.files.size()));
+  session.Press(IDB_EXPORT_ENTRY);
+  HWND save = WaitForFileDialog(session.Id());
+  ASSERT_NE(save, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
+  ChooseInFileDialog(save, copy.wstring());
+  EXPECT_TRUE(Answer(session.Id(), Wide("导出的文件没有加密，请妥善保管。"), IDOK))
+      << Utf8(ShownMessageBoxes(session.Id()));
+  const Container container = ReadContainer(copy);
+  EXPECT_TRUE(container.wellFormed);
+  ASSERT_EQ(container.files.size(), exported.files.size());
+  for (std::size_t i = 0; i < exported.files.size(); ++i) {
+    EXPECT_EQ(container.files[i].name, Cp936(exported.files[i].name));
+    EXPECT_TRUE(container.files[i].data == exported.files[i].data) << Utf8(exported.files[i].name);
+  }
   EXPECT_TRUE(Quit(session));
   EXPECT_EQ(Leaks(folder->Data()), std::vector<std::string>{}) << "after a run that wrote the notebook";
 }
