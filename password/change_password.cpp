@@ -3,20 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "password/archive_keys.h"
 #include "password/password_texts.h"
 #include "password/stored_password.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/crypto.h"
 #include "system/program_folder.h"
 
 namespace folvane {
 namespace {
-
-// The stored password, read with the program folder as working directory.
-StoredPassword ReadFromProgramFolder(FileAccess& files) {
-  files.SetWorkingDirectory(ProgramFolder());
-  return ReadStoredPassword(files);
-}
 
 bool OldPasswordMatches(UserInterface& ui, StoredPassword& stored, std::string_view oldText) {
   bool verified = VerifyPassword(stored, oldText);
@@ -25,11 +21,19 @@ bool OldPasswordMatches(UserInterface& ui, StoredPassword& stored, std::string_v
   return verified;
 }
 
+// Whether the archive in the program folder is an encrypted one, the working directory
+// put back there first: Data/Pass or the key header is then read from there.
+bool EncryptedInProgramFolder(FileAccess& files) {
+  files.SetWorkingDirectory(ProgramFolder());
+  return IsEncryptedArchive(files, kDataFolder);
+}
+
 }  // namespace
 
 bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText, std::string_view newText,
                  std::string_view repeatedText) {
-  StoredPassword stored = ReadFromProgramFolder(files);
+  if (EncryptedInProgramFolder(files)) return ChangeArchivePassword(files, ui, oldText, newText, repeatedText);
+  StoredPassword stored = ReadStoredPassword(files);
   if (!OldPasswordMatches(ui, stored, oldText)) return false;
   if (newText.empty()) {
     ui.Notice(Cp936(password_texts::kEmptyNewPassword));
@@ -51,7 +55,8 @@ bool SetPassword(FileAccess& files, UserInterface& ui, std::string_view oldText,
 // the file and the system's reason. The file is then looked for again, because a
 // deletion can be accepted while the file stays (another program still holding it open).
 bool RemovePassword(FileAccess& files, UserInterface& ui, std::string_view oldText) {
-  StoredPassword stored = ReadFromProgramFolder(files);
+  if (EncryptedInProgramFolder(files)) return CheckArchivePassword(files, ui, oldText);
+  StoredPassword stored = ReadStoredPassword(files);
   if (stored.kind == StoredPassword::Kind::None) return false;
   if (!OldPasswordMatches(ui, stored, oldText)) return false;
   FileStatus deleted = files.Delete(kPasswordFile);

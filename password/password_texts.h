@@ -14,4 +14,12 @@ inline constexpr const char* kChanged = "密码修改成功！";
 inline constexpr const char* kRemoveFailed = "密码删除失败！";
 inline constexpr const char* kRemoved = "密码删除成功！";
 
+// An encrypted archive: its key files, the recovery code, a new password after it.
+inline constexpr const char* kKeyHeaderDamaged =
+    "资料的密钥文件已损坏，无法打开资料。\r\n备份中的密钥文件仍可以用恢复码打开：请从备份恢复。";
+inline constexpr const char* kKeyHeaderDamagedWhileOpen = "资料的密钥文件已损坏，无法核对旧密码。";
+inline constexpr const char* kWrongRecoveryCode = "恢复码不正确！";
+inline constexpr const char* kNewPasswordNotSaved = "新密码没能保存，资料这次照常打开；下次启动时仍需使用恢复码。";
+inline constexpr const char* kOtherKeys = "资料的密钥已被更换，无法用这个密码解锁。请退出程序后重新启动。";
+
 }  // namespace folvane::password_texts

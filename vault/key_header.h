@@ -60,6 +60,9 @@ struct StoredKeyHeader {
   enum class State { Missing, Whole, Damaged } state = State::Missing;
   KeyHeader header;
   bool firstWhole = false;  // false: read from the second copy; the first is rewritten
+  // The second copy is whole and holds the first's very bytes. False after a write that
+  // ended between the copies, or with the second damaged: the login writes both again.
+  bool secondAlike = false;
 };
 StoredKeyHeader ReadKeyHeaders(FileAccess& files, const std::string& folder);
 // Writes both copies, each through its own "<name>.new" and one-step replace, the
