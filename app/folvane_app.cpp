@@ -91,9 +91,11 @@ bool CFolvaneApp::InitInstance() {
   Start splash;
   splash.Run(nullptr);
 
-  FileAccess& fileSystem = SystemFileAccess();
+  FileAccess& platform = SystemFileAccess();
   SetProgramFolder(FolderOfProgramFile(Narrow(ProgramFilePath())));
-  fileSystem.SetWorkingDirectory(ProgramFolder());
+  platform.SetWorkingDirectory(ProgramFolder());
+  vault_ = std::make_unique<VaultFileAccess>(platform, kDataFolder);
+  FileAccess& fileSystem = *vault_;
 
   MessageBoxInterface ui;
   if (!RunLoginGate(fileSystem, ui)) return false;
@@ -117,7 +119,7 @@ bool CFolvaneApp::InitInstance() {
   // after an update or a crash.
   RegisterApplicationRestart(nullptr, 0);
 
-  CFolvaneDlg mainWindow(fileSystem, ui);
+  CFolvaneDlg mainWindow(*vault_, ui);
   mainWindow.Run(nullptr);
   SetMainWindow(nullptr);
   return false;

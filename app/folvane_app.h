@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "system/file_access.h"
 #include "system/user_interface.h"
+#include "vault/vault_file_access.h"
 
 namespace folvane {
 
@@ -18,6 +21,10 @@ class CFolvaneApp {
  private:
   static bool BringRunningInstanceForward();
   static void OfferTakeOverAtStart(FileAccess& files, UserInterface& ui, const TakeOverScan& scan);
+
+  // The program's files for the whole run: every reader and writer of Data goes through
+  // it, so that none of them knows whether the archive is encrypted.
+  std::unique_ptr<VaultFileAccess> vault_;
 };
 
 }  // namespace folvane

@@ -99,14 +99,16 @@ std::wstring CommandLineArguments() {
 
 }  // namespace
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui) : CFolvaneDlg(files, ui, ModelBackupOperations(files)) {}
+CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui)
+    : CFolvaneDlg(vault, ui, ModelBackupOperations(vault)) {}
 
-CFolvaneDlg::CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups)
+CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperations backups)
     : Dialog(IDD_MAIN),
-      files_(files),
+      vault_(vault),
+      files_(vault),
       ui_(ui),
-      archive_(files, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
-      autoBackup_(files, SystemClock(), ui, *this, backup_, ProgramFolder() + "\\" + kSettingsFile),
+      archive_(files_, ui, *this, {MakeFrameDecoderForThisThread, tasks_.MakePoster()}),
+      autoBackup_(files_, SystemClock(), ui, *this, backup_, ProgramFolder() + "\\" + kSettingsFile),
       backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   archive_.ShowVersionsFrom(&versions_);

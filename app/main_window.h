@@ -20,6 +20,7 @@
 #include "notebook/notebook.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
+#include "vault/vault_file_access.h"
 
 namespace folvane {
 
@@ -40,9 +41,11 @@ class CFolvaneDlg final : public Dialog,
                           private BackupView,
                           private AutoBackupView {
  public:
-  CFolvaneDlg(FileAccess& files, UserInterface& ui);
+  // vault: the program's files, through which every reader and writer of Data goes; the
+  // window locks and unlocks it and converts the archive under it.
+  CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui);
   // With the backup's model in the given operations' place, for the tests.
-  CFolvaneDlg(FileAccess& files, UserInterface& ui, BackupOperations backups);
+  CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperations backups);
   ~CFolvaneDlg() override;
 
   // Window timers.
@@ -177,6 +180,7 @@ class CFolvaneDlg final : public Dialog,
   std::vector<CopyChoice> ChooseForLeftCopies(const std::vector<LeftCopy>& copies) override;
   void ShowVersionHistory(VersionHistory& history) override;
 
+  VaultFileAccess& vault_;
   FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;

@@ -11,6 +11,7 @@
 #include "app/app_texts.h"
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/program_folder.h"
 #include "tests/support/dialog_script.h"
@@ -69,7 +70,8 @@ class MainWindowBackup : public testing::Test {
   void RunWindow(const std::function<void(HWND)>& step) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND handle) {
       step(handle);
       ui_.answers.push_back(Answer::Yes);
@@ -206,7 +208,8 @@ TEST_F(MainWindowBackup, WhileTheRestoreRunsNothingElseTouchesData) {
     while (!seen.release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return BackupOperations::Restored{true, "C:\\Folvane\\Data-before-restore-1", ""};
   };
-  CFolvaneDlg window(SystemFileAccess(), ui_, operations);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui_, operations);
   seen.window = &window;
   seen.ui = &ui_;
   watch = &seen;
@@ -307,7 +310,8 @@ TEST_F(MainWindowBackup, TheProgressWindowsCancelStopsTheBackup) {
     stopped = true;
     return BackupOperations::Written{BackupOperations::Written::Outcome::Cancelled, 0, ""};
   };
-  CFolvaneDlg window(SystemFileAccess(), ui_, operations);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui_, operations);
   BackupWatch watch{&window, &ui_};
   backupWatch = &watch;
   DialogScript script;

@@ -14,6 +14,7 @@
 #include "entry/entry_package.h"
 #include "entry/entry_texts.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
 #include "system/format.h"
@@ -58,7 +59,8 @@ class MainWindowCommands : public testing::Test {
                  const std::vector<DialogScript::Step>& nested = {}) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND handle) {
       step(handle, window);
       Dialog::FromHandle(handle)->End(IDCANCEL);

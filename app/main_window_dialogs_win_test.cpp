@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
@@ -77,7 +78,8 @@ class MainWindowDialogs : public testing::Test {
     secondCopies = 0;
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND main) { SendMessageW(main, WM_COMMAND, requests[0].command, 0); });
     script.Then([&](HWND dialog) {
       firstCopy = dialog;

@@ -10,6 +10,7 @@
 #include "notebook/events_file.h"
 #include "notebook/notebook_texts.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/program_folder.h"
 #include "tests/support/dialog_script.h"
@@ -65,7 +66,8 @@ class MainWindowNotebook : public testing::Test {
       Dialog::FromHandle(window)->End(IDCANCEL);
     });
     for (const DialogScript::Step& step : inNotebook) script.Then(step);
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     window.Run(nullptr);
   }
 

@@ -12,6 +12,7 @@
 
 #include "entry/entry_package.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
@@ -120,7 +121,8 @@ class MainWindowPreview : public testing::Test {
   void RunWindow(const std::function<void(HWND, CFolvaneDlg&)>& step) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND handle) {
       step(handle, window);
       Dialog::FromHandle(handle)->End(IDCANCEL);
@@ -367,7 +369,8 @@ TEST_F(MainWindowPreview, EndingTheWindowDuringADecodeEndsCleanly) {
 
   DialogScript script;
   script.Then([](HWND agreement) { Click(agreement, IDOK); });
-  CFolvaneDlg window(SystemFileAccess(), ui_);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui_);
   script.Then([&](HWND handle) {
     SetDlgItemTextW(handle, IDE_SEARCH, L"pictures");
     HWND list = GetDlgItem(handle, IDL_FILES);

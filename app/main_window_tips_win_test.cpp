@@ -11,6 +11,7 @@
 
 #include "entry/entry_package.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/file_access.h"
 #include "system/program_folder.h"
@@ -172,7 +173,8 @@ TEST_F(MainWindowTips, EachListsTipIsTheTextOfTheItemUnderThePointer) {
     };
     HoverInTurn(window, expected);
   });
-  CFolvaneDlg window(SystemFileAccess(), ui_);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui_);
   window.Run(nullptr);
   EXPECT_EQ(tips_.size(), expected.size());
 }

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "notebook/events_file.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/codepage.h"
 #include "system/owner_stamp.h"
 #include "system/program_folder.h"
@@ -98,7 +99,8 @@ class MainWindowTray : public testing::Test {
                     const std::vector<DialogScript::Step>& nested = {}) {
     DialogScript script;
     script.Then([](HWND agreement) { Click(agreement, IDOK); });
-    CFolvaneDlg window(SystemFileAccess(), ui_);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui_);
     script.Then([&](HWND handle) {
       RunMessagesFor(300);
       step(handle, window);

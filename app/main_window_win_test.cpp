@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/file_access.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
@@ -103,7 +104,8 @@ TEST(MainWindow, OpensAfterTheAgreementWithItsTitleAndPlacement) {
     Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   EXPECT_EQ(window.Run(nullptr), IDCANCEL);
 }
 
@@ -119,7 +121,8 @@ TEST(MainWindow, LaysOutTheControlsOnEverySize) {
     Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   window.Run(nullptr);
 }
 
@@ -171,7 +174,8 @@ TEST(MainWindow, LaysItselfOutAgainAtANewDpi) {
     Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   window.Run(nullptr);
 }
 
@@ -207,7 +211,8 @@ TEST(MainWindow, ShowsEveryLabelAndButtonTextWhole) {
     Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   window.Run(nullptr);
 }
 
@@ -220,7 +225,8 @@ TEST(MainWindow, MinimisingHidesTheWindow) {
     Dialog::FromHandle(window)->End(IDCANCEL);
   });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   window.Run(nullptr);
 }
 
@@ -239,7 +245,8 @@ TEST(MainWindow, SwallowsEnterInTheSearchBoxAndTheFileList) {
       Dialog::FromHandle(window)->End(IDCANCEL);
     });
     ScriptedUserInterface ui;
-    CFolvaneDlg window(SystemFileAccess(), ui);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui);
     EXPECT_EQ(window.Run(nullptr), IDCANCEL) << control;
   }
 }
@@ -248,7 +255,8 @@ TEST(MainWindow, DecliningTheAgreementEndsItBeforeItIsShown) {
   DialogScript script;
   script.Then([](HWND agreement) { Click(agreement, IDCANCEL); });
   ScriptedUserInterface ui;
-  CFolvaneDlg window(SystemFileAccess(), ui);
+  VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+  CFolvaneDlg window(vault, ui);
   EXPECT_EQ(window.Run(nullptr), IDCANCEL);
   EXPECT_TRUE(script.Done());
 }
@@ -267,7 +275,8 @@ TEST(MainWindow, InstructionsButtonRunsTheAgreementAgain) {
       });
     }
     ScriptedUserInterface ui;
-    CFolvaneDlg window(SystemFileAccess(), ui);
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui);
     EXPECT_EQ(window.Run(nullptr), IDCANCEL) << answer;
   }
 }
