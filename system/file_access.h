@@ -31,6 +31,12 @@ inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
 // another program shortened it meanwhile.
 FileError EndOfFileError();
 
+// Causes of failure that a layer over the platform's files reports itself (the vault's
+// index, say), with the code the platform gives for the same cause, so that messages and
+// checks read alike whichever layer failed.
+enum class FileProblem { AccessDenied, FileNotFound, PathNotFound, AlreadyExists, FolderNotEmpty };
+FileError PlatformErrorOf(FileProblem problem);
+
 // Success, or the error that stopped an operation.
 class FileStatus {
  public:

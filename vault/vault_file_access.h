@@ -42,6 +42,9 @@ class VaultFileAccess final : public FileAccess {
   // Wipes the keys and the plain names. Every path inside the archive fails with an
   // access error (ERROR_ACCESS_DENIED) until the next Unlock; paths outside still work.
   void Lock();
+  // After the archive was converted back to plain files: wipes the keys and the names,
+  // and passes everything straight to the platform again, as before the first Unlock.
+  void BecomePlain();
   bool Encrypted() const;
   bool Locked() const;
   // The keys' id while unlocked.

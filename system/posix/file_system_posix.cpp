@@ -275,6 +275,17 @@ PosixFileSystem& ThePosixFileSystem() {
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
 
+FileError PlatformErrorOf(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::AccessDenied: return FileError{EACCES};
+    case FileProblem::FileNotFound:
+    case FileProblem::PathNotFound: return FileError{ENOENT};
+    case FileProblem::AlreadyExists: return FileError{EEXIST};
+    case FileProblem::FolderNotEmpty: return FileError{ENOTEMPTY};
+  }
+  return FileError{EIO};
+}
+
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
 
 }  // namespace folvane

@@ -449,6 +449,17 @@ Win32FileSystem& TheWin32FileSystem() {
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
 
+FileError PlatformErrorOf(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::AccessDenied: return FileError{ERROR_ACCESS_DENIED};
+    case FileProblem::FileNotFound: return FileError{ERROR_FILE_NOT_FOUND};
+    case FileProblem::PathNotFound: return FileError{ERROR_PATH_NOT_FOUND};
+    case FileProblem::AlreadyExists: return FileError{ERROR_ALREADY_EXISTS};
+    case FileProblem::FolderNotEmpty: return FileError{ERROR_DIR_NOT_EMPTY};
+  }
+  return FileError{ERROR_GEN_FAILURE};
+}
+
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
 
 }  // namespace folvane
