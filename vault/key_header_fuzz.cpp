@@ -16,9 +16,13 @@ namespace {
 
 constexpr std::size_t kChecksummed = 248;
 
+// A decoded header has at least one round in each wrap; one and two stay as they are, so
+// that the seeds (one round) unwrap.
+std::uint32_t FewRounds(std::uint32_t stored) { return 1 + (stored - 1) % 2; }
+
 void TryToUnwrap(folvane::KeyHeader header, std::string_view secret) {
-  header.byPassword.iterations = 1 + header.byPassword.iterations % 2;
-  header.byRecoveryCode.iterations = 1 + header.byRecoveryCode.iterations % 2;
+  header.byPassword.iterations = FewRounds(header.byPassword.iterations);
+  header.byRecoveryCode.iterations = FewRounds(header.byRecoveryCode.iterations);
   folvane::UnwrapWithPassword(header, secret);
   folvane::UnwrapWithRecoveryCode(header, secret);
 }
