@@ -98,7 +98,7 @@ bool CFolvaneApp::InitInstance() {
   FileAccess& fileSystem = *vault_;
 
   MessageBoxInterface ui;
-  if (!RunLoginGate(fileSystem, ui)) return false;
+  if (!RunLoginGate(fileSystem, ui).proceed) return false;
 
   fileSystem.CreateFolder(kDataFolder);
   // A restore checked and written beside Data but never put in place: the program ended

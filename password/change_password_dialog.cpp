@@ -1,13 +1,17 @@
 #include "password/change_password_dialog.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/message_box.h"
 #include "framework/point_font.h"
+#include "password/auto_lock_setting.h"
 #include "password/change_password.h"
 #include "password/password_field.h"
+#include "password/password_texts.h"
 #include "resources/resource_ids.h"
+#include "system/codepage.h"
 #include "system/crypto.h"
 #include "system/file_access.h"
 
@@ -67,23 +71,72 @@ HFONT CreateNoteFont(std::wstring_view face, int points) {
   return CreateFontIndirectW(&font);
 }
 
-ChangePassword::ChangePassword(FileAccess& files, UserInterface& ui)
-    : Dialog(IDD_CHANGE_PASSWORD), files_(files), ui_(ui) {}
+ChangePassword::ChangePassword(FileAccess& files, UserInterface& ui, bool encrypted)
+    : Dialog(IDD_CHANGE_PASSWORD), files_(files), ui_(ui), encrypted_(encrypted) {}
 
 ChangePassword::~ChangePassword() {
   if (noteFont_) DeleteObject(noteFont_);
+  WipeString(newPassword);
 }
 
+// A plain archive offers its encryption, ticked; an encrypted one shows that it is
+// encrypted and offers new keys instead, which only it can have.
 bool ChangePassword::OnInit() {
   noteFont_ = CreateNoteFont(kNoteFace, kNotePoints);
   if (noteFont_) SetItemFont(IDN_PASSWORD_NOTE, noteFont_);
+  CheckItem(IDC_ENCRYPT_ALL, true);
+  EnableWindow(Item(IDC_ENCRYPT_ALL), !encrypted_);
+  CheckItem(IDC_CHANGE_KEYS, false);
+  ShowWindow(Item(IDC_CHANGE_KEYS), encrypted_ ? SW_SHOW : SW_HIDE);
+  SendItem(IDE_AUTO_LOCK_MINUTES, EM_LIMITTEXT, 4);
+  shownMinutes_ = ReadAutoLockMinutes(files_);
+  autoLockMinutes = shownMinutes_;
+  SetItemText(IDE_AUTO_LOCK_MINUTES, std::to_string(shownMinutes_));
   return true;
 }
 
 void ChangePassword::OnOK() {
+  if (!TakeAutoLockMinutes()) return;
+  if (OnlyMinutesChanged()) {
+    EndWithOK();
+    return;
+  }
   TypedTexts typed{TakePasswordField(Handle(), IDE_OLD_PASSWORD), TakePasswordField(Handle(), IDE_NEW_PASSWORD),
                    TakePasswordField(Handle(), IDE_REPEAT_PASSWORD)};
-  if (SetPassword(files_, ui_, typed.oldText, typed.newText, typed.repeated)) End(IDOK);
+  if (!SetPassword(files_, ui_, typed.oldText, typed.newText, typed.repeated)) return;
+  encryptRequested = !encrypted_ && IsItemChecked(IDC_ENCRYPT_ALL);
+  rekeyRequested = encrypted_ && IsItemChecked(IDC_CHANGE_KEYS);
+  if (encryptRequested || rekeyRequested) newPassword = typed.newText;
+  EndWithOK();
+}
+
+bool ChangePassword::TakeAutoLockMinutes() {
+  std::optional<int> minutes = ParseAutoLockMinutes(ItemText(IDE_AUTO_LOCK_MINUTES, 8));
+  if (!minutes) {
+    ui_.Notice(Cp936(password_texts::kAutoLockMinutesMissing));
+    SetFocus(Item(IDE_AUTO_LOCK_MINUTES));
+    return false;
+  }
+  autoLockMinutes = *minutes;
+  return true;
+}
+
+// Changing only the minutes needs no password: the fields stay empty, and the password
+// checks would refuse an empty new one.
+bool ChangePassword::OnlyMinutesChanged() const {
+  if (autoLockMinutes == shownMinutes_) return false;
+  for (int id : {IDE_OLD_PASSWORD, IDE_NEW_PASSWORD, IDE_REPEAT_PASSWORD}) {
+    if (GetWindowTextLengthW(Item(id)) != 0) return false;
+  }
+  return true;
+}
+
+void ChangePassword::EndWithOK() {
+  if (autoLockMinutes != shownMinutes_) {
+    FileStatus written = WriteAutoLockMinutes(files_, autoLockMinutes);
+    if (!written.ok()) ui_.ShowFileError(SettingsPathOfProgram() + "\r\n" + files_.ErrorMessage(written.error()));
+  }
+  End(IDOK);
 }
 
 bool ChangePassword::OnCommand(int code, int id) {
@@ -92,9 +145,17 @@ bool ChangePassword::OnCommand(int code, int id) {
   return true;
 }
 
+// An encrypted archive's removal is a decryption, done by the caller once the user has
+// agreed to it; No keeps the dialog open as it is.
 void ChangePassword::OnRemove() {
+  if (!TakeAutoLockMinutes()) return;
   TypedTexts typed{TakePasswordField(Handle(), IDE_OLD_PASSWORD), {}, {}};
-  if (RemovePassword(files_, ui_, typed.oldText)) End(IDOK);
+  if (!RemovePassword(files_, ui_, typed.oldText)) return;
+  if (encrypted_) {
+    if (ui_.Ask(Buttons::YesNoDefaultNo, Cp936(password_texts::kDecryptQuestion)) != Answer::Yes) return;
+    removeRequested = true;
+  }
+  EndWithOK();
 }
 
 // The note keeps the dialog's usual background and brush, with red text in its font.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "framework/dialog.h"
@@ -15,11 +16,31 @@ HFONT CreateNoteFont(std::wstring_view face, int points);
 
 // Sets, changes or removes the program's password; the new password counts from the
 // next start. OK sets or changes it, "取消密码" removes it; the dialog ends with OK once
-// either has worked and stays open after every refusal.
+// either has worked and stays open after every refusal. The buttons' checks and the
+// password's own file are SetPassword's and RemovePassword's.
+//
+// It converts nothing itself: what the archive is to become (encrypted, under new keys,
+// plain again) it only reports, and its caller does the work once it has ended.
+// Beside the password it holds the minutes after which an encrypted archive locks
+// itself, kept in the settings file whenever the dialog ends with OK.
 class ChangePassword final : public Dialog {
  public:
-  ChangePassword(FileAccess& files, UserInterface& ui);
+  // encrypted: whether the archive is an encrypted one now.
+  ChangePassword(FileAccess& files, UserInterface& ui, bool encrypted = false);
   ~ChangePassword() override;
+
+  // After OK. encryptRequested: the plain archive is to be encrypted under newPassword
+  // (which SetPassword has also set as its gate, so a conversion that fails still leaves
+  // the password the user chose). rekeyRequested: the encrypted archive, its password
+  // changed to newPassword, is to be sealed again under new keys. removeRequested: the
+  // encrypted archive is to be made plain again (the user has confirmed it). The caller
+  // wipes newPassword (WipeString) once done with it.
+  bool encryptRequested = false;
+  bool rekeyRequested = false;
+  bool removeRequested = false;
+  std::string newPassword;
+  // The auto-lock's minutes as shown and, after OK, as kept; 0 means never.
+  int autoLockMinutes = 15;
 
  protected:
   bool OnInit() override;
@@ -29,9 +50,16 @@ class ChangePassword final : public Dialog {
 
  private:
   void OnRemove();
+  // The minutes of the field; none, with a message, when the field holds no figure.
+  bool TakeAutoLockMinutes();
+  // OK with all three password fields empty: only the minutes changed.
+  bool OnlyMinutesChanged() const;
+  void EndWithOK();
 
   FileAccess& files_;
   UserInterface& ui_;
+  const bool encrypted_;
+  int shownMinutes_ = 15;
   HFONT noteFont_ = nullptr;
 };
 

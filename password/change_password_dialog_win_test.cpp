@@ -95,6 +95,12 @@ class ChangePasswordDialog : public testing::Test {
   }
 
   std::filesystem::path PassFile() const { return folder_ / L"Data" / L"Pass"; }
+  std::filesystem::path SettingsFile() const { return folder_ / L"Settings.txt"; }
+  std::string SettingsBytes() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteSettingsBytes(const std::string& bytes) const { std::ofstream(SettingsFile(), std::ios::binary) << bytes; }
   std::string PassBytes() const {
     std::ifstream in(PassFile(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -250,6 +256,144 @@ TEST_F(ChangePasswordDialog, ReportsARefusedRemovalWithThePlatformsMessage) {
   EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
   CloseHandle(holder);
   EXPECT_TRUE(std::filesystem::exists(PassFile()));
+}
+
+// The encryption and the auto-lock beside the password: what a plain archive and an
+// encrypted one offer when the dialog opens.
+TEST_F(ChangePasswordDialog, OffersEncryptionToAPlainArchiveAndNewKeysToAnEncryptedOne) {
+  struct Case {
+    bool encrypted;
+    bool encryptEnabled;
+    bool changeKeysVisible;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+    SCOPED_TRACE(c.encrypted ? "encrypted" : "plain");
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      HWND encrypt = GetDlgItem(dialog, IDC_ENCRYPT_ALL);
+      EXPECT_EQ(TextOf(encrypt), W("加密全部资料（推荐）"));
+      EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENCRYPT_ALL), BST_CHECKED);
+      EXPECT_EQ(IsWindowEnabled(encrypt) != FALSE, c.encryptEnabled);
+      HWND changeKeys = GetDlgItem(dialog, IDC_CHANGE_KEYS);
+      EXPECT_EQ(TextOf(changeKeys), W("同时更换加密密钥"));
+      EXPECT_EQ(IsWindowVisible(changeKeys) != FALSE, c.changeKeysVisible);
+      EXPECT_TRUE(IsWindowEnabled(changeKeys));
+      EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CHANGE_KEYS), BST_UNCHECKED);
+      HWND minutes = GetDlgItem(dialog, IDE_AUTO_LOCK_MINUTES);
+      EXPECT_EQ(TextOf(minutes), L"15");
+      EXPECT_TRUE(GetWindowLongW(minutes, GWL_STYLE) & ES_NUMBER);
+      EXPECT_EQ(SendMessageW(minutes, EM_GETLIMITTEXT, 0, 0), 4);
+      // Every control lies inside the dialog's client area.
+      RECT client{};
+      GetClientRect(dialog, &client);
+      for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT at = ClientRectOf(child);
+        EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= client.right && at.bottom <= client.bottom)
+            << Narrow(TextOf(child));
+      }
+      Click(dialog, IDCANCEL);
+    });
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, c.encrypted);
+    EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
+    EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested || dialog.removeRequested);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  }
+}
+
+// OK reports what the archive is to become; the password's checks and its file are
+// those of before whatever the boxes say.
+TEST_F(ChangePasswordDialog, ReportsTheConversionThatTheBoxesAskFor) {
+  struct Case {
+    const char* name;
+    bool encrypted;
+    bool tickEncrypt;
+    bool tickChangeKeys;
+    bool encryptRequested;
+    bool rekeyRequested;
+  };
+  const Case cases[] = {
+      {"plain, encryption ticked", false, true, false, true, false},
+      {"plain, encryption unticked", false, false, false, false, false},
+      {"encrypted, same keys", true, true, false, false, false},
+      {"encrypted, new keys", true, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WritePassword("old"));
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      // A refusal first: nothing is reported while the dialog stays open.
+      Type(dialog, "wrong", "new", "new");
+      CheckDlgButton(dialog, IDC_ENCRYPT_ALL, c.tickEncrypt ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_CHANGE_KEYS, c.tickChangeKeys ? BST_CHECKED : BST_UNCHECKED);
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("旧密码不正确，无法更改！")));
+    script.Then([](HWND dialog) {
+      Type(dialog, "old", "new", "new");
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("密码修改成功！")));
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, c.encrypted);
+    EXPECT_EQ(dialog.Run(nullptr), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(dialog.encryptRequested, c.encryptRequested);
+    EXPECT_EQ(dialog.rekeyRequested, c.rekeyRequested);
+    EXPECT_FALSE(dialog.removeRequested);
+    EXPECT_EQ(dialog.newPassword, c.encryptRequested || c.rekeyRequested ? "new" : "");
+    StoredPassword stored = Stored();
+    EXPECT_TRUE(VerifyPassword(stored, "new"));
+    EXPECT_EQ(dialog.autoLockMinutes, 15);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  }
+}
+
+// The minutes come from the settings file and go back into it, the other settings kept;
+// with the password fields empty a change of the minutes needs no password.
+TEST_F(ChangePasswordDialog, KeepsTheAutoLockMinutesInTheSettingsFile) {
+  ASSERT_TRUE(WritePassword("old"));
+  const std::string before = PassBytes();
+  WriteSettingsBytes("AutoBackup.Versions=1\r\nLock.AutoMinutes=30\r\n");
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDE_AUTO_LOCK_MINUTES)), L"30");
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("请填写自动锁定的分钟数（填 0 则从不自动锁定）。")));
+  script.Then([](HWND dialog) {
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"0");
+    Click(dialog, IDOK);
+  });
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages, true);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(dialog.autoLockMinutes, 0);
+  EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested || dialog.removeRequested);
+  EXPECT_EQ(SettingsBytes(), "AutoBackup.Versions=1\r\nLock.AutoMinutes=0\r\n");
+  EXPECT_EQ(PassBytes(), before);
+}
+
+// Unchanged minutes and empty fields are no request: the password's own checks answer.
+TEST_F(ChangePasswordDialog, EmptyFieldsWithTheSameMinutesAreStillCheckedAsAPassword) {
+  DialogScript script;
+  script.Then([](HWND dialog) { Click(dialog, IDOK); });
+  script.Then(Expect(W("密码不能为空！")));
+  script.Then([](HWND dialog) {
+    SetDlgItemTextW(dialog, IDE_AUTO_LOCK_MINUTES, L"20");
+    Type(dialog, "", "new", "new");
+    Click(dialog, IDOK);
+  });
+  script.Then(Expect(W("密码修改成功！")));
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(VerifyPassword(Stored(), "new"));
+  EXPECT_EQ(SettingsBytes(), "Lock.AutoMinutes=20\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "password/login_dialogs.h"
 #include "password/login_gate.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"
@@ -23,12 +24,21 @@ void PassWord::OnCancel() {
   End(IDCANCEL);
 }
 
-bool RunLoginGate(FileAccess& files, UserInterface& ui) {
-  return PassLoginGate(files, ui, [] {
+bool PassWord::OnCommand(int code, int id) {
+  if (id != IDB_FORGOT_PASSWORD || code != BN_CLICKED) return false;
+  forgotten = true;
+  End(IDCANCEL);
+  return true;
+}
+
+LoginResult RunLoginGate(FileAccess& files, UserInterface& ui) {
+  LoginResult result;
+  result.proceed = PassLoginGate(files, ui, [] {
     PassWord dialog;
     dialog.Run(nullptr);
     return std::move(dialog.text);
   });
+  return result;
 }
 
 }  // namespace folvane

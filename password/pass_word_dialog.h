@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/dialog.h"
+#include "password/archive_keys.h"
 #include "system/file_access.h"
 #include "system/user_interface.h"
 
@@ -10,6 +11,7 @@ namespace folvane {
 
 // The login dialog: one masked field. However it is closed (OK, Cancel, Esc, the close
 // box), the text typed so far is taken; the login gate decides what it is worth.
+// "忘记密码…" ends it as forgotten, with no text: the recovery code takes over.
 class PassWord final : public Dialog {
  public:
   PassWord();
@@ -17,14 +19,16 @@ class PassWord final : public Dialog {
 
   // The text of the password field when the dialog closed, at most 63 bytes.
   std::string text;
+  bool forgotten = false;
 
  protected:
   void OnOK() override;
   void OnCancel() override;
+  bool OnCommand(int code, int id) override;
 };
 
-// The login at start-up, before the Data folder and the main window exist: true when
-// the program may go on.
-bool RunLoginGate(FileAccess& files, UserInterface& ui);
+// The login at start-up, before the main window exists: whether the program may go on,
+// and the keys of an encrypted archive.
+LoginResult RunLoginGate(FileAccess& files, UserInterface& ui);
 
 }  // namespace folvane

@@ -51,6 +51,8 @@
 #define IDM_BACKUP_ALL 32792
 #define IDM_RESTORE_BACKUP 32793
 #define IDM_VERIFY_ALL 32794
+// Only with an encrypted archive
+#define IDM_LOCK 32795
 
 // Commands of the file list's and the entries list's context menus
 #define IDM_FILE_HISTORY 32790
@@ -72,6 +74,19 @@
 #define IDE_REPEAT_PASSWORD 1002
 #define IDB_REMOVE_PASSWORD 1003
 #define IDN_PASSWORD_NOTE 1033
+#define IDC_ENCRYPT_ALL 1040
+#define IDB_FORGOT_PASSWORD 1041
+#define IDC_CHANGE_KEYS 1140
+#define IDE_AUTO_LOCK_MINUTES 1141
+
+// The recovery code: shown once, typed when the password is forgotten; the new password
+// that follows it
+#define IDD_RECOVERY_CODE 175
+#define IDD_ENTER_RECOVERY_CODE 176
+#define IDD_NEW_PASSWORD 177
+#define IDE_RECOVERY_CODE_SHOWN 1042
+#define IDE_RECOVERY_CODE_TYPED 1043
+#define IDN_RECOVERY_WARNING 1142
 
 // Notebook list and event editor
 #define IDD_NOTE_EVENT_LIST 136
