@@ -24,17 +24,13 @@
 namespace folvane::e2e {
 namespace {
 
-constexpr int kEncryptAll = 1040;
-constexpr int kForgotten = 1041;
-constexpr int kShownRecoveryCode = 1042;
-constexpr int kTypedRecoveryCode = 1043;
-constexpr int kLockCommand = 32795;
-
 constexpr Duration kConversion = 90s;
 
 const std::wstring kPassword = Wide("Ab密码9");
 const std::wstring kNewPassword = Wide("新的Pass2");
 const std::wstring kChanged = Wide("密码修改成功！");
+const std::wstring kDecryptQuestion =
+    Wide("取消密码后，全部资料将解密，变回不加密的普通文件，任何拿到 Data 文件夹的人都能读取。确定要取消密码吗？");
 const std::wstring kQuitQuestion = Wide("你确定要完全退出么？这将使您无法收到事件提醒！");
 const std::string kCodeAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
@@ -375,7 +371,7 @@ class EncryptedArchive : public testing::Test {
   std::wstring Encrypt(ArchiveSession& session) {
     HWND dialog = OpenPasswordDialog(session);
     if (!dialog) return L"no password dialog";
-    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kEncryptAll), BM_GETCHECK, 0, 0), BST_CHECKED)
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_ENCRYPT_ALL), BM_GETCHECK, 0, 0), BST_CHECKED)
         << "encryption is offered ticked";
     SetItemText(dialog, IDE_NEW_PASSWORD, kPassword);
     SetItemText(dialog, IDE_REPEAT_PASSWORD, kPassword);
@@ -383,10 +379,10 @@ class EncryptedArchive : public testing::Test {
     EXPECT_TRUE(Answer(session.Id(), kChanged, IDOK)) << Utf8(ShownMessageBoxes(session.Id()));
     HWND shown = WaitForDialogTitled(session.Id(), Wide("恢复码"), kConversion);
     if (!shown) return L"no recovery code shown: " + ShownMessageBoxes(session.Id());
-    HWND edit = GetDlgItem(shown, kShownRecoveryCode);
+    HWND edit = GetDlgItem(shown, IDE_RECOVERY_CODE_SHOWN);
     EXPECT_EQ(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY, ES_READONLY);
     EXPECT_EQ(ItemText(shown, IDOK), Wide("我已记下"));
-    const std::wstring code = ItemText(shown, kShownRecoveryCode);
+    const std::wstring code = ItemText(shown, IDE_RECOVERY_CODE_SHOWN);
     Press(shown, IDOK);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(shown); }));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
@@ -467,7 +463,7 @@ TEST_F(Encryption, LockAsksForThePasswordAgainAndANewPasswordRewritesNoSealedFil
     HWND notebook = WaitForDialogTitled(session.Id(), Wide("记事本"));
     ASSERT_NE(notebook, nullptr);
 
-    PostMessageW(session.Main(), WM_COMMAND, kLockCommand, 0);
+    PostMessageW(session.Main(), WM_COMMAND, IDM_LOCK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(session.Main()); }));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(notebook); })) << "the notebook stays open over the lock";
     EXPECT_TRUE(session.Entries().empty()) << "the names stay shown while locked";
@@ -514,16 +510,13 @@ TEST_F(EncryptionRecovery, TheCodeReplacesAForgottenPasswordAndADamagedEntryIsTh
     RunningProgram program(folder->Program(), L"", folder->Path());
     HWND login = WaitForLogin(program.Id());
     ASSERT_NE(login, nullptr) << Utf8(ShownMessageBoxes(program.Id()));
-    EXPECT_NE(GetDlgItem(login, kForgotten), nullptr);
-    Press(login, kForgotten);
+    EXPECT_NE(GetDlgItem(login, IDB_FORGOT_PASSWORD), nullptr);
+    Press(login, IDB_FORGOT_PASSWORD);
     HWND recovery = WaitForDialogTitled(program.Id(), Wide("使用恢复码"));
     ASSERT_NE(recovery, nullptr) << Utf8(ShownMessageBoxes(program.Id()));
-    SetItemText(recovery, kTypedRecoveryCode, AsTypedFromPaper(code));
+    SetItemText(recovery, IDE_RECOVERY_CODE_TYPED, AsTypedFromPaper(code));
     Press(recovery, IDOK);
-    HWND newPassword = WaitForWindow(program.Id(), [](HWND window) {
-      return ClassOf(window) == L"#32770" && GetDlgItem(window, IDE_NEW_PASSWORD) != nullptr &&
-             GetDlgItem(window, IDE_REPEAT_PASSWORD) != nullptr;
-    });
+    HWND newPassword = WaitForDialogTitled(program.Id(), Wide("设置新密码"));
     ASSERT_NE(newPassword, nullptr) << Utf8(ShownMessageBoxes(program.Id()));
     SetItemText(newPassword, IDE_NEW_PASSWORD, kNewPassword);
     SetItemText(newPassword, IDE_REPEAT_PASSWORD, kNewPassword);
@@ -581,9 +574,7 @@ TEST_F(EncryptionRecovery, RemovingThePasswordGivesThePlainFilesBack) {
     ASSERT_NE(dialog, nullptr);
     SetItemText(dialog, IDE_OLD_PASSWORD, kPassword);
     Press(dialog, IDB_REMOVE_PASSWORD);
-    HWND question = WaitForWindow(session.Id(), [](HWND window) {
-      return ClassOf(window) == L"#32770" && GetDlgItem(window, IDYES) != nullptr && !MessageBoxText(window).empty();
-    });
+    HWND question = WaitForMessageBox(session.Id(), kDecryptQuestion);
     ASSERT_NE(question, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
     Press(question, IDYES);
     ASSERT_TRUE(Answer(session.Id(), Wide("密码删除成功！"), IDOK, kConversion))
