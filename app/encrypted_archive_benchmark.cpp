@@ -142,7 +142,7 @@ std::uint64_t ReadEveryFile(FileAccess& files) {
 }
 
 void PrintRow(const char* label, double plain, double sealed) {
-  std::printf("%-34s %9.3f s %9.3f s %8.2fx\n", label, plain, sealed, sealed / plain);
+  std::printf("%-34s %9.1f ms %9.1f ms %8.2fx\n", label, plain * 1000, sealed * 1000, sealed / plain);
 }
 
 void EntryOf900MiB(const std::string& work, const std::vector<std::string>& paths) {
@@ -155,8 +155,7 @@ void EntryOf900MiB(const std::string& work, const std::vector<std::string>& path
   EnterFreshFolder(sealedFolder);
   // A low count: the derivation is not what this part measures.
   MakeEncrypted(vault, keys, 1000);
-  const std::vector<Archive> archives{{"plain", plainFolder, &Platform()},
-                                      {"encrypted", sealedFolder, &vault}};
+  const std::vector<Archive> archives{{"plain", plainFolder, &Platform()}, {"encrypted", sealedFolder, &vault}};
 
   std::map<std::string, std::vector<double>> save, open, read;
   std::uint64_t bytes = 0;
@@ -175,7 +174,7 @@ void EntryOf900MiB(const std::string& work, const std::vector<std::string>& path
   }
   std::printf("Entry: %d files, %.1f MiB; median of %d runs each\n", count, static_cast<double>(bytes) / (1 << 20),
               kRuns);
-  std::printf("%-34s %11s %11s %9s\n", "", "plain", "encrypted", "ratio");
+  std::printf("%-34s %12s %12s %9s\n", "", "plain", "encrypted", "ratio");
   PrintRow("save (write, flush, put in place)", Median(save["plain"]), Median(save["encrypted"]));
   PrintRow("open (read the records)", Median(open["plain"]), Median(open["encrypted"]));
   PrintRow("open and read every file", Median(read["plain"]), Median(read["encrypted"]));
@@ -231,11 +230,11 @@ std::pair<double, bool> ChangePassword(const std::string& folder, const std::vec
     vault.Lock();
   }
   const std::map<std::string, std::string> before = SealedFiles();
+  if (before.size() < sizesInMiB.size()) Fail("the entries are not sealed files");
   SilentUserInterface ui;
   bool changed = false;
-  const double seconds = SecondsOf([&] {
-    changed = ChangeArchivePassword(Platform(), ui, kPassword, kNewPassword, kNewPassword);
-  });
+  const double seconds =
+      SecondsOf([&] { changed = ChangeArchivePassword(Platform(), ui, kPassword, kNewPassword, kNewPassword); });
   if (!changed) Fail("the password was not changed");
   StoredKeyHeader header = ReadKeyHeaders(Platform(), "Data");
   if (header.state != StoredKeyHeader::State::Whole || !UnwrapWithPassword(header.header, kNewPassword)) {
@@ -256,9 +255,9 @@ void PasswordChange(const std::string& work) {
   const auto [large, largeChanged] = ChangePassword(work + "/password-1gib", sizes);
   std::printf("PBKDF2-HMAC-SHA-256, %u iterations, for the old password and again for the new one\n",
               static_cast<unsigned>(kKeyIterations));
-  std::printf("%-34s %9.3f s\n", "an empty encrypted archive", empty);
-  std::printf("%-34s %9.3f s   sealed files changed: %s\n",
-              (std::to_string(sizes.size()) + " entries, " + std::to_string(total) + " MiB").c_str(), large,
+  std::printf("%-34s %9.1f ms\n", "an empty encrypted archive", empty * 1000);
+  std::printf("%-34s %9.1f ms   sealed files changed: %s\n",
+              (std::to_string(sizes.size()) + " entries, " + std::to_string(total) + " MiB").c_str(), large * 1000,
               largeChanged || emptyChanged ? "yes" : "none");
   std::printf("%-34s target: under 1 s whatever the size, no sealed file rewritten\n", "");
   if (chdir(work.c_str()) != 0) Fail("cannot go back");
@@ -271,7 +270,11 @@ void PasswordChange(const std::string& work) {
 
 int main(int argc, char** argv) {
   if (argc != 2) folvane::Fail("usage: encrypted_archive_benchmark FILES_FOLDER");
-  const std::vector<std::string> paths = folvane::FilesIn(argv[1]);
+  // The program folders are entered in turn: the files are named from the root.
+  char* folder = realpath(argv[1], nullptr);
+  if (!folder) folvane::Fail(std::string("no folder ") + argv[1]);
+  const std::vector<std::string> paths = folvane::FilesIn(folder);
+  free(folder);
   if (paths.empty()) folvane::Fail(std::string("no files in ") + argv[1]);
   const std::string work = folvane::SystemFileAccess().WorkingDirectory();
   std::printf("== An entry of about 900 MiB: the plain archive and the encrypted one, same run\n");
