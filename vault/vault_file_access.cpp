@@ -346,6 +346,12 @@ struct VaultFileAccess::State {
       const unsigned held = entries.at(located.key).copies;
       if (bothCopies ? held == wanted : held != 0) return {};
       if (FileStatus status = WriteIndex(located.physicalFolder, located.separator); !status.ok()) {
+        // Held by the newer copy, the name is durable: the older copy takes it with the
+        // next write.
+        if (held != 0) {
+          dirty = true;
+          return {};
+        }
         if (isNew) Forget(located.key);
         return status;
       }

@@ -421,5 +421,183 @@ TEST(VaultFileAccessPlain, TheFilesAreThoseOfThePlatformAlone) {
   EXPECT_EQ(underVault.files, direct.files);
 }
 
+// The process ends at some step: from there on nothing reaches the disk. Counting every
+// step that changes the disk, or only those that change names.
+class EndingFiles final : public ForwardingFileAccess {
+ public:
+  enum class Counts { EveryStep, NameSteps };
+  EndingFiles(FileAccess& real, Counts counts, int limit)
+      : ForwardingFileAccess(real), counts_(counts), limit_(limit) {}
+
+  int steps() const { return steps_; }
+
+  FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    if (!Step(true)) return kEnded;
+    FileResult<std::unique_ptr<File>> created = ForwardingFileAccess::CreateForWriting(path);
+    if (!created.ok()) return created;
+    std::unique_ptr<File> file = std::make_unique<EndingFile>(*this, std::move(created.value()));
+    return file;
+  }
+  bool CreateFolder(const std::string& path) override { return Step(true) && ForwardingFileAccess::CreateFolder(path); }
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    return Step(true) ? ForwardingFileAccess::Replace(from, to) : kEnded;
+  }
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    return Step(true) ? ForwardingFileAccess::Move(from, to) : kEnded;
+  }
+  FileStatus Delete(const std::string& path) override {
+    return Step(true) ? ForwardingFileAccess::Delete(path) : kEnded;
+  }
+  FileStatus RemoveFolder(const std::string& path) override {
+    return Step(true) ? ForwardingFileAccess::RemoveFolder(path) : kEnded;
+  }
+  FileStatus RemoveTree(const std::string& path) override {
+    return Step(true) ? ForwardingFileAccess::RemoveTree(path) : kEnded;
+  }
+  FileStatus SetLastWriteTime(const std::string& path, FileTime time) override {
+    return Step(false) ? ForwardingFileAccess::SetLastWriteTime(path, time) : kEnded;
+  }
+
+ private:
+  static constexpr FileError kEnded{5};
+
+  class EndingFile final : public File {
+   public:
+    EndingFile(EndingFiles& owner, std::unique_ptr<File> real) : owner_(owner), real_(std::move(real)) {}
+    FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+      return real_->Read(offset, buffer, size);
+    }
+    FileStatus Write(const void* data, std::size_t size) override {
+      return owner_.Step(false) ? real_->Write(data, size) : kEnded;
+    }
+    FileStatus Flush() override { return owner_.Step(false) ? real_->Flush() : kEnded; }
+    FileStatus Close() override {
+      FileStatus closed = real_->Close();
+      return owner_.Step(false) ? closed : kEnded;
+    }
+    FileResult<std::uint64_t> Size() override { return real_->Size(); }
+    FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
+
+   private:
+    EndingFiles& owner_;
+    std::unique_ptr<File> real_;
+  };
+
+  bool Step(bool changesNames) {
+    if (ended_) return false;
+    if (counts_ == Counts::NameSteps && !changesNames) return true;
+    if (steps_ == limit_) {
+      ended_ = true;
+      return false;
+    }
+    ++steps_;
+    return true;
+  }
+
+  Counts counts_;
+  int limit_;
+  int steps_ = 0;
+  bool ended_ = false;
+};
+
+// Counts the steps of names that succeeded, as the program above the vault saw them.
+class SucceededNameSteps final : public ForwardingFileAccess {
+ public:
+  using ForwardingFileAccess::ForwardingFileAccess;
+  int count = 0;
+  FileResult<std::unique_ptr<File>> CreateForWriting(const std::string& path) override {
+    return Counted(ForwardingFileAccess::CreateForWriting(path));
+  }
+  bool CreateFolder(const std::string& path) override {
+    bool made = ForwardingFileAccess::CreateFolder(path);
+    count += made;
+    return made;
+  }
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    return Counted(ForwardingFileAccess::Replace(from, to));
+  }
+  FileStatus Move(const std::string& from, const std::string& to) override {
+    return Counted(ForwardingFileAccess::Move(from, to));
+  }
+  FileStatus Delete(const std::string& path) override { return Counted(ForwardingFileAccess::Delete(path)); }
+
+ private:
+  template <typename Result>
+  Result Counted(Result result) {
+    count += result.ok();
+    return result;
+  }
+};
+
+// A save of a new file and of an old one, a rename, a new folder with a file in it, and a
+// delete, each as the data files do them.
+void RunChanges(FileAccess& files) {
+  SaveReplacing(files, "Data\\Neu.dpg", "new");
+  SaveReplacing(files, "Data\\Alpha.dpg", "alpha 2");
+  files.Move("Data\\Alpha.dpg", "Data\\Renamed.dpg");
+  files.CreateFolder("Data\\History");
+  WriteWholeFile(files, "Data\\History\\v1", "v1");
+  files.Delete("Data\\Beta.dpg");
+}
+
+void PrepareArchive(FileAccess& files) {
+  ASSERT_TRUE(WriteWholeFile(files, "Data\\Alpha.dpg", "alpha").ok());
+  ASSERT_TRUE(WriteWholeFile(files, "Data\\Beta.dpg", "beta").ok());
+}
+
+// Names being written beside the file they will replace: a plain archive lists them
+// whatever they hold, an encrypted one only once their header is whole.
+Names WithoutTransient(Names names) {
+  std::erase_if(names, [](const std::string& name) { return name.ends_with(".new"); });
+  return names;
+}
+
+// Wherever the process ends, the next start lists every name that a plain archive lists
+// after ending at the same point of the same changes.
+TEST(VaultFileAccessCrash, TheNextStartListsWhatAPlainArchiveWould) {
+  const DataKeys keys = TestVaultKeys();
+  NoProgress progress;
+  SlashFileAccess platform;
+  int total = 0;
+  for (int limit = 0; total == 0 || limit <= total; ++limit) {
+    Names listedByVault;
+    int succeeded = 0;
+    {
+      NativeProgramFolder folder("vault-crash");
+      ASSERT_EQ(mkdir("Data", 0777), 0);
+      {
+        VaultFileAccess prepared(platform, "Data");
+        ASSERT_TRUE(prepared.Unlock(keys, progress).ok());
+        PrepareArchive(prepared);
+        prepared.Lock();
+      }
+      const bool dryRun = total == 0;
+      EndingFiles ending(platform, EndingFiles::Counts::EveryStep, dryRun ? 1 << 30 : limit);
+      VaultFileAccess vault(ending, "Data");
+      ASSERT_TRUE(vault.Unlock(keys, progress).ok());
+      SucceededNameSteps counted(vault);
+      RunChanges(counted);
+      succeeded = counted.count;
+      if (dryRun) {
+        total = ending.steps();
+        ASSERT_GT(total, 10);
+        limit = -1;
+        continue;
+      }
+      VaultFileAccess next(platform, "Data");
+      ASSERT_TRUE(next.Unlock(keys, progress).ok());
+      listedByVault = WithoutTransient(ListedTree(next, "Data"));
+    }
+    NativeProgramFolder folder("plain-crash");
+    ASSERT_EQ(mkdir("Data", 0777), 0);
+    PrepareArchive(platform);
+    EndingFiles ending(platform, EndingFiles::Counts::NameSteps, succeeded);
+    RunChanges(ending);
+    EXPECT_EQ(listedByVault, WithoutTransient(ListedTree(platform, "Data")))
+        << "ended after " << limit << " of " << total << " steps, " << succeeded << " names changed";
+  }
+}
+
 }  // namespace
 }  // namespace folvane

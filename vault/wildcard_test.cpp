@@ -57,8 +57,12 @@ TEST(MatchesWildcard, FollowsTheListingsOfWindows) {
 // The second byte of a double-byte character may lie among the ASCII capitals: it is no
 // letter, so it matches only itself.
 TEST(MatchesWildcard, SecondBytesOfDoubleByteCharactersAreNoLetters) {
-  const std::string upper = "\x81" "A";
-  const std::string lower = "\x81" "a";
+  const std::string upper =
+      "\x81"
+      "A";
+  const std::string lower =
+      "\x81"
+      "a";
   EXPECT_TRUE(MatchesWildcard(upper, upper));
   EXPECT_FALSE(MatchesWildcard(upper, lower));
   EXPECT_FALSE(MatchesWildcard("?a", upper));
