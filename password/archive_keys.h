@@ -14,6 +14,10 @@
 // the key header in Data (there is no Data/Pass then), a forgotten password is replaced
 // with the recovery code, and a new password only rewraps the keys. A plain archive
 // keeps its Data/Pass gate as before (password/login_gate.h, change_password.h).
+//
+// Every function here takes the platform's files (VaultFileAccess::platform()), never the
+// vault itself: the key header sits beside the sealed files under its own names, and the
+// vault would take "Data/Key.fvk" for the plain path of a data file.
 namespace folvane {
 
 // What the login dialog gave: the typed text, or the press of "忘记密码…".

@@ -8,7 +8,8 @@
 // What the buttons of the change-password dialog do to Data/Pass. Each press reads the
 // file afresh, first putting the working directory back to the program folder. Both
 // return true when the dialog has done its work and ends with OK; after every refusal
-// the dialog stays open with its fields as they are.
+// the dialog stays open with its fields as they are. files are the platform's, as for
+// password/archive_keys.h.
 namespace folvane {
 
 // Sets or changes the password. The checks come in a fixed order: the old password,

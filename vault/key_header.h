@@ -54,6 +54,9 @@ std::optional<DataKeys> UnwrapWithPassword(const KeyHeader& header, std::string_
 // recoveryCode as typed: NormalizeRecoveryCode is applied first.
 std::optional<DataKeys> UnwrapWithRecoveryCode(const KeyHeader& header, std::string_view recoveryCode);
 
+// files are the platform's, beside the vault (which would read the header's names as
+// plain paths inside the archive).
+//
 // The archive's header from folder ("Data"): the first copy whose checksum matches,
 // else the second. Missing: no file of either name; Damaged: a file there, none whole.
 struct StoredKeyHeader {

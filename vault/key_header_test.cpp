@@ -229,6 +229,33 @@ TEST(KeyHeaderWrap, TheRealRoundCount) {
   ExpectSameKeys(UnwrapWithPassword(*DecodeKeyHeader(EncodeKeyHeader(header)), "secret"), keys);
 }
 
+// A header written by the native build (libcrypto), one round each, for the password
+// "secret" and kCode: both platforms open it alike, and later programs keep opening
+// what was written before.
+TEST(KeyHeaderWrap, AHeaderWrittenBeforeStillOpens) {
+  const std::string hex =
+      "46564b31010100001d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d010000004e531c251e804701d8001821"
+      "d232a57a9f4dcd1f8c01fc340393019b68b9e4f2ec289af354300c367d1dcca5c98aa1fe4e30ecda"
+      "8c3a1e3f9daefd711aa6f720a7b0e9ac99a3d0fec7b055f3df6c05032479e9980b668734107a6164"
+      "21190dd4c2deff17fae342c732a946fc01000000b9f3ef2c770c8bdf092e6419628864ff115acc72"
+      "7a69f24034ae3687cb40a6d0f09ce8eb89410a2e61231100db04a1b379425b7ff12ec5580e472f2c"
+      "9025848998ef7f603502249a66abef9d1f0ad6a3fe660c9d207e34556cfca6371a07b7f8437c17f9"
+      "aa6dacf9db244eaa3e2dfa959bf5b765b059e34bc961570c2570c74100d42fbf065f252eb92fe6eb";
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  std::optional<KeyHeader> header = DecodeKeyHeader(bytes);
+  ASSERT_TRUE(header);
+  DataKeys keys;
+  keys.id.fill(0x1D);
+  keys.content.fill(0xC0);
+  keys.names.fill(0x4E);
+  ExpectSameKeys(UnwrapWithPassword(*header, "secret"), keys);
+  ExpectSameKeys(UnwrapWithRecoveryCode(*header, kCode), keys);
+  EXPECT_FALSE(UnwrapWithPassword(*header, "Secret"));
+}
+
 class KeyHeaderFilesTest : public testing::Test {
  protected:
   void SetUp() override {

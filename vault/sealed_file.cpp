@@ -131,14 +131,19 @@ FileResult<ParsedHeader> ParseHeader(File& physical, const DataKeys& keys, AesGc
 // stays, so reads that walk through a file decrypt each chunk once.
 class SealedReader final : public File {
  public:
-  SealedReader(std::unique_ptr<File> physical, const AesKey& key, const ParsedHeader& parsed)
-      : physical_(std::move(physical)),
-        gcm_(key),
-        fileId_(parsed.fileId),
-        headerSize_(parsed.headerSize),
-        layout_(parsed.layout),
-        sealed_(kFullChunkSize),
-        plain_(kSealedChunkSize) {}
+  SealedReader(std::unique_ptr<File> physical, const AesKey& key)
+      : physical_(std::move(physical)), gcm_(key), sealed_(kFullChunkSize), plain_(kSealedChunkSize) {}
+  // The header, with the key object the chunks use.
+  FileStatus Begin(const DataKeys& keys) {
+    if (!gcm_.ok()) return NotSupportedError();
+    FileResult<ParsedHeader> parsed = ParseHeader(*physical_, keys, gcm_);
+    if (!parsed.ok()) return parsed.error();
+    WipeString(parsed.value().header.name);
+    fileId_ = parsed.value().fileId;
+    headerSize_ = parsed.value().headerSize;
+    layout_ = parsed.value().layout;
+    return {};
+  }
   ~SealedReader() override { WipeMemory(plain_.data(), plain_.size()); }
 
   FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
@@ -154,8 +159,16 @@ class SealedReader final : public File {
     for (std::size_t done = 0; done < count;) {
       const std::uint64_t position = offset + done;
       const std::uint64_t index = position / kSealedChunkSize;
-      if (FileStatus loaded = Load(index); !loaded.ok()) return loaded.error();
       const std::size_t inChunk = static_cast<std::size_t>(position % kSealedChunkSize);
+      if (inChunk == 0 && loaded_ != index) {
+        if (const std::size_t whole = WholeChunksWithin(index, count - done); whole > 0) {
+          FileResult<std::size_t> read = ReadWholeChunks(index, whole, out + done);
+          if (!read.ok()) return read.error();
+          done += read.value();
+          continue;
+        }
+      }
+      if (FileStatus loaded = Load(index); !loaded.ok()) return loaded.error();
       const std::size_t step = std::min(count - done, loadedSize_ - inChunk);
       std::memcpy(out + done, plain_.data() + inChunk, step);
       done += step;
@@ -170,39 +183,78 @@ class SealedReader final : public File {
   FileResult<FileIdentity> Identity() override { return physical_->Identity(); }
 
  private:
+  std::size_t ChunkSize(std::uint64_t index) const {
+    return index + 1 == layout_.chunks ? static_cast<std::size_t>(layout_.plainSize - index * kSealedChunkSize)
+                                       : kSealedChunkSize;
+  }
+
+  // Decrypts one chunk from its sealed bytes into plain; on a wrong tag plain is wiped.
+  bool OpenChunk(std::uint64_t index, const std::uint8_t* sealed, std::uint8_t* plain) {
+    const std::size_t size = ChunkSize(index);
+    GcmNonce nonce{};
+    std::copy_n(sealed, kGcmNonceSize, nonce.begin());
+    GcmTag tag{};
+    std::copy_n(sealed + kGcmNonceSize + size, kGcmTagSize, tag.begin());
+    const ChunkAdditional additional = ChunkAdditionalOf(fileId_, index, index + 1 == layout_.chunks);
+    return gcm_.Open(nonce, additional, std::span<const std::uint8_t>(sealed + kGcmNonceSize, size), tag,
+                     std::span<std::uint8_t>(plain, size));
+  }
+
   FileStatus Load(std::uint64_t index) {
     if (loaded_ == index) return {};
     loaded_.reset();
-    if (!gcm_.ok()) return NotSupportedError();
-    const bool last = index + 1 == layout_.chunks;
-    const std::size_t cipherSize =
-        last ? static_cast<std::size_t>(layout_.plainSize - index * kSealedChunkSize) : kSealedChunkSize;
-    const std::size_t sealedSize = cipherSize + kChunkOverhead;
-    if (FileStatus read = ReadExactly(*physical_, headerSize_ + index * kFullChunkSize, sealed_.data(), sealedSize);
+    const std::size_t size = ChunkSize(index);
+    if (FileStatus read =
+            ReadExactly(*physical_, headerSize_ + index * kFullChunkSize, sealed_.data(), size + kChunkOverhead);
         !read.ok()) {
       return read;
     }
-    GcmNonce nonce{};
-    std::copy_n(sealed_.begin(), kGcmNonceSize, nonce.begin());
-    GcmTag tag{};
-    std::copy_n(sealed_.begin() + kGcmNonceSize + cipherSize, kGcmTagSize, tag.begin());
-    const ChunkAdditional additional = ChunkAdditionalOf(fileId_, index, last);
-    const std::span<const std::uint8_t> cipher(sealed_.data() + kGcmNonceSize, cipherSize);
-    if (!gcm_.Open(nonce, additional, cipher, tag, std::span<std::uint8_t>(plain_.data(), cipherSize))) {
-      return SealedDamageError();
-    }
+    if (!OpenChunk(index, sealed_.data(), plain_.data())) return SealedDamageError();
     loaded_ = index;
-    loadedSize_ = cipherSize;
+    loadedSize_ = size;
     return {};
+  }
+
+  // A read that covers whole chunks takes them from the disk in one physical read and
+  // decrypts them straight into the caller's buffer: no copy, and few calls for a large
+  // read.
+  static constexpr std::size_t kChunksAtOnce = 16;
+
+  std::size_t WholeChunksWithin(std::uint64_t index, std::size_t room) const {
+    std::size_t chunks = 0;
+    for (std::size_t covered = 0; chunks < kChunksAtOnce && index + chunks < layout_.chunks; ++chunks) {
+      covered += ChunkSize(index + chunks);
+      if (covered > room) break;
+    }
+    return chunks;
+  }
+
+  FileResult<std::size_t> ReadWholeChunks(std::uint64_t index, std::size_t chunks, std::uint8_t* out) {
+    std::size_t sealedSize = 0;
+    for (std::size_t i = 0; i < chunks; ++i) sealedSize += ChunkSize(index + i) + kChunkOverhead;
+    bulk_.resize(sealedSize);
+    if (FileStatus read = ReadExactly(*physical_, headerSize_ + index * kFullChunkSize, bulk_.data(), sealedSize);
+        !read.ok()) {
+      return read.error();
+    }
+    std::size_t sealedAt = 0;
+    std::size_t plainAt = 0;
+    for (std::size_t i = 0; i < chunks; ++i) {
+      if (!OpenChunk(index + i, bulk_.data() + sealedAt, out + plainAt)) return SealedDamageError();
+      sealedAt += ChunkSize(index + i) + kChunkOverhead;
+      plainAt += ChunkSize(index + i);
+    }
+    return plainAt;
   }
 
   std::unique_ptr<File> physical_;
   AesGcm gcm_;
-  FileId fileId_;
-  std::uint64_t headerSize_;
+  FileId fileId_{};
+  std::uint64_t headerSize_ = 0;
   Layout layout_;
   std::vector<std::uint8_t> sealed_;
   std::vector<std::uint8_t> plain_;
+  std::vector<std::uint8_t> bulk_;
   std::optional<std::uint64_t> loaded_;
   std::size_t loadedSize_ = 0;
 };
@@ -227,7 +279,15 @@ class SealingWriter final : public File {
     if (!Begin()) return status_;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-      if (plain_.size() == kSealedChunkSize && !SealChunk(false)) return status_;
+      if (plain_.size() == kSealedChunkSize && !SealHeldChunk(false)) return status_;
+      // A whole chunk with a byte after it goes from the caller's bytes, not copied.
+      if (plain_.empty() && size > kSealedChunkSize) {
+        if (!SealChunk(std::span<const std::uint8_t>(bytes, kSealedChunkSize), false)) return status_;
+        written_ += kSealedChunkSize;
+        bytes += kSealedChunkSize;
+        size -= kSealedChunkSize;
+        continue;
+      }
       const std::size_t step = std::min(size, kSealedChunkSize - plain_.size());
       plain_.insert(plain_.end(), bytes, bytes + step);
       written_ += step;
@@ -243,7 +303,7 @@ class SealingWriter final : public File {
   FileStatus Close() override {
     if (closed_) return status_;
     closed_ = true;
-    if (Begin() && SealChunk(true)) status_ = physical_->Close();
+    if (Begin() && SealHeldChunk(true)) status_ = physical_->Close();
     return status_;
   }
   FileResult<std::uint64_t> Size() override { return written_; }
@@ -286,22 +346,27 @@ class SealingWriter final : public File {
     return Put(header);
   }
 
-  bool SealChunk(bool last) {
+  bool SealChunk(std::span<const std::uint8_t> plain, bool last) {
     GcmNonce nonce{};
     if (!random_(nonce)) return Fail(NotSupportedError());
-    sealed_.resize(kGcmNonceSize + plain_.size() + kGcmTagSize);
+    sealed_.resize(kGcmNonceSize + plain.size() + kGcmTagSize);
     std::copy(nonce.begin(), nonce.end(), sealed_.begin());
     GcmTag tag{};
     const ChunkAdditional additional = ChunkAdditionalOf(fileId_, index_, last);
-    if (!gcm_.Seal(nonce, additional, plain_, std::span<std::uint8_t>(sealed_.data() + kGcmNonceSize, plain_.size()),
+    if (!gcm_.Seal(nonce, additional, plain, std::span<std::uint8_t>(sealed_.data() + kGcmNonceSize, plain.size()),
                    tag)) {
       return Fail(NotSupportedError());
     }
     std::copy(tag.begin(), tag.end(), sealed_.end() - kGcmTagSize);
-    WipeMemory(plain_.data(), plain_.size());
-    plain_.clear();
     ++index_;
     return Put(sealed_);
+  }
+
+  bool SealHeldChunk(bool last) {
+    const bool sealed = SealChunk(plain_, last);
+    WipeMemory(plain_.data(), plain_.size());
+    plain_.clear();
+    return sealed;
   }
 
   std::unique_ptr<File> physical_;
@@ -350,12 +415,9 @@ FileResult<SealedHeader> ReadSealedHeader(File& physical, const DataKeys& keys) 
 }
 
 FileResult<std::unique_ptr<File>> OpenSealed(std::unique_ptr<File> physical, const DataKeys& keys) {
-  AesGcm gcm(keys.content);
-  if (!gcm.ok()) return NotSupportedError();
-  FileResult<ParsedHeader> parsed = ParseHeader(*physical, keys, gcm);
-  if (!parsed.ok()) return parsed.error();
-  WipeString(parsed.value().header.name);
-  std::unique_ptr<File> file = std::make_unique<SealedReader>(std::move(physical), keys.content, parsed.value());
+  auto reader = std::make_unique<SealedReader>(std::move(physical), keys.content);
+  if (FileStatus begun = reader->Begin(keys); !begun.ok()) return begun.error();
+  std::unique_ptr<File> file = std::move(reader);
   return file;
 }
 

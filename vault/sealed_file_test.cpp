@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "system/crypto.h"
 #include "tests/support/byte_file.h"
 #include "tests/support/memory_files.h"
 #include "vault/sealed_writer.h"
@@ -391,6 +392,57 @@ TEST(SealedFile, RefusesAFileOfOtherKeys) {
   DataKeys otherNames = keys;
   otherNames.names[0] ^= 1;
   EXPECT_TRUE(Open(sealed, otherNames).ok());
+}
+
+// The format byte by byte, with the random source replaced by a counter: the expected
+// bytes were computed apart from this code, with Python's cryptography package, from
+// the layout written down in the format's documentation.
+std::string SealCounting(std::string_view name, const std::string& plain) {
+  DataKeys keys;
+  for (std::size_t i = 0; i < keys.id.size(); ++i) keys.id[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < keys.content.size(); ++i) keys.content[i] = static_cast<std::uint8_t>(0x20 + i);
+  std::uint8_t next = 0x10;
+  MemoryFiles files;
+  std::unique_ptr<File> sealed = SealForWritingWith(std::move(files.CreateForWriting("f").value()), keys, name,
+                                                    [&next](std::span<std::uint8_t> bytes) {
+                                                      for (std::uint8_t& byte : bytes) byte = next++;
+                                                      return true;
+                                                    });
+  EXPECT_TRUE(sealed->Write(plain.data(), plain.size()).ok());
+  EXPECT_TRUE(sealed->Close().ok());
+  return files.files["f"];
+}
+
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0x0F]);
+  }
+  return hex;
+}
+
+TEST(SealedFile, WritesTheDocumentedBytes) {
+  EXPECT_EQ(HexOf(SealCounting("Data\\a.txt", "hello")),
+            "4656533101000000"                  // magic, version, zero bytes
+            "000102030405060708090a0b0c0d0e0f"  // key id
+            "101112131415161718191a1b1c1d1e1f"  // file id
+            "202122232425262728292a2b"          // name nonce
+            "0a00"                              // name length
+            "bf44eb317b9e3d30e95b"              // name
+            "e719d9e96cc6af7b5388fcbc23cfa3fb"  // name tag
+            "2c2d2e2f3031323334353637"          // nonce of chunk 0
+            "4083320c2e"                        // its cipher text
+            "3c63f66aeb867635175f0a786fc63d7b"  // its tag
+  );
+  std::string plain(kChunk + 3, '\0');
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + 3);
+  const std::string twoChunks = SealCounting("x", plain);
+  EXPECT_EQ(twoChunks.size(), 65666u);
+  std::optional<Sha256Digest> digest = Sha256Of(twoChunks);
+  ASSERT_TRUE(digest);
+  EXPECT_EQ(HexOfDigest(*digest), "cae054df60e142f271d2c136661a4817d0f171fad97f39480080d8dcce39ce0d");
 }
 
 }  // namespace
