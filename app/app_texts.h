@@ -52,6 +52,11 @@ inline constexpr const char* kAutoBackupFailedBefore =
     "上次自动备份没有完成：%s\r\n程序空闲时会再试一次；也可以用“备份全部资料…”重新选择文件夹。";
 inline constexpr const char* kOtherJobRunning = "正在进行的工作还没有完成，请稍后再试。";
 inline constexpr const char* kRestoreRunning = "正在从备份恢复全部资料，请等恢复完成。";
+// The lock of an encrypted archive. %d: how many reminders are due.
+inline constexpr const char* kLockedRemindersDue = "有 %d 个提醒到期，请输入密码查看。";
+inline constexpr const char* kUnlockCaption = "解锁";
+inline constexpr const char* kUnlockLabel = "正在打开加密的资料…";
+inline constexpr const char* kUnlockFailed = "加密的资料没有打开，程序仍然锁定：\r\n%s";
 inline constexpr const char* kBackupRefused =
     "这个备份文件没有通过检查，没有恢复任何资料，现在的资料没有改动。\r\n有问题的文件：";
 inline constexpr const char* kRestoreQuestion =

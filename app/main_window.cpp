@@ -123,6 +123,8 @@ CFolvaneDlg::~CFolvaneDlg() {
     KillTimer(Handle(), kReminderTimer);
     KillTimer(Handle(), kBlinkTimer);
     KillTimer(Handle(), kAutoBackupTimer);
+    KillTimer(Handle(), kLockTimer);
+    StopSessionNotifications();
   }
   if (trayIconAdded_) trayIcon_.Remove();
 }
@@ -154,6 +156,8 @@ bool CFolvaneDlg::OnInit() {
   if (agreed) archive_.OfferLeftoverCopies();
   startingUp_ = false;
   AddTrayIcon();
+  ReadAutoLockSetting();
+  StartSessionNotifications();
   archive_.FillEntriesAtStart();
   SetUpFileList();
   SetUpPreviewFrame();
@@ -203,7 +207,7 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     return true;
   }
   if (code != BN_CLICKED) return false;
-  if (RefusedWhileRestoring(id)) return true;
+  if (RefusedWhileRestoring(id) || RefusedWhileLocked(id)) return true;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
     case IDB_RENAME_ENTRY: archive_.RenameEntry(entries_.Selection()); return true;
@@ -220,7 +224,8 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     case IDB_NOTEBOOK: OpenNotebook(); return true;
     case IDM_VIEW_NOTEBOOK: OpenNotebook(); return true;
     case IDB_PASSWORD: RunPasswordDialog(); return true;
-    case IDM_SHOW_MAIN_WINDOW: ShowMainWindow(); return true;
+    case IDM_SHOW_MAIN_WINDOW: UnlockAndShow(); return true;
+    case IDM_LOCK: Lock(LockReason::User); return true;
     case IDB_EXIT_COMPLETELY: ExitCompletely(); return true;
     case IDM_EXIT_COMPLETELY: ExitAfterQuestion(); return true;
     case IDM_FILE_HISTORY: archive_.ShowFileHistory(fileList_.SelectedRow()); return true;
@@ -249,6 +254,7 @@ void CFolvaneDlg::OnTimer(UINT_PTR id) {
     case kStartShowTimer: ShowAtStart(); break;
     case kProgressShowTimer: OpenProgressNow(); break;
     case kAutoBackupTimer: OnAutoBackupTimer(); break;
+    case kLockTimer: OnLockTimer(); break;
     default: break;
   }
 }
@@ -294,8 +300,9 @@ void CFolvaneDlg::OpenNotebook() {
 
 // The new password counts from the next start: nothing here depends on the outcome.
 void CFolvaneDlg::RunPasswordDialog() {
-  ChangePassword dialog(files_, ui_);
+  ChangePassword dialog(files_, ui_, vault_.Encrypted());
   dialog.Run(Handle());
+  autoLock_.SetMinutes(dialog.autoLockMinutes);
 }
 
 // The address book runs with this window as its owner; its result means nothing here.
@@ -361,7 +368,8 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
 
 bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   return OnDrawingMessage(message, lParam, result) || OnPowerMessage(message, wParam, result) ||
-         OnSessionEndMessage(message, wParam, result) || OnWindowMessage(message, wParam, lParam, result);
+         OnSessionEndMessage(message, wParam, result) || OnLockMessage(message, wParam, result) ||
+         OnWindowMessage(message, wParam, lParam, result);
 }
 
 bool CFolvaneDlg::OnDrawingMessage(UINT message, LPARAM lParam, INT_PTR& result) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/auto_backup.h"
+#include "app/auto_lock.h"
 #include "app/backup_commands.h"
 #include "app/preview_frame.h"
 #include "app/tray_icon.h"
@@ -60,6 +61,9 @@ class CFolvaneDlg final : public Dialog,
   // need be away for less), and runs once the user has been away long enough.
   static constexpr UINT_PTR kAutoBackupTimer = 12;
   static constexpr UINT kAutoBackupPeriod = 60 * 1000;
+  // While a lock waits for the windows over the main window to close, one at a time.
+  static constexpr UINT_PTR kLockTimer = 13;
+  static constexpr UINT kLockStep = 100;
   // The code of the icon's callback message by which the program asks itself for a
   // reminder scan.
   static constexpr UINT kTrayScanRequest = 520;
@@ -70,6 +74,8 @@ class CFolvaneDlg final : public Dialog,
   const BackupCommands& Backups() const { return backup_; }
   const AutoBackup& DailyBackup() const { return autoBackup_; }
   const TrayIcon& Tray() const { return trayIcon_; }
+  // Whether a lock has been asked for and waits for windows to close.
+  bool LockPending() const { return lockPending_; }
 
  protected:
   bool OnInit() override;
@@ -126,6 +132,30 @@ class CFolvaneDlg final : public Dialog,
   void EndLeavingTmp();
   void OnSessionEnd();
   void OnTaskbarCreated();
+
+  // The lock of an encrypted archive (main_window_lock.cpp).
+  enum class LockReason { User, Auto };
+  void Lock(LockReason reason);
+  void OnLockTimer();
+  // Closes the innermost window over the main window as its Cancel would; false once
+  // none is left. A reminder's popup and a question that has no Cancel wait for the
+  // user: the lock follows their answer.
+  bool CloseAWindowForLock();
+  void FinishLock();
+  // 显示主界面 or a double click while locked: the login, then the window.
+  void UnlockAndShow();
+  // The login again; true once the archive is unlocked and its lists read.
+  bool Unlock();
+  // At each reminder tick: the auto-lock's count, and while locked the reminders that
+  // fell due, told with a question that leads to the login.
+  void OnLockTick(ScanTrigger trigger);
+  void AskForLockedReminders(ScanTrigger trigger);
+  bool OnLockMessage(UINT message, WPARAM wParam, INT_PTR& result);
+  void ReadAutoLockSetting();
+  // While locked, a command that touches Data unlocks first: true when it may not run.
+  bool RefusedWhileLocked(int id);
+  void StartSessionNotifications();
+  void StopSessionNotifications();
 
   // The whole archive's commands, also in the system menu (main_window_backup.cpp).
   void AddArchiveCommandsToSystemMenu();
@@ -231,6 +261,15 @@ class CFolvaneDlg final : public Dialog,
   // The progress window of a restore keeps the user from the main window.
   bool progressBlocks_ = false;
   bool backupWithVersions_ = false;
+  AutoLockTimer autoLock_;
+  bool lockPending_ = false;
+  bool unlocking_ = false;
+  bool sessionNotifications_ = false;
+  // The keys that the lock put away: the unlock takes only a header of the same keys.
+  std::optional<KeyId> lockedKeyId_;
+  // While locked: the reminders that the last question told of; it asks again only
+  // when more fall due, or when the icon is clicked.
+  int lockedRemindersTold_ = 0;
   // Before the commands whose job it starts: their thread ends before it goes.
   AutoBackup autoBackup_;
   // Last: its thread ends before anything it reports to goes.

@@ -58,8 +58,14 @@ void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
       case kRightButtonUp: ShowTrayMenu(popup); break;
       // The first click of the double click has run a scan already.
       case kLeftDoubleClick: SendMessageW(Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(popup, 0), 0), 0); break;
-      case kLeftButtonUp: notebook_.ReminderScan(ScanTrigger::Click); break;
-      default: notebook_.ReminderScan(ScanTrigger::Request); break;
+      case kLeftButtonUp:
+        notebook_.ReminderScan(ScanTrigger::Click);
+        OnLockTick(ScanTrigger::Click);
+        break;
+      default:
+        notebook_.ReminderScan(ScanTrigger::Request);
+        OnLockTick(ScanTrigger::Request);
+        break;
     }
   }
   DestroyMenu(menu);
@@ -69,6 +75,8 @@ void CFolvaneDlg::OnTrayCallback(UINT identifier, UINT code) {
 // clicks elsewhere; the null message afterwards lets a second right click open it again.
 void CFolvaneDlg::ShowTrayMenu(HMENU menu) {
   SetMenuDefaultItem(menu, 0, TRUE);
+  // Only an encrypted archive has a lock, and a locked one is locked already.
+  EnableMenuItem(menu, IDM_LOCK, MF_BYCOMMAND | (vault_.Encrypted() && !vault_.Locked() ? MF_ENABLED : MF_GRAYED));
   POINT cursor{};
   GetCursorPos(&cursor);
   SetForegroundWindow(Handle());

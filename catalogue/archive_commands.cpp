@@ -11,6 +11,7 @@
 #include "entry/file_row_texts.h"
 #include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/crypto.h"
 #include "system/format.h"
 #include "system/program_folder.h"
 
@@ -598,6 +599,23 @@ void ArchiveCommands::ReadDataAgain() {
   if (row >= 0 && OpenCurrentEntry(name)) selectedRow_ = row;
   view_.ShowEntries(shownEntries_, selectedRow_);
   FillFileList();
+}
+
+bool ArchiveCommands::HasOpenedFiles() const { return currentEntry_ && currentEntry_->OpenedCount() > 0; }
+
+void ArchiveCommands::ForgetData() {
+  for (std::string* text : {&shownPattern_, &searchText_, &entryLetGo_, &previewEntry_, &previewFile_}) {
+    WipeString(*text);
+  }
+  for (std::vector<std::string>* names : {&shownEntries_, &shownFiles_}) {
+    for (std::string& name : *names) WipeString(name);
+    names->clear();
+  }
+  selectedRow_ = -1;
+  dataListing_.Forget();
+  view_.ShowSearchText("");
+  view_.ShowEntries({}, -1);
+  view_.ShowFiles({});
 }
 
 void ArchiveCommands::ClearTmpFolder() { copies_.Clear(); }

@@ -180,6 +180,12 @@ class ArchiveCommands {
   // opened again when the new Data has it, its row selected. Nothing of the old Data is
   // written.
   void ReadDataAgain();
+  // The archive locks, after LetGoOfData: the names it shows and searched for are wiped
+  // from memory and the lists emptied; nothing is opened again after the unlock, which
+  // lists Data afresh with ReadDataAgain.
+  void ForgetData();
+  // Whether stored files of the current entry are extracted and open, without a word.
+  bool HasOpenedFiles() const;
 
   // For the tests: the open entry, or null.
   EntryPackage* CurrentEntry() const { return currentEntry_.get(); }

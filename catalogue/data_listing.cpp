@@ -5,6 +5,7 @@
 
 #include "catalogue/entry_catalogue.h"
 #include "system/codepage.h"
+#include "system/crypto.h"
 #include "system/pinyin.h"
 
 namespace folvane {
@@ -34,6 +35,16 @@ void CFileList::Refresh() {
     entries_.push_back({std::move(name), std::move(folded)});
   }
   files_.SetWorkingDirectory(previous);
+}
+
+void CFileList::Forget() {
+  for (Entry& entry : entries_) {
+    WipeString(entry.name);
+    WipeString(entry.folded);
+  }
+  entries_.clear();
+  folderWatch_.reset();
+  parentWatch_.reset();
 }
 
 // Made afresh for every listing: after the folder was removed and made again, a watch

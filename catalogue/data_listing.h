@@ -29,6 +29,9 @@ class CFileList {
   std::vector<std::string> EntriesMatching(const std::string& foldedPattern) const;
   // True when an entry has exactly this name, byte for byte.
   bool HasEntry(const std::string& name) const;
+  // The archive locks: the names are wiped from memory, the listing is empty until the
+  // next refresh.
+  void Forget();
 
  private:
   // Watches the folder for the listing that follows, so that a change made while it

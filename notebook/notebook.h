@@ -50,11 +50,24 @@ class Notebook {
   void ReminderScan(ScanTrigger trigger);
   void BlinkStep() { reminders_.BlinkStep(); }
   // The missed reminders since the last scan (or the last run), without the scan.
-  void MissedScan() { reminders_.MissedScan(); }
+  void MissedScan();
 
   // After the notebook's dialog has closed: its events are saved whether or not anything
   // changed, and the reminders' tooltip and balloon are emptied for the scan that follows.
   void DialogClosed();
+
+  // The archive locks, its dialog closed: the events are saved while the file can still
+  // be written, then their names and contents wiped. Their times, intervals and snoozes
+  // stay, so that the reminders keep their schedule; until Unlock nothing is saved,
+  // scanned or read (the file cannot be), and the tooltip says nothing of the events.
+  void Lock();
+  // Unlocked again: the texts are read again from the file, which nothing changed
+  // meanwhile, and each event keeps the schedule it had (when it was last reminded, its
+  // snooze); the next scan shows what fell due while locked.
+  void Unlock();
+  bool Locked() const { return locked_; }
+  // While locked: how many reminders a scan of the trigger would show now.
+  int DueWhileLocked(ScanTrigger trigger) const { return reminders_.CountDue(trigger); }
 
  private:
   void LoadFromStore(EventsStore::WhenHeld whenHeld);
@@ -62,6 +75,7 @@ class Notebook {
   EventList events_;
   EventsStore store_;
   bool loaded_ = false;
+  bool locked_ = false;
   FileTimeToLocal toLocal_;
   ReminderView& view_;
   Reminders reminders_;

@@ -209,5 +209,74 @@ TEST_F(NotebookTest, AFileReplacedUnderItIsReadAgainAndNothingOfTheOldOneIsSaved
   EXPECT_EQ(ui_.shown.size(), 1u);
 }
 
+// Locked, the events keep their times but not their texts: nothing is shown, counted as
+// reminded or written; the unlock reads the texts again and the schedule goes on where
+// it was, so what fell due meanwhile shows then and nothing reminds twice.
+TEST_F(NotebookTest, LockedItCountsWhatFallsDueAndShowsItOnlyAfterTheUnlock) {
+  EventList events;
+  events.Append(DueEvent("due", clock_));
+  auto later = std::make_unique<NoteEvent>();
+  AssignEvent(*later, "later", "secret content", {2024, 3, 5, 13, 0}, {2024, 3, 5, 18, 0}, kWholePeriod, 60000, 1,
+              clock_);
+  events.Append(std::move(later));
+  files_.files[kEventsFile] = EncodeEventsFile(StampOfSerial("LOCAL-DISK"), events);
+  notebook_.Load();
+  notebook_.ReminderScan(ScanTrigger::Request);
+  ASSERT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup due"), 1);
+
+  notebook_.Lock();
+  const std::string written = files_.files[kEventsFile];
+  EXPECT_TRUE(notebook_.Locked());
+  for (std::size_t i = 0; i < notebook_.Events().Count(); ++i) {
+    EXPECT_EQ(notebook_.Events().At(i).name, "") << i;
+    EXPECT_EQ(notebook_.Events().At(i).content, "") << i;
+  }
+  EXPECT_EQ(view_.log.back(), "balloon cleared");
+
+  // "due" was just reminded: a timer's scan waits for its interval, a click does not.
+  EXPECT_EQ(notebook_.DueWhileLocked(ScanTrigger::Request), 0);
+  EXPECT_EQ(notebook_.DueWhileLocked(ScanTrigger::Click), 1);
+  clock_.now = LocalTime{2024, 3, 5, 13, 0, 10};
+  clock_.ticks += 60001;
+  EXPECT_EQ(notebook_.DueWhileLocked(ScanTrigger::Request), 2);
+  // Counting marks nothing: the count stays, and neither a scan nor a save while
+  // locked shows or writes anything.
+  notebook_.DialogClosed();
+  view_.log.clear();
+  notebook_.ReminderScan(ScanTrigger::Request);
+  notebook_.MissedScan();
+  notebook_.Save();
+  EXPECT_TRUE(notebook_.SaveAtSessionEnd());
+  EXPECT_EQ(notebook_.DueWhileLocked(ScanTrigger::Request), 2);
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(files_.files[kEventsFile], written);
+
+  notebook_.Unlock();
+  EXPECT_FALSE(notebook_.Locked());
+  ASSERT_EQ(notebook_.Events().Count(), 2u);
+  EXPECT_EQ(notebook_.Events().At(1).content, "secret content");
+  notebook_.ReminderScan(ScanTrigger::Request);
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup due"), 1);
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup later"), 1);
+}
+
+// The schedule of before the lock holds after it: an event reminded just before is not
+// reminded again at once after the unlock.
+TEST_F(NotebookTest, TheUnlockKeepsWhenEachEventWasLastReminded) {
+  StoreOneEvent();
+  notebook_.Load();
+  notebook_.ReminderScan(ScanTrigger::Request);
+  ASSERT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup stored"), 1);
+  notebook_.Lock();
+  clock_.ticks += 1000;
+  notebook_.Unlock();
+  view_.log.clear();
+  notebook_.ReminderScan(ScanTrigger::Request);
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup stored"), 0);
+  clock_.ticks += 60000;
+  notebook_.ReminderScan(ScanTrigger::Request);
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(), "popup stored"), 1);
+}
+
 }  // namespace
 }  // namespace folvane

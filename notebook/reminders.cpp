@@ -66,6 +66,21 @@ bool Reminders::Snoozed(std::uint32_t id, std::uint32_t ticks) const {
   return false;
 }
 
+bool Reminders::Admits(const NoteEvent& event, ScanTrigger trigger, const LocalTime& now, std::uint32_t ticks) const {
+  if (!IsDue(event, now)) return false;
+  if (trigger == ScanTrigger::Click) return true;
+  return !Snoozed(event.id, ticks) && IntervalOver(event, ticks);
+}
+
+int Reminders::CountDue(ScanTrigger trigger) const {
+  const LocalTime now = clock_.Now();
+  int due = 0;
+  for (std::size_t i = 0; i < events_.Count(); ++i) {
+    if (Admits(events_.At(i), trigger, now, clock_.TickCount())) ++due;
+  }
+  return due;
+}
+
 void Reminders::ReminderScan(ScanTrigger trigger) {
   if (reminderBusy_) return;
   ListMissed(clock_.Now());
@@ -79,16 +94,11 @@ void Reminders::ReminderScan(ScanTrigger trigger) {
 
   for (std::size_t i = 0; i < events_.Count(); ++i) {
     NoteEvent& event = events_.At(i);
-    if (!IsDue(event, now)) continue;
+    std::uint32_t ticks = clock_.TickCount();
+    if (!Admits(event, trigger, now, ticks)) continue;
     // A left click admits the event whatever its interval, but restarts the interval
     // only when it is over, as a scan would have.
-    std::uint32_t ticks = clock_.TickCount();
-    if (trigger != ScanTrigger::Click && Snoozed(event.id, ticks)) continue;
-    if (IntervalOver(event, ticks)) {
-      MarkReminded(event, ticks);
-    } else if (trigger != ScanTrigger::Click) {
-      continue;
-    }
+    if (IntervalOver(event, ticks)) MarkReminded(event, ticks);
     Admit(event);
   }
 

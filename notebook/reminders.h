@@ -84,10 +84,16 @@ class Reminders {
   // shown and not shown.
   void BlinkStep();
 
+  // How many events a scan of the trigger would remind of now, with no popup and nothing
+  // marked reminded: the count that a locked archive tells before its texts are back.
+  int CountDue(ScanTrigger trigger) const;
+
   int PendingReminders() const { return pendingReminders_; }
   bool ReminderBusy() const { return reminderBusy_; }
 
  private:
+  // Whether a scan of the trigger reminds of the event at this time and tick count.
+  bool Admits(const NoteEvent& event, ScanTrigger trigger, const LocalTime& now, std::uint32_t ticks) const;
   void Admit(NoteEvent& event);
   // Lists the reminders missed since the previous scan in one window; the window's own
   // loop runs meanwhile, so the reminders count as busy.

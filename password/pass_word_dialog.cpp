@@ -1,9 +1,6 @@
 #include "password/pass_word_dialog.h"
 
-#include <utility>
-
 #include "password/login_dialogs.h"
-#include "password/login_gate.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"
 #include "system/crypto.h"
@@ -32,13 +29,7 @@ bool PassWord::OnCommand(int code, int id) {
 }
 
 LoginResult RunLoginGate(FileAccess& files, UserInterface& ui) {
-  LoginResult result;
-  result.proceed = PassLoginGate(files, ui, [] {
-    PassWord dialog;
-    dialog.Run(nullptr);
-    return std::move(dialog.text);
-  });
-  return result;
+  return RunArchiveLogin(files, ui, MakeLoginDialogs(ui, nullptr));
 }
 
 }  // namespace folvane

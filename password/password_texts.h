@@ -4,12 +4,10 @@
 // what the user reads.
 namespace folvane::password_texts {
 
-// The dialogs of an encrypted archive and its lock.
+// The password dialog of an encrypted archive.
 inline constexpr const char* kDecryptQuestion =
     "取消密码后，全部资料将解密，变回不加密的普通文件，任何拿到 Data 文件夹的人都能读取。确定要取消密码吗？";
 inline constexpr const char* kAutoLockMinutesMissing = "请填写自动锁定的分钟数（填 0 则从不自动锁定）。";
-// %d: how many reminders are due.
-inline constexpr const char* kLockedRemindersDue = "有 %d 个提醒到期，请输入密码查看。";
 
 inline constexpr const char* kWrongPassword = "密码错误！";
 inline constexpr const char* kNotVerified = "密码未验证，程序将退出！";
