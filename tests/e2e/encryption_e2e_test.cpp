@@ -260,21 +260,6 @@ HWND OpenPasswordDialog(const ArchiveSession& session) {
   return WaitForDialogTitled(session.Id(), Wide("修改密码"));
 }
 
-// A visible message box of the process whose text holds every one of the parts; null on
-// time-out.
-HWND WaitForMessageHolding(DWORD processId, const std::vector<std::wstring>& parts, Duration timeout = kPatience) {
-  return WaitForWindow(
-      processId,
-      [&](HWND window) {
-        if (ClassOf(window) != L"#32770" || GetDlgItem(window, IDOK) == nullptr) return false;
-        const std::wstring text = MessageBoxText(window);
-        return !text.empty() && std::all_of(parts.begin(), parts.end(), [&](const std::wstring& part) {
-          return text.find(part) != std::wstring::npos;
-        });
-      },
-      timeout);
-}
-
 // Quits from the icon's menu, which asks nothing of Tmp; false when the program runs on.
 bool Quit(ArchiveSession& session) {
   PostMessageW(session.Main(), WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
@@ -545,7 +530,7 @@ TEST_F(EncryptionRecovery, TheCodeReplacesAForgottenPasswordAndADamagedEntryIsTh
   EXPECT_EQ(Sorted(session.Entries()), EntryNames());
   const FixtureEntry& damaged = Entries()[0];
   session.Search(damaged.name);
-  HWND report = WaitForMessageHolding(session.Id(), {damaged.name, Wide("已损坏")});
+  HWND report = WaitForMessageBox(session.Id(), Wide("条目“") + damaged.name + Wide("”已损坏，无法打开。"));
   ASSERT_NE(report, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
   Press(report, IDOK);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(report); }));
