@@ -151,3 +151,7 @@ fi
 echo
 echo "== The backup of 1 GiB of Data and its restore, beside 7z"
 "$(dirname "$0")/backup-benchmark.sh" "$build_dir"
+
+echo
+echo "== Encrypting a plain archive of 1 GiB in 300 files, and decrypting it again"
+(cd "$work" && "$build_dir/conversion_benchmark")

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 
 namespace folvane {
@@ -275,6 +276,8 @@ PosixFileSystem& ThePosixFileSystem() {
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
 
+FileError DamagedDataError() { return FileError{EBADMSG}; }
+
 FileError PlatformErrorOf(FileProblem problem) {
   switch (problem) {
     case FileProblem::AccessDenied: return FileError{EACCES};
@@ -287,5 +290,7 @@ FileError PlatformErrorOf(FileProblem problem) {
 }
 
 FileAccess& SystemFileAccess() { return ThePosixFileSystem(); }
+
+FileError DiskFullError() { return FileError{ENOSPC}; }
 
 }  // namespace folvane

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/data_write_gate.h"
+#include "system/disk_full.h"
 #include "system/file_access.h"
 #include "system/folder_times_watch.h"
 #include "system/recycling_name.h"
@@ -449,6 +450,8 @@ Win32FileSystem& TheWin32FileSystem() {
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
 
+FileError DamagedDataError() { return FileError{ERROR_CRC}; }
+
 FileError PlatformErrorOf(FileProblem problem) {
   switch (problem) {
     case FileProblem::AccessDenied: return FileError{ERROR_ACCESS_DENIED};
@@ -461,5 +464,7 @@ FileError PlatformErrorOf(FileProblem problem) {
 }
 
 FileAccess& SystemFileAccess() { return TheWin32FileSystem(); }
+
+FileError DiskFullError() { return FileError{ERROR_DISK_FULL}; }
 
 }  // namespace folvane
