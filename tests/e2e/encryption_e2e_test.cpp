@@ -466,6 +466,7 @@ TEST_F(Encryption, LockAsksForThePasswordAgainAndANewPasswordRewritesNoSealedFil
     EXPECT_TRUE(Becomes([&] { return Sorted(session.Entries()); }, EntryNames()));
 
     const Tree sealed = SealedFiles(folder->Data());
+    ASSERT_GE(sealed.size(), Entries().size() + 2);
     const std::string header = ReadBytes(folder->Data() / L"Key.fvk");
     HWND dialog = OpenPasswordDialog(session);
     ASSERT_NE(dialog, nullptr);
@@ -509,6 +510,7 @@ TEST_F(EncryptionRecovery, TheCodeReplacesAForgottenPasswordAndADamagedEntryIsTh
     SetItemText(newPassword, IDE_NEW_PASSWORD, kNewPassword);
     SetItemText(newPassword, IDE_REPEAT_PASSWORD, kNewPassword);
     Press(newPassword, IDOK);
+    ASSERT_TRUE(Answer(program.Id(), kChanged, IDOK)) << Utf8(ShownMessageBoxes(program.Id()));
     HWND main = AcceptAgreementForMainWindow(program);
     ASSERT_NE(main, nullptr) << Utf8(ShownMessageBoxes(program.Id()));
     EXPECT_EQ(Sorted(ListBoxItems(GetDlgItem(main, IDL_ENTRIES))), EntryNames());
@@ -565,10 +567,19 @@ TEST_F(EncryptionRecovery, RemovingThePasswordGivesThePlainFilesBack) {
     HWND question = WaitForMessageBox(session.Id(), kDecryptQuestion);
     ASSERT_NE(question, nullptr) << Utf8(ShownMessageBoxes(session.Id()));
     Press(question, IDYES);
-    ASSERT_TRUE(Answer(session.Id(), Wide("密码删除成功！"), IDOK, kConversion))
-        << Utf8(ShownMessageBoxes(session.Id()));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-    EXPECT_TRUE(Becomes([&] { return Sorted(session.Entries()); }, EntryNames()));
+    // The decryption is done once the plain archive is in place and the old one gone.
+    const std::filesystem::path unconverted = folder->Path() / L"Data-unconverted";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return !std::filesystem::exists(folder->Data() / L"Key.fvk") && !std::filesystem::exists(unconverted) &&
+                 std::filesystem::exists(ContainerPath(*folder, Entries()[0]));
+        },
+        kConversion))
+        << Utf8(ShownMessageBoxes(session.Id()));
+    EXPECT_TRUE(session.Settle());
+    EXPECT_TRUE(Becomes([&] { return Sorted(session.Entries()); }, EntryNames()))
+        << Utf8(ShownMessageBoxes(session.Id()));
     EXPECT_TRUE(Quit(session));
   }
 
