@@ -56,6 +56,10 @@ echo "== The version store: what the history adds to a save"
 echo
 echo "== Sealed files: 900 MiB written and read back sealed, beside plain"
 (cd "$work" && "$build_dir/sealed_file_benchmark")
+
+echo
+echo "== The encrypted archive: an entry of these files through the vault beside the plain archive, and a new password"
+(cd "$work" && "$build_dir/encrypted_archive_benchmark" "$files")
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo
