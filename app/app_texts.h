@@ -29,6 +29,25 @@ inline constexpr const char* kAddressBookLostAtSessionEnd =
 inline constexpr const char* kNotebookLostAtSessionEnd =
     "上次注销或关机时，记事本未能保存，当时的更改可能没有写入文件。";
 
+// The start of an encrypted archive: the names of its files are read once the password
+// has unlocked it; a failure ends the program, the system's reason after it.
+inline constexpr const char* kOpeningArchive = "正在打开加密的资料…";
+inline constexpr const char* kArchiveNotOpened = "无法打开加密的资料，程序将退出。";
+
+// The conversions behind the password dialog: their progress, and why one did not
+// happen (the path that failed and the system's reason, or kNoKeysMade).
+inline constexpr const char* kEncrypting = "正在加密全部资料…";
+inline constexpr const char* kChangingKeys = "正在用新的密钥重新加密全部资料…";
+inline constexpr const char* kDecrypting = "正在解密全部资料…";
+inline constexpr const char* kEncryptionFailed = "资料没有加密：%s\r\n资料保持原样，原来的密码仍然有效。";
+inline constexpr const char* kKeyChangeFailed = "加密密钥没有更换：%s\r\n资料保持原样，仍用原来的密钥加密。";
+inline constexpr const char* kDecryptionFailed = "资料没有解密，密码没有取消：%s\r\n资料保持原样，仍然加密。";
+inline constexpr const char* kNoKeysMade = "无法生成加密密钥。";
+// After a restore of a backup of other keys whose password was not given.
+inline constexpr const char* kRestoredArchiveLocked =
+    "恢复的资料是用备份时的密码加密的。没有输入那个密码，现在无法读取这些资料。请重新启动程序，输入备份时的密码。";
+inline constexpr const char* kConvertedArchiveUnreadable = "资料已经转换完毕，但现在无法读取：%s\r\n请重新启动程序。";
+
 // The whole archive in one file: its backup, the restore from it and the verification
 // of every data file.
 inline constexpr const char* kBackupFileType = "备份文件 (*.zip)";
@@ -76,6 +95,9 @@ inline constexpr const char* kCountEvents = "%llu 件记事";
 inline constexpr const char* kCountVersions = "%llu 个历史版本";
 inline constexpr const char* kListSeparator = "、";
 inline constexpr const char* kNothingInBackup = "没有资料";
+// What a backup of an encrypted archive holds, in the question before its restore.
+inline constexpr const char* kEncryptedContents = "加密的资料";
+inline constexpr const char* kEncryptedContentsWith = "加密的资料（%s）";
 inline constexpr const char* kNameProblemSeparator = "：";
 inline constexpr const char* kSizeBytes = "%llu 字节";
 inline constexpr const char* kSizeScaled = "%.1f %s（%llu 字节）";

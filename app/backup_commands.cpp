@@ -131,6 +131,11 @@ void BackupCommands::CheckEnded(const std::string& backup, const BackupOperation
     return;
   }
   std::string contents = ContentsText(checked.entries, checked.contacts, checked.events, checked.versions);
+  if (checked.encrypted) {
+    contents = checked.contacts + checked.events + checked.versions == 0
+                   ? Cp936(app_texts::kEncryptedContents)
+                   : Format(Cp936(app_texts::kEncryptedContentsWith).c_str(), contents.c_str());
+  }
   std::string question = Format(Cp936(app_texts::kRestoreQuestion).c_str(), checked.made.c_str(), contents.c_str());
   if (ui_.Ask(Buttons::YesNo, question) != Answer::Yes || !view_.LetGoOfData()) {
     if (operations_.discard) operations_.discard();

@@ -35,6 +35,9 @@ struct BackupOperations {
     std::uint64_t contacts = 0;
     std::uint64_t events = 0;
     std::uint64_t versions = 0;
+    // The backup is of an encrypted archive: its entries are not told apart without its
+    // keys, so they are not counted.
+    bool encrypted = false;
     // Otherwise the files that failed, or why the backup could not be read at all.
     std::vector<DamagedFile> failed;
     std::string reason;

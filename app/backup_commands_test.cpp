@@ -211,6 +211,15 @@ TEST_F(BackupCommandsTest, NothingIsTouchedBeforeTheCheckHasPassedAndTheUserSaid
   whole.contacts = 2;
   whole.events = 1;
   whole.versions = 12;
+  Checked encrypted;
+  encrypted.whole = true;
+  encrypted.encrypted = true;
+  encrypted.made = "2024-03-01 09:30";
+  encrypted.contacts = 2;
+  encrypted.events = 1;
+  Checked encryptedUncounted = encrypted;
+  encryptedUncounted.contacts = 0;
+  encryptedUncounted.events = 0;
   const std::string question =
       "这个备份做于 2024-03-01 09:30，其中有 3 个条目、2 个联系人、1 件记事、12 个历史版本。\r\n是否用它恢复全部资料？"
       "现在的资料会先整个移到程序文件夹中的另一个文件夹里。";
@@ -231,6 +240,20 @@ TEST_F(BackupCommandsTest, NothingIsTouchedBeforeTheCheckHasPassedAndTheUserSaid
       {"check cancelled", cancelled, {}, {"check x.zip"}, {}, {}},
       // What the check wrote beside Data goes once the restore is not wanted.
       {"answered no", whole, {Answer::No}, {"check x.zip", "discard"}, {}, {question}},
+      {"encrypted, answered no",
+       encrypted,
+       {Answer::No},
+       {"check x.zip", "discard"},
+       {},
+       {"这个备份做于 2024-03-01 09:30，其中有 加密的资料（2 个联系人、1 件记事）。\r\n是否用它恢复全部资料？"
+        "现在的资料会先整个移到程序文件夹中的另一个文件夹里。"}},
+      {"encrypted and nothing counted, answered no",
+       encryptedUncounted,
+       {Answer::No},
+       {"check x.zip", "discard"},
+       {},
+       {"这个备份做于 2024-03-01 09:30，其中有 加密的资料。\r\n是否用它恢复全部资料？"
+        "现在的资料会先整个移到程序文件夹中的另一个文件夹里。"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);

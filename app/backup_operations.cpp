@@ -48,9 +48,12 @@ std::uint64_t SizeOf(FileAccess& files, const std::string& path) {
 // take-over offers them once the disks are known.
 OwnStamps ThisRunsStamps() { return OwnStampsOf(MachineForFiles()).value_or(OwnStamps{}); }
 
-BackupOperations::Written BackUp(FileAccess& files, const std::string& target, bool withVersions,
-                                 const BackgroundJob::Progress& progress) {
-  BackupOutcome outcome = WriteBackup(files, SystemClock(), {FullPath(kDataFolder), withVersions, target, progress});
+BackupOperations::Written BackUp(FileAccess& files, const AsTheyLieNow& asTheyLie, const std::string& target,
+                                 bool withVersions, const BackgroundJob::Progress& progress) {
+  BackupRequest request{FullPath(kDataFolder), withVersions, target, progress};
+  std::optional<FilesAsTheyLie> lying = asTheyLie ? asTheyLie() : std::nullopt;
+  BackupOutcome outcome =
+      lying ? WriteBackup(files, SystemClock(), request, *lying) : WriteBackup(files, SystemClock(), request);
   using Outcome = BackupOperations::Written::Outcome;
   switch (outcome.status) {
     case BackupStatus::Written: return {Outcome::Written, SizeOf(files, target), ""};
@@ -113,11 +116,14 @@ BackupOperations::Verified Verify(FileAccess& files, const BackgroundJob::Progre
 
 }  // namespace
 
-BackupOperations ModelBackupOperations(FileAccess& files) {
+BackupOperations ModelBackupOperations(FileAccess& files) { return ModelBackupOperations(files, files, {}); }
+
+BackupOperations ModelBackupOperations(FileAccess& files, FileAccess& readable, AsTheyLieNow asTheyLie) {
   BackupOperations operations;
   operations.defaultName = DefaultBackupName;
-  operations.backUp = [&files](const std::string& target, bool withVersions, const BackgroundJob::Progress& progress) {
-    return BackUp(files, target, withVersions, progress);
+  operations.backUp = [&files, asTheyLie](const std::string& target, bool withVersions,
+                                          const BackgroundJob::Progress& progress) {
+    return BackUp(files, asTheyLie, target, withVersions, progress);
   };
   operations.check = [&files](const std::string& backup, const BackgroundJob::Progress& progress) {
     return Check(files, backup, progress);
@@ -126,7 +132,7 @@ BackupOperations ModelBackupOperations(FileAccess& files) {
     return Restore(files, backup, progress);
   };
   operations.discard = [&files] { DiscardPreparedRestore(files, FullPath(kDataFolder)); };
-  operations.verify = [&files](const BackgroundJob::Progress& progress) { return Verify(files, progress); };
+  operations.verify = [&readable](const BackgroundJob::Progress& progress) { return Verify(readable, progress); };
   return operations;
 }
 

@@ -20,6 +20,7 @@ class CFolvaneApp {
 
  private:
   static bool BringRunningInstanceForward();
+  static bool UnlockAtStart(VaultFileAccess& vault, const DataKeys& keys, UserInterface& ui);
   static void OfferTakeOverAtStart(FileAccess& files, UserInterface& ui, const TakeOverScan& scan);
 
   // The program's files for the whole run: every reader and writer of Data goes through

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "addressbook/addres_list_dialog.h"
-#include "app/backup_operations.h"
 #include "app/information_dialog.h"
 #include "app/session_end_losses.h"
+#include "app/vault_backup.h"
 #include "framework/application.h"
 #include "framework/window_icon.h"
 #include "imaging/decode_picture.h"
@@ -100,7 +100,7 @@ std::wstring CommandLineArguments() {
 }  // namespace
 
 CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui)
-    : CFolvaneDlg(vault, ui, ModelBackupOperations(vault)) {}
+    : CFolvaneDlg(vault, ui, VaultBackupOperations(vault)) {}
 
 CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperations backups)
     : Dialog(IDD_MAIN),
@@ -112,6 +112,7 @@ CFolvaneDlg::CFolvaneDlg(VaultFileAccess& vault, UserInterface& ui, BackupOperat
       backup_(ui, SystemClock(), *this, std::move(backups), tasks_.MakePoster()) {
   archive_.KeepHistoryIn(&versions_);
   archive_.ShowVersionsFrom(&versions_);
+  archive_.TellOfPlainExportsWhile([this] { return vault_.Encrypted(); });
   icon_ = LoadSharedIcon(IDI_PROGRAM, SM_CXICON);
 }
 
@@ -207,6 +208,9 @@ bool CFolvaneDlg::OnCommand(int code, int id) {
     return true;
   }
   if (code != BN_CLICKED) return false;
+  // The icon's menu stays open to the user while the archive is converted: nothing of it
+  // may touch Data then.
+  if (converting_) return true;
   if (RefusedWhileRestoring(id) || RefusedWhileLocked(id)) return true;
   switch (id) {
     case IDB_NEW_ENTRY: archive_.NewEntry(); return true;
@@ -248,6 +252,9 @@ bool CFolvaneDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 void CFolvaneDlg::OnTimer(UINT_PTR id) {
+  // The reminders and the daily backup read and write Data: they wait for the end of a
+  // conversion, which pumps this window's messages.
+  if (converting_ && (id == kReminderTimer || id == kAutoBackupTimer)) return;
   switch (id) {
     case kReminderTimer: OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest); break;
     case kBlinkTimer: notebook_.BlinkStep(); break;
@@ -296,13 +303,6 @@ void CFolvaneDlg::OpenNotebook() {
   if (std::exchange(notebookLetGo_, false)) return;
   notebook_.DialogClosed();
   OnTrayCallback(TrayIcon::kIdentifier, kTrayScanRequest);
-}
-
-// The new password counts from the next start: nothing here depends on the outcome.
-void CFolvaneDlg::RunPasswordDialog() {
-  ChangePassword dialog(files_, ui_, vault_.Encrypted());
-  dialog.Run(Handle());
-  autoLock_.SetMinutes(dialog.autoLockMinutes);
 }
 
 // The address book runs with this window as its owner; its result means nothing here.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/archive_encryption.h"
 #include "app/auto_backup.h"
 #include "app/auto_lock.h"
 #include "app/backup_commands.h"
@@ -72,6 +73,11 @@ class CFolvaneDlg final : public Dialog,
   // Posted to itself: the window was to be shown while locked; the login comes first.
   static constexpr UINT kUnlockMessage = WM_APP + 3;
 
+  // The keys of an encrypted archive, from the login: the archive is unlocked with them
+  // again once a restore has put a Data of the same keys in place. Wiped with the window
+  // and at the lock, taken again at the unlock.
+  void KeepKeys(const DataKeys& keys) { keys_ = keys; }
+
   ArchiveCommands& Archive() { return archive_; }
   const BackupCommands& Backups() const { return backup_; }
   const AutoBackup& DailyBackup() const { return autoBackup_; }
@@ -108,7 +114,17 @@ class CFolvaneDlg final : public Dialog,
   // Files dropped onto the window or one of its controls.
   void OnDropFiles(HDROP drop);
   void ShowInstructions();
+  // The password dialog, and the conversion it asks for (main_window_encryption.cpp).
   void RunPasswordDialog();
+  void ConvertArchiveNow(EncryptionChange change, std::string_view password);
+  // Before a conversion: a backup that runs has ended, the open entry is saved and closed,
+  // the address book and the notebook are closed and the events written; false when
+  // one of them cannot now (it has said why).
+  bool ReadyForConversion(Progress& waiting);
+  // After a restore: the vault reads the Data that is there now.
+  void UnlockRestoredArchive();
+  // What was let go of Data, read again: the entries, the notebook.
+  void ReadListsAgain();
   void OpenAddressBook();
   void ShowAtStart();
   void OpenNotebook();
@@ -213,6 +229,10 @@ class CFolvaneDlg final : public Dialog,
   void ShowVersionHistory(VersionHistory& history) override;
 
   VaultFileAccess& vault_;
+  std::optional<DataKeys> keys_;
+  // While the archive is converted under the window, which is disabled and pumps the
+  // progress window's messages.
+  bool converting_ = false;
   FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;

@@ -195,6 +195,11 @@ bool CFolvaneDlg::LetGoOfData() {
 
 // The address book holds nothing once closed: it reads the restored file when it opens.
 void CFolvaneDlg::ReadDataAgain() {
+  UnlockRestoredArchive();
+  ReadListsAgain();
+}
+
+void CFolvaneDlg::ReadListsAgain() {
   archive_.ReadDataAgain();
   notebook_.ReadAgain();
 }

@@ -133,6 +133,7 @@ void CFolvaneDlg::FinishLock() {
   ShowWindow(Handle(), SW_HIDE);
   lockedKeyId_ = vault_.UnlockedKeyId();
   vault_.Lock();
+  keys_.reset();
   autoLock_.Reset();
   lockedRemindersTold_ = 0;
 }
@@ -155,6 +156,7 @@ bool CFolvaneDlg::Unlock() {
   if (!keys) return false;
   DelayedProgressWindow progress(nullptr, Cp936(app_texts::kUnlockCaption), Cp936(app_texts::kUnlockLabel), false);
   FileStatus unlocked = vault_.Unlock(*keys, progress);
+  if (unlocked.ok()) keys_ = *keys;
   keys->Wipe();
   progress.Finished();
   if (!unlocked.ok()) {

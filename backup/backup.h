@@ -61,6 +61,19 @@ struct BackupOutcome {
 // left out, and one that comes is taken in before the manifest is written.
 BackupOutcome WriteBackup(FileAccess& files, Clock& clock, const BackupRequest& request);
 
+// The files of a folder that are not kept under their own names (an encrypted archive,
+// whose sealed files a backup copies as they lie, so that the backup is encrypted too):
+// the Data-relative names of the files to copy now, in their order, asked again for
+// files that came meanwhile, and what the address book and the notebook hold, which
+// their sealed bytes do not tell.
+struct FilesAsTheyLie {
+  std::function<std::vector<std::string>(bool includeVersions)> names;
+  std::uint64_t contacts = 0;
+  std::uint64_t events = 0;
+};
+BackupOutcome WriteBackup(FileAccess& files, Clock& clock, const BackupRequest& request,
+                          const FilesAsTheyLie& asTheyLie);
+
 // What can be wrong with one file of a backup, or with the backup as a whole (then the
 // fault's name is the backup's own path).
 enum class BackupFaultKind {
@@ -179,5 +192,7 @@ RestoreOutcome RestoreBackup(FileAccess& files, Clock& clock, const RestoreReque
 RestoreOutcome PrepareRestore(FileAccess& files, const RestoreRequest& request);
 RestoreOutcome FinishRestore(FileAccess& files, Clock& clock, const RestoreRequest& request);
 void DiscardPreparedRestore(FileAccess& files, const std::string& dataFolder);
+// The folder in which a prepared restore waits, beside dataFolder ("Data-restoring").
+std::string PreparedFolder(const std::string& dataFolder);
 
 }  // namespace folvane

@@ -266,5 +266,49 @@ TEST_F(BackupTest, VersionStoreGoesInOnlyWhenAsked) {
   EXPECT_EQ(manifest->files.back().name, IndexOfVersionStore());
 }
 
+// A folder whose files lie under other names (an encrypted archive's sealed files) is
+// backed up by the names it is given, each asked with the choice of versions: exactly
+// those files, byte for byte, in their order, with the counts given for the question
+// before a restore; the restore puts them back as they were.
+TEST_F(BackupTest, AFolderBackedUpByTheNamesItIsGivenHoldsExactlyThoseAndComesBackAlike) {
+  const Tree sealed = {
+      {"Key.fvk", std::string(300, 'k')},
+      {"0123456789abcdef0123456789abcdef.fvs", std::string(2 << 20, 's') + "end"},
+      {"Names.fvn", "the index"},
+  };
+  for (const auto& [name, bytes] : sealed) WriteBytes("Data/" + name, bytes);
+  WriteBytes("Data/fedcba9876543210fedcba9876543210.fvs", "a version, left out");
+  const std::vector<std::string> order = {"Key.fvk", "0123456789abcdef0123456789abcdef.fvs", "Names.fvn"};
+  std::vector<bool> asked;
+  FilesAsTheyLie asTheyLie{[&](bool includeVersions) {
+                             asked.push_back(includeVersions);
+                             return order;
+                           },
+                           3, 4};
+
+  BackupOutcome outcome = WriteBackup(files_, clock_, {"Data", false, "b.zip", {}}, asTheyLie);
+
+  ASSERT_EQ(outcome.status, BackupStatus::Written) << outcome.failedPath;
+  EXPECT_EQ(outcome.files, sealed.size());
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked, std::vector<bool>(asked.size(), false));
+  BackupCheck check = CheckBackup(files_, "b.zip", {});
+  EXPECT_TRUE(check.ok()) << FaultList(check.faults);
+  EXPECT_EQ(check.summary.contacts, 3u);
+  EXPECT_EQ(check.summary.events, 4u);
+  EXPECT_EQ(check.summary.files, sealed.size());
+  Shell("7z x -ounpacked b.zip manifest.txt");
+  std::optional<Manifest> manifest = DecodeManifest(ReadBytes("unpacked/manifest.txt"));
+  ASSERT_TRUE(manifest);
+  std::vector<std::string> listed;
+  for (const ManifestFile& file : manifest->files) listed.push_back(file.name);
+  EXPECT_EQ(listed, order);
+
+  WriteBytes("Data/Key.fvk", "changed since");
+  RestoreOutcome restored = Restore(files_, "b.zip");
+  ASSERT_EQ(restored.status, RestoreStatus::Restored) << restored.failedPath;
+  EXPECT_EQ(Digests(TreeOf("Data")), Digests(sealed));
+}
+
 }  // namespace
 }  // namespace folvane

@@ -27,6 +27,7 @@ inline constexpr const char* kDamageDamaged = "已损坏（内容不完整）";
 inline constexpr const char* kDamageForeignOwner = "由其他电脑建立，本机无权读取";
 inline constexpr const char* kDamageHashWrong = "内容与校验值不符";
 inline constexpr const char* kDamageMissing = "文件缺失";
+inline constexpr const char* kDamageFailedCheck = "已损坏（校验不通过）";
 
 // One line of a list: the name, a colon, what is wrong.
 inline constexpr const char* kProblemLine = "%s：%s";

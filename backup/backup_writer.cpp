@@ -109,13 +109,22 @@ bool IsNamed(std::string_view name, const char* dataPath) {
 
 class BackupWriter {
  public:
-  BackupWriter(FileAccess& files, Clock& clock, const BackupRequest& request)
-      : files_(files), clock_(clock), request_(request), io_(files), temporary_(request.target + ".writing") {}
+  BackupWriter(FileAccess& files, Clock& clock, const BackupRequest& request, const FilesAsTheyLie* asTheyLie)
+      : files_(files),
+        clock_(clock),
+        request_(request),
+        asTheyLie_(asTheyLie),
+        io_(files),
+        temporary_(request.target + ".writing") {}
 
   BackupOutcome Run() {
     manifest_.date = clock_.Now();
     manifest_.programVersion = product::kVersion;
-    std::vector<std::string> names = FilesToBackUp(files_, request_.dataFolder, request_.includeVersions);
+    if (asTheyLie_) {
+      manifest_.contacts = asTheyLie_->contacts;
+      manifest_.events = asTheyLie_->events;
+    }
+    std::vector<std::string> names = NamesNow();
     total_ = TotalSize(names);
     zip_ = zipOpen2_64(&temporary_, APPEND_STATUS_CREATE, nullptr, io_.Functions());
     if (zip_ == nullptr) return Failed(temporary_);
@@ -150,9 +159,14 @@ class BackupWriter {
     return total;
   }
 
+  std::vector<std::string> NamesNow() {
+    if (asTheyLie_) return asTheyLie_->names(request_.includeVersions);
+    return FilesToBackUp(files_, request_.dataFolder, request_.includeVersions);
+  }
+
   std::vector<std::string> NewNames() {
     std::vector<std::string> fresh;
-    for (const std::string& name : FilesToBackUp(files_, request_.dataFolder, request_.includeVersions)) {
+    for (const std::string& name : NamesNow()) {
       if (!taken_.count(FoldAsciiCase(name))) fresh.push_back(name);
     }
     return fresh;
@@ -200,7 +214,7 @@ class BackupWriter {
       Fail(temporary_, io_.status().error());
       return std::nullopt;
     }
-    bool counted = IsNamed(name, kAddressBookFile) || IsNamed(name, kEventsFile);
+    bool counted = !asTheyLie_ && (IsNamed(name, kAddressBookFile) || IsNamed(name, kEventsFile));
     std::string whole;
     for (std::uint64_t done = 0, turn = 0; done < entry.size; ++turn) {
       std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyStep, entry.size - done));
@@ -293,6 +307,7 @@ class BackupWriter {
   FileAccess& files_;
   Clock& clock_;
   const BackupRequest& request_;
+  const FilesAsTheyLie* asTheyLie_;
   ZipFileIo io_;
   std::string temporary_;
   zipFile zip_ = nullptr;
@@ -319,7 +334,12 @@ std::string DefaultBackupName(const LocalTime& t) {
 }
 
 BackupOutcome WriteBackup(FileAccess& files, Clock& clock, const BackupRequest& request) {
-  return BackupWriter(files, clock, request).Run();
+  return BackupWriter(files, clock, request, nullptr).Run();
+}
+
+BackupOutcome WriteBackup(FileAccess& files, Clock& clock, const BackupRequest& request,
+                          const FilesAsTheyLie& asTheyLie) {
+  return BackupWriter(files, clock, request, &asTheyLie).Run();
 }
 
 }  // namespace folvane

@@ -51,7 +51,9 @@ class Verifier {
     std::vector<std::string> names = FilesToBackUp(files_, dataFolder_, false);
     for (const std::string& name : names) total_ += SizeOf(name);
     for (const std::string& name : names) {
+      failedCheck_ = false;
       std::optional<DataDamage> damage = Check(name);
+      if (damage && failedCheck_) damage = DataDamage::FailedCheck;
       ++result_.filesRead;
       if (damage) result_.problems.push_back({PathInFolder(dataFolder_, name), *damage});
       if (result_.cancelled) return result_;
@@ -73,7 +75,10 @@ class Verifier {
 
   std::optional<DataDamage> Check(const std::string& name) {
     auto opened = files_.OpenForReading(PathInFolder(dataFolder_, name), ReadSharing::ReadersAndWriters);
-    if (!opened.ok()) return DataDamage::Unreadable;
+    if (!opened.ok()) {
+      failedCheck_ = IsDamagedData(opened.error());
+      return DataDamage::Unreadable;
+    }
     File& file = *opened.value();
     if (EqualsFoldingAsciiCase(name, AfterSlash(kAddressBookFile))) return CheckAddressBook(file);
     if (EqualsFoldingAsciiCase(name, AfterSlash(kEventsFile))) return CheckEvents(file);
@@ -84,6 +89,7 @@ class Verifier {
   // Every record's head through the entry's reader, then every record's bytes.
   std::optional<DataDamage> CheckContainer(File& file) {
     ContainerIndex index = ReadContainerIndex(file, MakeOwnerStamp());
+    if (index.failedCheck) failedCheck_ = true;
     switch (index.verdict) {
       case ContainerVerdict::Readable: break;
       case ContainerVerdict::Damaged: return DataDamage::Damaged;
@@ -146,6 +152,7 @@ class Verifier {
     for (std::uint64_t done = 0; done < count;) {
       std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kReadStep, count - done));
       auto got = file.Read(offset + done, buffer_.data(), step);
+      if (!got.ok() && IsDamagedData(got.error())) failedCheck_ = true;
       if (!got.ok() || got.value() != step) return false;
       if (into != nullptr) into->append(buffer_.data(), step);
       done += step;
@@ -166,6 +173,8 @@ class Verifier {
   std::vector<char> buffer_;
   std::uint64_t total_ = 0;
   std::uint64_t done_ = 0;
+  // The file checked now gave bytes that failed their check.
+  bool failedCheck_ = false;
 };
 
 }  // namespace
@@ -183,6 +192,7 @@ std::string DescribeDamage(DataDamage damage) {
     case DataDamage::ForeignOwner: return Cp936(backup_texts::kDamageForeignOwner);
     case DataDamage::HashWrong: return Cp936(backup_texts::kDamageHashWrong);
     case DataDamage::Missing: return Cp936(backup_texts::kDamageMissing);
+    case DataDamage::FailedCheck: return Cp936(backup_texts::kDamageFailedCheck);
   }
   return {};
 }

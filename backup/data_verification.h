@@ -27,6 +27,9 @@ enum class DataDamage {
   HashWrong,
   // A stored version that the store's index names and that is not there.
   Missing,
+  // Bytes that fail their check as they are read: a sealed file of an encrypted archive
+  // that does not authenticate (flipped, cut, swapped), or a disk's damaged sector.
+  FailedCheck,
 };
 
 struct DataProblem {

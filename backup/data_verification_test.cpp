@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "system/codepage.h"
 #include "system/owner_stamp.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/forwarding_file_access.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/scripted_user_interface.h"
 #include "tests/support/slash_file_access.h"
@@ -56,6 +59,74 @@ class DataVerificationTest : public testing::Test {
   SlashFileAccess files_;
   FakeClock clock_;
 };
+
+// The files of the platform, whose reads of the named files fail as bytes that fail
+// their check do (a sealed file that does not authenticate), or with another error.
+class FailingReads final : public ForwardingFileAccess {
+ public:
+  explicit FailingReads(FileAccess& real) : ForwardingFileAccess(real) {}
+  struct Failure {
+    FileError error;
+    std::uint64_t from = 0;  // the first byte that fails
+  };
+  std::map<std::string, Failure> failing;  // by path as the verification opens it
+
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    FileResult<std::unique_ptr<File>> opened = ForwardingFileAccess::OpenForReading(path, sharing);
+    auto failure = failing.find(path);
+    if (!opened.ok() || failure == failing.end()) return opened;
+    std::unique_ptr<File> file = std::make_unique<Failing>(std::move(opened.value()), failure->second);
+    return file;
+  }
+
+ private:
+  class Failing final : public File {
+   public:
+    Failing(std::unique_ptr<File> real, Failure failure) : real_(std::move(real)), failure_(failure) {}
+    FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+      if (offset + size > failure_.from) return failure_.error;
+      return real_->Read(offset, buffer, size);
+    }
+    FileStatus Write(const void* data, std::size_t size) override { return real_->Write(data, size); }
+    FileStatus Flush() override { return real_->Flush(); }
+    FileStatus Close() override { return real_->Close(); }
+    FileResult<std::uint64_t> Size() override { return real_->Size(); }
+    FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
+
+   private:
+    std::unique_ptr<File> real_;
+    Failure failure_;
+  };
+};
+
+// A file whose bytes fail their check is reported as such by its name, wherever the
+// failure is met: in a container's first bytes or a later record, in the address book.
+// Another read error is reported as before: the records it cut off leave the container
+// damaged.
+TEST_F(DataVerificationTest, BytesThatFailTheirCheckAreReportedByTheFileName) {
+  WriteWholeArchive();
+  OwnerStamp local = MakeOwnerStamp();
+  WriteBytes("Data/b.dpg", Container(local, {std::string(100 * 1024, 'b'), "second"}));
+  WriteBytes("Data/c.dpg", Container(local, {"whole"}));
+  FailingReads files(files_);
+  // a.dpg fails in the first bytes read, b.dpg at its second record's head.
+  files.failing = {{"Data\\a.dpg", {DamagedDataError(), 1024}},
+                   {"Data\\b.dpg", {DamagedDataError(), 100 * 1024}},
+                   {"Data\\AddresList.dat", {DamagedDataError(), 0}},
+                   {"Data\\c.dpg", {FileError{EIO}, 300}}};
+
+  DataVerification verification = VerifyAllData(files, clock_, "Data", {});
+
+  std::map<std::string, DataDamage> found;
+  for (const DataProblem& problem : verification.problems) found[problem.name] = problem.damage;
+  const std::map<std::string, DataDamage> expected = {{"Data\\a.dpg", DataDamage::FailedCheck},
+                                                      {"Data\\b.dpg", DataDamage::FailedCheck},
+                                                      {"Data\\AddresList.dat", DataDamage::FailedCheck},
+                                                      {"Data\\c.dpg", DataDamage::Damaged}};
+  EXPECT_EQ(found, expected) << VerificationReport(verification);
+  EXPECT_EQ(DescribeDamage(DataDamage::FailedCheck), Cp936("已损坏（校验不通过）"));
+}
 
 TEST_F(DataVerificationTest, AWholeArchiveIsReportedWhole) {
   WriteWholeArchive();

@@ -405,7 +405,8 @@ void ArchiveCommands::ExportEntry() {
   std::optional<std::string> target = view_.ChooseSavePath("", "dpg");
   if (!target) return;
   files_.SetWorkingDirectory(ProgramFolder());
-  currentEntry_->ExportContainer(*target);
+  if (!currentEntry_->ExportContainer(*target)) return;
+  if (archiveEncrypted_ && archiveEncrypted_()) ui_.Notice(Cp936(catalogue_texts::kExportNotEncrypted));
 }
 
 void ArchiveCommands::OpenFileOfRow(int fileRow) {

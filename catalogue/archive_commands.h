@@ -149,6 +149,11 @@ class ArchiveCommands {
 
   // The window of versions reads them from this store; none shows no versions.
   void ShowVersionsFrom(VersionStore* store) { versions_ = store; }
+  // Asked after each export of a whole entry: while it answers true (the archive is
+  // encrypted), the user is told that the exported file is not.
+  void TellOfPlainExportsWhile(std::function<bool()> archiveEncrypted) {
+    archiveEncrypted_ = std::move(archiveEncrypted);
+  }
   // The versions of the file list's row, and the history of the entry of the entries
   // list's row, with the files removed from it (-1: none). The entry of the row is
   // opened first, as a click on it would, so that the file list shows what a restore
@@ -216,6 +221,7 @@ class ArchiveCommands {
   std::unique_ptr<EntryPackage> currentEntry_;
   SaveHistory* history_ = nullptr;
   VersionStore* versions_ = nullptr;
+  std::function<bool()> archiveEncrypted_;
   // The folded search text of the entries the list shows, the names it shows and the
   // row selected in it as last given or shown.
   std::string shownPattern_;

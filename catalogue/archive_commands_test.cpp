@@ -983,6 +983,43 @@ TEST_F(ArchiveCommandsTest, TwoDroppedFilesOfOneNameMakeOneRowOnTheUsersWord) {
   }
 }
 
+// The export of a whole entry from an encrypted archive is a plain container: a written
+// one is followed by the note that says so, a refused one by its refusal only, and a plain
+// archive says nothing of it.
+TEST_F(ArchiveCommandsTest, AnEntryExportedFromAnEncryptedArchiveIsNotedAsNotEncrypted) {
+  MakeEntry("docs", {{"one.txt", "1"}});
+  struct Case {
+    const char* why;
+    bool encrypted;
+    std::string target;
+    std::vector<std::string> told;
+  };
+  const std::string note = Cp936(catalogue_texts::kExportNotEncrypted);
+  const Case cases[] = {
+      {"encrypted, written", true, folder_.Path() + "/out.dpg", {note}},
+      {"plain, written", false, folder_.Path() + "/out.dpg", {}},
+      {"encrypted, onto its own container",
+       true,
+       folder_.Path() + "/Data/docs.dpg",
+       {Cp936(entry_texts::kTargetIsContainer)}},
+  };
+  for (const Case& c : cases) {
+    std::remove("out.dpg");
+    auto model = Archive();
+    model->TellOfPlainExportsWhile([&c] { return c.encrypted; });
+    model->FilterEntries("");
+    ui_.shown.clear();
+    view_.savePaths = {c.target};
+
+    model->ExportEntry();
+
+    std::vector<std::string> told;
+    for (const auto& shown : ui_.shown) told.push_back(shown.text);
+    EXPECT_EQ(told, c.told) << c.why;
+    EXPECT_EQ(Read("out.dpg").empty(), c.target != folder_.Path() + "/out.dpg") << c.why;
+  }
+}
+
 // An entry whose container was refused is not exported: the user is told why before any
 // dialog, and an earlier export at the chosen place stays as it was.
 TEST_F(ArchiveCommandsTest, ARefusedEntryIsNotExportedAndItsTargetStays) {

@@ -25,6 +25,8 @@ inline constexpr const char* kRecyclingNotPutBack = "以下条目上次删除时
 // Followed by the folders, one to a line.
 inline constexpr const char* kFoldersNotImported = "不能导入文件夹，只能导入文件。以下文件夹未导入：";
 inline constexpr const char* kNoEntrySelected = "未选择条目！";
+// After an entry of an encrypted archive was exported: the copy is a plain container.
+inline constexpr const char* kExportNotEncrypted = "导出的文件没有加密，请妥善保管。";
 
 inline constexpr const char* kNameTooLong = "名称字数不能超过100个汉字或200个英文字母！";
 inline constexpr const char* kNameEmpty = "名称不能为空！";

@@ -35,11 +35,15 @@ class WindowReader {
     return available;
   }
 
+  // Whether a read gave bytes that failed their check.
+  bool FailedCheck() const { return failedCheck_; }
+
  private:
   void Fill(std::uint64_t position) {
     windowStart_ = position;
     FileResult<std::size_t> got = file_.Read(position, window_.data(), window_.size());
     windowFilled_ = got.ok() ? got.value() : 0;
+    if (!got.ok() && IsDamagedData(got.error())) failedCheck_ = true;
   }
 
   File& file_;
@@ -47,6 +51,7 @@ class WindowReader {
   std::vector<std::uint8_t> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowFilled_ = 0;
+  bool failedCheck_ = false;
 };
 
 }  // namespace
@@ -84,7 +89,10 @@ ContainerIndex ReadContainerIndex(File& container, const MachineStamps& machine)
   std::size_t headerRead = reader.ReadAt(0, reinterpret_cast<std::uint8_t*>(header), sizeof header);
   std::string_view headerBytes(header, headerRead);
   switch (ClassifyStampedHeader(headerBytes, kContainerMagic, machine)) {
-    case StampedHeader::Short: index.verdict = ContainerVerdict::Damaged; return index;
+    case StampedHeader::Short:
+      index.verdict = ContainerVerdict::Damaged;
+      index.failedCheck = reader.FailedCheck();
+      return index;
     case StampedHeader::WrongMagic: index.verdict = ContainerVerdict::WrongFormat; return index;
     case StampedHeader::ForeignStamp: index.verdict = ContainerVerdict::ForeignOwner; return index;
     case StampedHeader::LocalStamp:
@@ -119,6 +127,13 @@ ContainerIndex ReadContainerIndex(File& container, const MachineStamps& machine)
     index.records.push_back(std::move(record));
     // A read error inside the file ends the walk like the end of the file does.
     if (nameRead < nameLength || fieldsRead < sizeof fields) break;
+  }
+  // Bytes that fail their check are no cut-off end: the records after them are there,
+  // and an entry opened without them would lose them at its next save.
+  if (reader.FailedCheck()) {
+    index.verdict = ContainerVerdict::Damaged;
+    index.failedCheck = true;
+    index.records.clear();
   }
   return index;
 }

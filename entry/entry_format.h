@@ -44,6 +44,9 @@ struct ContainerIndex {
   // a save while the machine is not known yet writes it back.
   std::optional<OwnerStamp> stamp;
   std::vector<StoredRecord> records;
+  // Damaged because bytes failed their check as they were read (IsDamagedData), not
+  // because of what they said.
+  bool failedCheck = false;
 };
 
 std::string EncodeContainerHeader(const OwnerStamp& stamp);

@@ -191,6 +191,7 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
   if (!opened.ok()) {
     // Only a container that is not there is created: one that exists but cannot be read
     // (locked, or no access) must not be overwritten by an empty one.
+    if (IsDamagedData(opened.error())) return RefuseAsFailingItsCheck();
     if (files_.Exists(containerPath_)) {
       state_ = State::Unreadable;
       refusal_ = files_.ErrorMessage(opened.error());
@@ -216,6 +217,7 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
   switch (index.verdict) {
     case ContainerVerdict::Readable: break;
     case ContainerVerdict::Damaged:
+      if (index.failedCheck) return RefuseAsFailingItsCheck();
       state_ = State::Damaged;
       refusal_ = Cp936(entry_texts::kDamaged);
       ui_.Notice(refusal_);
@@ -257,6 +259,16 @@ void EntryPackage::ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign
     stored_.push_back(std::move(file));
   }
   read_ = stored_;
+}
+
+// A container whose bytes fail their check is named: in an encrypted archive that is
+// one entry of many, and the others open. Unlike a cut-off container it is refused, not
+// made whole by the next save: its bytes may be readable again (a backup's keys, a
+// disk that reads on a second try), and a save would replace them.
+void EntryPackage::RefuseAsFailingItsCheck() {
+  state_ = State::Refused;
+  refusal_ = Format(Cp936(entry_texts::kEntryDamaged).c_str(), entryName_.c_str());
+  ui_.Notice(refusal_);
 }
 
 // Written beside its place and put there whole, as a save does; what is left of a
@@ -594,8 +606,11 @@ EntryPackage::Target EntryPackage::TargetOf(File& container, const std::string& 
 
 // The save dialog asked before it let the user pick an existing file; the extension
 // added here makes another name, which is asked about again.
-void EntryPackage::ExportContainer(std::string targetPath) {
-  if (!Readable()) return ui_.Notice(NotExportedMessage());
+bool EntryPackage::ExportContainer(std::string targetPath) {
+  if (!Readable()) {
+    ui_.Notice(NotExportedMessage());
+    return false;
+  }
   // An exported entry always carries the container's extension, in any letter case.
   std::string_view extension = kEntryExtension;
   bool extended = false;
@@ -607,13 +622,16 @@ void EntryPackage::ExportContainer(std::string targetPath) {
   Restore();
   std::unique_ptr<File> container;
   std::uint64_t containerLength = 0;
-  if (!OpenContainer(container, containerLength)) return;
+  if (!OpenContainer(container, containerLength)) return false;
   Target target = TargetOf(*container, targetPath);
-  if (target == Target::IsContainer) return ui_.Notice(Cp936(entry_texts::kTargetIsContainer));
+  if (target == Target::IsContainer) {
+    ui_.Notice(Cp936(entry_texts::kTargetIsContainer));
+    return false;
+  }
   if (target == Target::Present && extended &&
       ui_.Ask(Buttons::YesNo, Format(Cp936(entry_texts::kOverwriteQuestion).c_str(), targetPath.c_str())) !=
           Answer::Yes) {
-    return;
+    return false;
   }
 
   std::vector<std::uint8_t> buffer(kCopyChunk);
@@ -622,9 +640,10 @@ void EntryPackage::ExportContainer(std::string targetPath) {
   out.Write(EncodeContainerHeader(kZeroStamp));
   for (const PackedFile& file : stored_) CopyStoredRecord(out, *container, containerLength, file, buffer);
   out.Close();
-  if (out.ok()) return;
+  if (out.ok()) return true;
   Report(out.status().error());
   if (out.Created()) files_.Delete(targetPath);
+  return false;
 }
 
 void EntryPackage::ExportFile(const std::string& name, const std::string& targetPath) {

@@ -139,8 +139,9 @@ class EntryPackage {
   // what remains is what a save takes back.
   void ForgetUnchangedCopies();
   // A copy with the zero stamp, which any machine opens. An entry that could not be read
-  // is not exported: the user is told why, and the target is not touched.
-  void ExportContainer(std::string targetPath);
+  // is not exported: the user is told why, and the target is not touched. True once the
+  // copy is written whole.
+  bool ExportContainer(std::string targetPath);
   // The stored bytes, with the stored last-write time; not from an entry that could not
   // be read.
   void ExportFile(const std::string& name, const std::string& targetPath);
@@ -208,6 +209,7 @@ class EntryPackage {
   // or owner, or could not be read at all.
   bool Writable() const { return state_ == State::Readable || state_ == State::Damaged; }
   void ReadOrCreate(WhenMissing whenMissing, WhenForeign whenForeign);
+  void RefuseAsFailingItsCheck();
   // Asks whether the container of another computer or disk is to be taken over, and
   // restamps it on Yes; true when it is to be read again.
   bool TakeOver();

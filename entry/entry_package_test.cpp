@@ -22,6 +22,7 @@
 #include "system/posix/native_disk_serial.h"
 #include "system/program_folder.h"
 #include "tests/support/faulty_file_access.h"
+#include "tests/support/forwarding_file_access.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/recording_history.h"
@@ -112,6 +113,94 @@ TEST_F(EntryPackageTest, ANewNameCreatesAnEmptyStampedContainer) {
   std::unique_ptr<EntryPackage> entry = Open();
   EXPECT_EQ(entry->FileCount(), 0);
   EXPECT_EQ(entry->EntryName(), "e");
+}
+
+// The files of the platform, whose reads of the container fail from one offset on as
+// bytes that fail their check do, or whose open of it fails so.
+class FailingCheckFiles final : public ForwardingFileAccess {
+ public:
+  explicit FailingCheckFiles(FileAccess& real) : ForwardingFileAccess(real) {}
+  bool failOpen = false;
+  std::uint64_t failFrom = UINT64_MAX;
+  FileError error = DamagedDataError();
+
+  FileResult<std::unique_ptr<File>> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    if (path != kContainer) return ForwardingFileAccess::OpenForReading(path, sharing);
+    if (failOpen) return error;
+    FileResult<std::unique_ptr<File>> opened = ForwardingFileAccess::OpenForReading(path, sharing);
+    if (!opened.ok()) return opened;
+    std::unique_ptr<File> file = std::make_unique<Failing>(*this, std::move(opened.value()));
+    return file;
+  }
+
+ private:
+  class Failing final : public File {
+   public:
+    Failing(FailingCheckFiles& owner, std::unique_ptr<File> real) : owner_(owner), real_(std::move(real)) {}
+    FileResult<std::size_t> Read(std::uint64_t offset, void* buffer, std::size_t size) override {
+      if (offset + size > owner_.failFrom) return owner_.error;
+      return real_->Read(offset, buffer, size);
+    }
+    FileStatus Write(const void* data, std::size_t size) override { return real_->Write(data, size); }
+    FileStatus WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+      return real_->WriteAt(offset, data, size);
+    }
+    FileStatus Flush() override { return real_->Flush(); }
+    FileStatus Close() override { return real_->Close(); }
+    FileResult<std::uint64_t> Size() override { return real_->Size(); }
+    FileResult<FileTime> LastWriteTime() override { return real_->LastWriteTime(); }
+    FileResult<FileIdentity> Identity() override { return real_->Identity(); }
+
+   private:
+    FailingCheckFiles& owner_;
+    std::unique_ptr<File> real_;
+  };
+};
+
+// Bytes of a container that fail their check as they are read (a sealed container that
+// does not authenticate, wherever that is found) refuse the entry with its name: none of
+// its files is listed, none can be added, and the container is never replaced. Another
+// read error in the middle still ends the listing there, as the end of the file does.
+TEST_F(EntryPackageTest, AContainerThatFailsItsCheckIsRefusedByName) {
+  const std::string big(100 * 1024, 'b');
+  const std::string bytes = ContainerBytes(local_, {Whole("big.bin", big), Whole("small.txt", "s")});
+  const std::uint64_t secondHead = kContainerHeaderSize + EncodeRecordHead({"big.bin", 0, 0, 0}).size() + big.size();
+  const std::string named = Format(Cp936(entry_texts::kEntryDamaged).c_str(), "e");
+  struct Case {
+    const char* why;
+    bool failOpen;
+    std::uint64_t failFrom;
+    FileError error;
+    std::vector<std::string> listed;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"at the open", true, UINT64_MAX, DamagedDataError(), {}, {named, named}},
+      {"in the header", false, 10, DamagedDataError(), {}, {named, named}},
+      {"at the second record", false, secondHead + 1, DamagedDataError(), {}, {named, named}},
+      // Listed as a record cut off by the end of the file: its head read as zeros.
+      {"another error at the second record", false, secondHead + 1, FileError{EIO}, {"big.bin", ""}, {}},
+  };
+  Write("src\\new.txt", "new");
+  for (const Case& c : cases) {
+    Write(kContainer, bytes);
+    FailingCheckFiles files(files_);
+    files.failOpen = c.failOpen;
+    files.failFrom = c.failFrom;
+    files.error = c.error;
+    ui_.shown.clear();
+    std::vector<std::string> listed;
+    {
+      std::unique_ptr<EntryPackage> entry = Open(files);
+      for (int i = 0; i < entry->FileCount(); ++i) listed.push_back(entry->FileName(i));
+      if (!c.told.empty()) {
+        EXPECT_FALSE(entry->AddFile("src\\new.txt")) << c.why;
+      }
+    }
+    EXPECT_EQ(listed, c.listed) << c.why;
+    EXPECT_EQ(Shown(), c.told) << c.why;
+    EXPECT_EQ(Read(kContainer), bytes) << c.why;
+  }
 }
 
 TEST_F(EntryPackageTest, RefusedContainersAreShownAndNeverReplaced) {

@@ -5,6 +5,8 @@
 namespace folvane::entry_texts {
 
 inline constexpr const char* kDamaged = "文件已损坏！";
+// A container whose bytes fail their check as they are read; the entry's name.
+inline constexpr const char* kEntryDamaged = "条目“%s”已损坏，无法打开。";
 inline constexpr const char* kWrongFormat = "文件版本不正确或格式错误！";
 inline constexpr const char* kForeignOwner = "文件非本地用户建立，您没有权限查看！";
 // The lines after kForeignOwner: the offer to take the entry over when it is opened, the

@@ -57,6 +57,10 @@ echo "== The version store: what the history adds to a save"
 echo
 echo "== Sealed files: 900 MiB written and read back sealed, beside plain"
 (cd "$work" && "$build_dir/sealed_file_benchmark")
+
+echo
+echo "== The encrypted archive: an entry of these files through the vault beside the plain archive, and a new password"
+(cd "$work" && "$build_dir/encrypted_archive_benchmark" "$files")
 win_build=$(dirname "$build_dir")/win
 if [[ -f $win_build/CMakeCache.txt ]]; then
   echo "The same under Wine, on CNG:"
@@ -159,3 +163,7 @@ echo "== The backup of 1 GiB of Data and its restore, beside 7z"
 echo
 echo "== Encrypting a plain archive of 1 GiB in 300 files, and decrypting it again"
 (cd "$work" && "$build_dir/conversion_benchmark")
+
+echo
+echo "== The start's scan for another computer's files, plain and through the vault"
+(cd "$work" && "$build_dir/takeover_scan_benchmark")

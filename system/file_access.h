@@ -31,6 +31,12 @@ inline constexpr std::uint32_t kFreeSpaceUnknown = 50;
 // another program shortened it meanwhile.
 FileError EndOfFileError();
 
+// The error of bytes that fail their check as they are read: a disk's damaged sector,
+// or a file of an encrypted archive whose bytes do not authenticate (ERROR_CRC on
+// Windows, EBADMSG elsewhere).
+FileError DamagedDataError();
+inline bool IsDamagedData(const FileError& error) { return error.code == DamagedDataError().code; }
+
 // Causes of failure that a layer over the platform's files reports itself (the vault's
 // index, say), with the code the platform gives for the same cause, so that messages and
 // checks read alike whichever layer failed.

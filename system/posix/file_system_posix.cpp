@@ -276,6 +276,8 @@ PosixFileSystem& ThePosixFileSystem() {
 
 FileError EndOfFileError() { return FileError{ENODATA}; }
 
+FileError DamagedDataError() { return FileError{EBADMSG}; }
+
 FileError PlatformErrorOf(FileProblem problem) {
   switch (problem) {
     case FileProblem::AccessDenied: return FileError{EACCES};

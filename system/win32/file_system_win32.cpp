@@ -450,6 +450,8 @@ Win32FileSystem& TheWin32FileSystem() {
 
 FileError EndOfFileError() { return FileError{ERROR_HANDLE_EOF}; }
 
+FileError DamagedDataError() { return FileError{ERROR_CRC}; }
+
 FileError PlatformErrorOf(FileProblem problem) {
   switch (problem) {
     case FileProblem::AccessDenied: return FileError{ERROR_ACCESS_DENIED};

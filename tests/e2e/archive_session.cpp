@@ -15,6 +15,15 @@ ArchiveSession::ArchiveSession(const ScratchProgramFolder& folder, int takeOverA
   if (AnswerTakeOver(program_.Id(), takeOverAnswer)) main_ = AcceptAgreementForMainWindow(program_);
 }
 
+ArchiveSession::ArchiveSession(const ScratchProgramFolder& folder, const std::wstring& password)
+    : program_(folder.Program(), L"", folder.Path()) {
+  HWND login = WaitForDialogTitled(program_.Id(), Wide("登陆"));
+  if (!login) return;
+  SetItemText(login, IDE_LOGIN_PASSWORD, password);
+  e2e::Press(login, IDOK);
+  main_ = AcceptAgreementForMainWindow(program_);
+}
+
 HWND ArchiveSession::FileList() const { return GetDlgItem(main_, IDL_FILES); }
 
 std::vector<std::wstring> ArchiveSession::Entries() const { return ListBoxItems(GetDlgItem(main_, IDL_ENTRIES)); }

@@ -21,6 +21,8 @@ class ArchiveSession {
   // The same for a Data that holds files made on another computer or disk: the start's
   // question whether to take them over is answered with the button first.
   ArchiveSession(const ScratchProgramFolder& folder, int takeOverAnswer);
+  // The same for an archive behind a password: the login comes first and is given it.
+  ArchiveSession(const ScratchProgramFolder& folder, const std::wstring& password);
 
   bool Started() const { return main_ != nullptr; }
   DWORD Id() const { return program_.Id(); }

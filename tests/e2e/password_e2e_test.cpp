@@ -135,6 +135,8 @@ TEST(Password, SetThroughTheMainWindowAskedAtTheNextStartThenRemoved) {
     ASSERT_NE(main, nullptr) << "no password yet: no login";
     HWND dialog = OpenChangePassword(program, main);
     ASSERT_NE(dialog, nullptr);
+    // The password's own gate, without the encryption that is offered beside it.
+    SendMessageW(GetDlgItem(dialog, IDC_ENCRYPT_ALL), BM_SETCHECK, BST_UNCHECKED, 0);
     SetItemText(dialog, IDE_NEW_PASSWORD, kPassword);
     SetItemText(dialog, IDE_REPEAT_PASSWORD, kPassword);
     Press(dialog, IDOK);
