@@ -30,6 +30,7 @@
 #include "system/file_access.h"
 #include "system/machine_stamps.h"
 #include "system/program_folder.h"
+#include "system/settings_file.h"
 #include "system/win32/wide_text.h"
 #include "takeover/data_takeover.h"
 #include "takeover/takeover_texts.h"
@@ -42,9 +43,12 @@ namespace folvane {
 struct TakeOverScan {
   std::optional<OwnStamps> stamps;
   std::vector<DataFile> found;  // paths relative to the program folder, as the readers open them
+  ScanScope scope = ScanScope::Everything;
 };
 
 namespace {
+
+std::string SettingsPath() { return ProgramFolder() + "\\" + kSettingsFile; }
 
 // Reading the stamps of 50,000 containers takes seconds under Wine, so the scan runs on
 // a thread of its own. It only reads; the question and every write wait for the
@@ -54,8 +58,14 @@ namespace {
 // after the scan is offered where it opens, and at the next start.
 class BackgroundTakeOverScan {
  public:
-  BackgroundTakeOverScan(FileAccess& files, std::string dataFolder)
-      : files_(files), dataFolder_(std::move(dataFolder)) {
+  // encrypted: the settings that say whether the containers need a look, and whether
+  // plain ones were just taken in; none for a plain archive, whose scan reads them all.
+  struct EncryptedScan {
+    Settings settings;
+    bool takenIn = false;
+  };
+  BackgroundTakeOverScan(FileAccess& files, std::string dataFolder, std::optional<EncryptedScan> encrypted = {})
+      : files_(files), dataFolder_(std::move(dataFolder)), encrypted_(std::move(encrypted)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~BackgroundTakeOverScan() {
@@ -96,13 +106,17 @@ class BackgroundTakeOverScan {
   // the next start.
   void Run() {
     TakeOverScan scan{OwnStampsOf(WaitForMachine(kFirstAnswerWait)), {}};
-    if (scan.stamps) scan.found = FindForeignFiles(files_, dataFolder_, *scan.stamps, stop_);
+    if (scan.stamps && encrypted_) {
+      scan.scope = ScopeOfEncryptedScan(encrypted_->settings, scan.stamps->written, encrypted_->takenIn);
+    }
+    if (scan.stamps) scan.found = FindForeignFiles(files_, dataFolder_, *scan.stamps, stop_, scan.scope);
     for (DataFile& file : scan.found) file.path = kDataFolder + file.path.substr(dataFolder_.size());
     result_.set_value(std::move(scan));
   }
 
   FileAccess& files_;
   std::string dataFolder_;
+  std::optional<EncryptedScan> encrypted_;
   StopFlag stop_;
   std::promise<TakeOverScan> result_;
   std::thread thread_;
@@ -143,8 +157,9 @@ bool CFolvaneApp::InitInstance() {
     if (!UnlockAtStart(*vault_, *login.keys, ui)) return false;
     // Containers exported and copied back by hand: the readers see them through the
     // vault only once they are sealed in.
-    TakeInPlainFiles(*vault_, platform, kDataFolder);
-    takeOverScan.emplace(*vault_, dataPath);
+    const bool takenIn = !TakeInPlainFiles(*vault_, platform, kDataFolder).empty();
+    takeOverScan.emplace(*vault_, dataPath,
+                         BackgroundTakeOverScan::EncryptedScan{ReadSettings(platform, SettingsPath()), takenIn});
   }
   if (!takeOverScan) takeOverScan.emplace(platform, dataPath);
   // Before anything lists Data: an entry whose delete did not finish is back in it.
@@ -163,6 +178,11 @@ bool CFolvaneApp::InitInstance() {
   }
   takeOverScan.reset();
   OfferTakeOverAtStart(fileSystem, ui, scan);
+  if (login.keys && scan.stamps && scan.scope == ScanScope::Everything && scan.found.empty()) {
+    Settings settings = ReadSettings(platform, SettingsPath());
+    RememberScannedMachine(settings, scan.stamps->written);
+    WriteSettings(platform, SettingsPath(), settings);
+  }
 
   // Restart support of the kind "restart only": the system may start the program again
   // after an update or a crash.

@@ -13,6 +13,8 @@
 #include "system/codepage.h"
 #include "system/crypto.h"
 #include "system/program_folder.h"
+#include "system/settings_file.h"
+#include "takeover/data_takeover.h"
 #include "vault/key_header.h"
 
 namespace folvane {
@@ -84,6 +86,12 @@ void CFolvaneDlg::UnlockRestoredArchive() {
     keys_.reset();
     return;
   }
+  // The backup may hold containers made on another machine: the next start looks at the
+  // stamp of every one of them again.
+  const std::string settingsPath = ProgramFolder() + "\\" + kSettingsFile;
+  Settings settings = ReadSettings(platform, settingsPath);
+  settings.Erase(kScannedMachineKey);
+  WriteSettings(platform, settingsPath, settings);
   StoredKeyHeader stored = ReadKeyHeaders(platform, kDataFolder);
   std::optional<DataKeys> keys;
   if (keys_ && stored.state == StoredKeyHeader::State::Whole && stored.header.keyId == keys_->id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "addressbook/address_book_file.h"
@@ -10,6 +11,7 @@
 #include "notebook/events_file.h"
 #include "system/archive_layout.h"
 #include "system/codepage.h"
+#include "system/crypto.h"
 #include "system/format.h"
 #include "system/restamp.h"
 #include "system/stamped_header.h"
@@ -77,12 +79,19 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
 
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
                                        Progress& progress) {
+  return FindForeignFiles(files, dataFolder, stamps, progress, ScanScope::Everything);
+}
+
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress, ScanScope scope) {
   if (stamps.written == kZeroStamp) return {};
   std::vector<DataFile> candidates;
-  for (const FolderItem& item : files.List(dataFolder + "\\*")) {
-    // A link is not written through: its place would get a plain file.
-    if (item.link || !IsEntryFile(item.name, item.folder)) continue;
-    candidates.push_back({DataFileKind::Entry, dataFolder + "\\" + item.name});
+  if (scope == ScanScope::Everything) {
+    for (const FolderItem& item : files.List(dataFolder + "\\*")) {
+      // A link is not written through: its place would get a plain file.
+      if (item.link || !IsEntryFile(item.name, item.folder)) continue;
+      candidates.push_back({DataFileKind::Entry, dataFolder + "\\" + item.name});
+    }
   }
   candidates.push_back({DataFileKind::AddressBook, InFolder(dataFolder, kAddressBookFile)});
   candidates.push_back({DataFileKind::Notebook, InFolder(dataFolder, kEventsFile)});
@@ -94,6 +103,26 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
     if (Refused(file.kind, OwnerOf(files, file.path, MagicOf(file.kind), stamps))) found.push_back(std::move(file));
   }
   return found;
+}
+
+namespace {
+
+std::string MachineDigestOf(const OwnerStamp& written) {
+  std::optional<Sha256Digest> digest =
+      Sha256Of(std::string_view(reinterpret_cast<const char*>(written.data()), written.size()));
+  return digest ? HexOfDigest(*digest) : std::string();
+}
+
+}  // namespace
+
+ScanScope ScopeOfEncryptedScan(const Settings& settings, const OwnerStamp& written, bool takenIn) {
+  const std::string digest = MachineDigestOf(written);
+  if (takenIn || digest.empty() || settings.Get(kScannedMachineKey) != digest) return ScanScope::Everything;
+  return ScanScope::AddressBookAndNotebook;
+}
+
+void RememberScannedMachine(Settings& settings, const OwnerStamp& written) {
+  if (std::string digest = MachineDigestOf(written); !digest.empty()) settings.Set(kScannedMachineKey, digest);
 }
 
 std::string TakeOverQuestion(const std::vector<DataFile>& found) {

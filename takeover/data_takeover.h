@@ -9,6 +9,7 @@
 #include "system/machine_stamps.h"
 #include "system/owner_stamp.h"
 #include "system/progress.h"
+#include "system/settings_file.h"
 #include "system/user_interface.h"
 
 // Taking over an archive that was made on another computer or disk: its data files carry
@@ -46,6 +47,24 @@ std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dat
 // ends early with what it found so far.
 std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
                                        Progress& progress);
+
+// Which files a scan reads. A run can leave only the address book and the notebook with
+// a stamp that the next run refuses (the zero stamp of a save while the disks were not
+// known; a container takes it): the containers need a look only when the archive may
+// have come from elsewhere.
+enum class ScanScope { Everything, AddressBookAndNotebook };
+std::vector<DataFile> FindForeignFiles(FileAccess& files, const std::string& dataFolder, const OwnStamps& stamps,
+                                       Progress& progress, ScanScope scope);
+
+// An encrypted archive's containers cost a decryption each to scan, seconds for tens of
+// thousands, and the start waits for it. So the settings of the installation remember
+// the machine on which a whole scan last found nothing (a digest of its written stamp),
+// and the containers are scanned again only on another machine or disk, or after plain
+// containers were taken in.
+inline constexpr char kScannedMachineKey[] = "Archive.ScannedMachine";
+ScanScope ScopeOfEncryptedScan(const Settings& settings, const OwnerStamp& written, bool takenIn);
+// Remembers the machine after a whole scan that found nothing.
+void RememberScannedMachine(Settings& settings, const OwnerStamp& written);
 
 // The question of the start, in code page 936: how many files, and which (the count of
 // entries, the address book, the notebook, those present).

@@ -151,6 +151,28 @@ TEST_F(DataTakeOverTest, FindsWhatTheReadersRefuseForItsStamp) {
   }
 }
 
+// An encrypted archive's start reads its containers only on a machine whose whole scan
+// has not found it clean: the address book and the notebook are always looked at.
+TEST_F(DataTakeOverTest, AScanOfTheAddressBookAndNotebookLeavesTheContainersUnread) {
+  WriteForeignArchive();
+  EXPECT_EQ(PathsOf(FindForeignFiles(files_, "Data", kStamps, progress_, ScanScope::AddressBookAndNotebook)),
+            (std::vector<std::string>{kAddressBookFile, kEventsFile}));
+  EXPECT_EQ(FindForeignFiles(files_, "Data", kStamps, progress_, ScanScope::Everything).size(), 5u);
+}
+
+TEST(ScopeOfEncryptedScan, TheContainersAreReadAgainOnlyOnAnotherMachineOrAfterAnIntake) {
+  Settings settings;
+  EXPECT_EQ(ScopeOfEncryptedScan(settings, kDiskA, false), ScanScope::Everything) << "never scanned";
+  RememberScannedMachine(settings, kDiskA);
+  EXPECT_EQ(ScopeOfEncryptedScan(settings, kDiskA, false), ScanScope::AddressBookAndNotebook);
+  EXPECT_EQ(ScopeOfEncryptedScan(settings, kDiskA, true), ScanScope::Everything) << "plain containers taken in";
+  EXPECT_EQ(ScopeOfEncryptedScan(settings, kDiskB, false), ScanScope::Everything) << "another disk";
+  // Only a digest is kept: the settings file does not give the disk's serial away.
+  const std::string kept = settings.Get(kScannedMachineKey).value_or("");
+  EXPECT_EQ(kept.size(), 64u);
+  EXPECT_EQ(kept.find("DISK"), std::string::npos);
+}
+
 // Pending: what is local cannot be told yet. No serial: the zero stamp would be given,
 // which every machine reads as its own.
 TEST(OwnStampsOf, OnlyAMachineThatKnowsItsDisksHasStampsToGive) {
