@@ -22,18 +22,22 @@ TEST(AutoLockTimer, LocksOnceTheWindowHasStayedHiddenForTheMinutes) {
     std::vector<Seen> ticks;
   };
   const Case cases[] = {
-      {"hidden the whole time", 15, {{true, 1000, false}, {true, 1000 + 15 * kMinute - 1, false},
-                                     {true, 1000 + 15 * kMinute, true}}},
-      {"shown in between starts the count again", 15, {{true, 0, false}, {true, 14 * kMinute, false},
-                                                       {false, 14 * kMinute + 1, false},
-                                                       {true, 15 * kMinute, false},
-                                                       {true, 29 * kMinute, false},
-                                                       {true, 30 * kMinute, true}}},
+      {"hidden the whole time",
+       15,
+       {{true, 1000, false}, {true, 1000 + 15 * kMinute - 1, false}, {true, 1000 + 15 * kMinute, true}}},
+      {"shown in between starts the count again",
+       15,
+       {{true, 0, false},
+        {true, 14 * kMinute, false},
+        {false, 14 * kMinute + 1, false},
+        {true, 15 * kMinute, false},
+        {true, 29 * kMinute, false},
+        {true, 30 * kMinute, true}}},
       {"never while shown", 1, {{false, 0, false}, {false, 60 * kMinute, false}}},
       {"0 is never", 0, {{true, 0, false}, {true, 0xFFFFFFF0u, false}}},
-      {"across the tick count's wrap", 1, {{true, 0xFFFFFFFFu - 1000, false},
-                                           {true, kMinute - 1002, false},
-                                           {true, kMinute - 1001, true}}},
+      {"across the tick count's wrap",
+       1,
+       {{true, 0xFFFFFFFFu - 1000, false}, {true, kMinute - 1002, false}, {true, kMinute - 1001, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -368,7 +368,7 @@ void CFolvaneDlg::OnSize(UINT type, int width, int height) {
 
 bool CFolvaneDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
   return OnDrawingMessage(message, lParam, result) || OnPowerMessage(message, wParam, result) ||
-         OnSessionEndMessage(message, wParam, result) || OnLockMessage(message, wParam, result) ||
+         OnSessionEndMessage(message, wParam, result) || OnLockMessage(message, wParam, lParam, result) ||
          OnWindowMessage(message, wParam, lParam, result);
 }
 

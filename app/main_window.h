@@ -70,6 +70,8 @@ class CFolvaneDlg final : public Dialog,
   static constexpr UINT kTrayScanRequest = 520;
   // Posted to itself: the file list has told of its changed rows.
   static constexpr UINT kPreviewRowMessage = WM_APP + 2;
+  // Posted to itself: the window was to be shown while locked; the login comes first.
+  static constexpr UINT kUnlockMessage = WM_APP + 3;
 
   // The keys of an encrypted archive, from the login: the archive is unlocked with them
   // again once a restore has put a Data of the same keys in place. Wiped with the window
@@ -166,7 +168,7 @@ class CFolvaneDlg final : public Dialog,
   // fell due, told with a question that leads to the login.
   void OnLockTick(ScanTrigger trigger);
   void AskForLockedReminders(ScanTrigger trigger);
-  bool OnLockMessage(UINT message, WPARAM wParam, INT_PTR& result);
+  bool OnLockMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   void ReadAutoLockSetting();
   // While locked, a command that touches Data unlocks first: true when it may not run.
   bool RefusedWhileLocked(int id);

@@ -88,7 +88,8 @@ void CFolvaneDlg::Lock(LockReason reason) {
     if (reason == LockReason::User) ui_.Notice(Cp936(app_texts::kRestoreRunning));
     return;
   }
-  // The opened copies are the user's work in other programs: the lock waits for them.
+  // The opened copies are the user's work in other programs: no lock while they are open
+  // (the auto-lock tries again at its next tick, without a word).
   if (archive_.HasOpenedFiles()) {
     if (reason == LockReason::User) archive_.OpenedFilesGuard();
     return;
@@ -117,11 +118,15 @@ bool CFolvaneDlg::CloseAWindowForLock() {
 // The entry is written and closed as before a restore; the names go from memory and
 // from the lists, the events keep only their times, and only then the vault forgets
 // the keys.
+//
+// The lock counts as pending until the end: a question about a changed copy of the entry
+// runs a loop of its own, in which the auto-lock must not start a second lock.
 void CFolvaneDlg::FinishLock() {
   KillTimer(Handle(), kLockTimer);
-  lockPending_ = false;
   files_.SetWorkingDirectory(ProgramFolder());
-  if (!archive_.LetGoOfData()) return;
+  const bool letGo = archive_.LetGoOfData();
+  lockPending_ = false;
+  if (!letGo) return;
   archive_.ClearTmpFolder();
   archive_.ForgetData();
   notebook_.Lock();
@@ -144,9 +149,9 @@ bool CFolvaneDlg::Unlock() {
   if (!vault_.Locked()) return true;
   if (unlocking_) return false;
   unlocking_ = true;
-  std::optional<DataKeys> keys = lockedKeyId_
-                                     ? UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr), *lockedKeyId_)
-                                     : UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr));
+  std::optional<DataKeys> keys =
+      lockedKeyId_ ? UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr), *lockedKeyId_)
+                   : UnlockAgain(vault_.platform(), ui_, MakeLoginDialogs(ui_, nullptr));
   unlocking_ = false;
   if (!keys) return false;
   DelayedProgressWindow progress(nullptr, Cp936(app_texts::kUnlockCaption), Cp936(app_texts::kUnlockLabel), false);
@@ -195,11 +200,28 @@ void CFolvaneDlg::AskForLockedReminders(ScanTrigger trigger) {
 
 // The session locked by the user or the system (Win+L, the screen saver's lock): the
 // archive locks with it, unless the setting says never.
-bool CFolvaneDlg::OnLockMessage(UINT message, WPARAM wParam, INT_PTR& result) {
-  if (message != WM_WTSSESSION_CHANGE) return false;
-  if (wParam == WTS_SESSION_LOCK && autoLock_.Minutes() != 0) Lock(LockReason::Auto);
-  result = 0;
-  return true;
+//
+// Shown from outside while locked (a second start brings the running program forward),
+// the window stays hidden and asks for the password first.
+bool CFolvaneDlg::OnLockMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (message) {
+    case WM_WTSSESSION_CHANGE:
+      if (wParam == WTS_SESSION_LOCK && autoLock_.Minutes() != 0) Lock(LockReason::Auto);
+      result = 0;
+      return true;
+    case WM_WINDOWPOSCHANGING: {
+      auto& position = *reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!vault_.Locked() || !(position.flags & SWP_SHOWWINDOW)) return false;
+      position.flags = (position.flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+      PostMessageW(Handle(), kUnlockMessage, 0, 0);
+      return false;
+    }
+    case kUnlockMessage:
+      UnlockAndShow();
+      result = 0;
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace folvane

@@ -154,7 +154,7 @@ TEST_F(MainWindowTray, CallbackRoutesEachCodeOfItsOwnIcon) {
       EXPECT_EQ(menuSeen.open, row.menu);
       EXPECT_EQ(IsWindowVisible(window) != FALSE, row.shown);
       if (row.menu) {
-        EXPECT_EQ(menuSeen.ids, (std::vector<UINT>{32772, 32773, 32774, 0, 32775, 0, 32792, 32793, 32794}));
+        EXPECT_EQ(menuSeen.ids, (std::vector<UINT>{32772, 32773, 32774, 0, 32775, 32795, 0, 32792, 32793, 32794}));
         EXPECT_EQ(menuSeen.defaultItem, 0u);
       }
     }

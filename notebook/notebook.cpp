@@ -69,6 +69,7 @@ void Notebook::Lock() {
     WipeString(event.name);
     WipeString(event.content);
   }
+  reminders_.ForgetTexts();
   view_.SetTrayTooltip("");
   view_.ClearTrayBalloon();
 }

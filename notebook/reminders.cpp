@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "system/codepage.h"
+#include "system/crypto.h"
 
 namespace folvane {
 namespace {
@@ -79,6 +80,12 @@ int Reminders::CountDue(ScanTrigger trigger) const {
     if (Admits(events_.At(i), trigger, now, clock_.TickCount())) ++due;
   }
   return due;
+}
+
+void Reminders::ForgetTexts() {
+  WipeString(tooltip_);
+  reminderQueue_.clear();
+  pendingReminders_ = 0;
 }
 
 void Reminders::ReminderScan(ScanTrigger trigger) {

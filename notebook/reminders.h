@@ -88,6 +88,10 @@ class Reminders {
   // marked reminded: the count that a locked archive tells before its texts are back.
   int CountDue(ScanTrigger trigger) const;
 
+  // The archive locks: the tooltip's names are wiped and the pending reminders dropped;
+  // the next scan after the unlock finds them again.
+  void ForgetTexts();
+
   int PendingReminders() const { return pendingReminders_; }
   bool ReminderBusy() const { return reminderBusy_; }
 

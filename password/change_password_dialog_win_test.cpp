@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "password/password_texts.h"
 #include "password/stored_password.h"
 #include "resources/resource_ids.h"
 #include "system/codepage.h"
@@ -16,6 +17,9 @@
 #include "system/program_folder.h"
 #include "system/win32/wide_text.h"
 #include "tests/support/dialog_script.h"
+#include "tests/support/vault_files.h"
+#include "vault/key_header.h"
+#include "vault/recovery_code.h"
 
 namespace folvane {
 namespace {
@@ -315,8 +319,8 @@ TEST_F(ChangePasswordDialog, ReportsTheConversionThatTheBoxesAskFor) {
   const Case cases[] = {
       {"plain, encryption ticked", false, true, false, true, false},
       {"plain, encryption unticked", false, false, false, false, false},
-      {"encrypted, same keys", true, true, false, false, false},
-      {"encrypted, new keys", true, true, true, false, true},
+      // The box of new keys is hidden for a plain archive: ticked anyway, it asks nothing.
+      {"plain, new keys ticked behind", false, false, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,6 +398,91 @@ TEST_F(ChangePasswordDialog, EmptyFieldsWithTheSameMinutesAreStillCheckedAsAPass
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(VerifyPassword(Stored(), "new"));
   EXPECT_EQ(SettingsBytes(), "Lock.AutoMinutes=20\r\n");
+}
+
+// An encrypted archive: the password is the key header's (no Data/Pass), a change only
+// rewraps the keys, and "取消密码" asks before it reports the decryption.
+class ChangePasswordEncrypted : public ChangePasswordDialog {
+ protected:
+  void SetUp() override {
+    ChangePasswordDialog::SetUp();
+    std::optional<std::string> code = NewRecoveryCode();
+    ASSERT_TRUE(code);
+    KeyHeader header;
+    ASSERT_TRUE(WrapKeys(keys_, "old", *code, header, 1000));
+    SetCurrentDirectoryW(folder_.c_str());
+    ASSERT_TRUE(WriteKeyHeaders(SystemFileAccess(), "Data", header).ok());
+    SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
+  }
+  std::optional<DataKeys> KeysOf(const std::string& password) {
+    SetCurrentDirectoryW(folder_.c_str());
+    StoredKeyHeader stored = ReadKeyHeaders(SystemFileAccess(), "Data");
+    return UnwrapWithPassword(stored.header, password);
+  }
+
+  DataKeys keys_ = TestVaultKeys();
+};
+
+TEST_F(ChangePasswordEncrypted, ChangesThePasswordAndAsksForNewKeysOnlyWhenTicked) {
+  for (bool newKeys : {false, true}) {
+    SCOPED_TRACE(newKeys ? "new keys" : "same keys");
+    const std::string from = newKeys ? "middle" : "old";
+    const std::string to = newKeys ? "new" : "middle";
+    DialogScript script;
+    script.Then([&](HWND dialog) {
+      Type(dialog, from, to, to);
+      CheckDlgButton(dialog, IDC_CHANGE_KEYS, newKeys ? BST_CHECKED : BST_UNCHECKED);
+      Click(dialog, IDOK);
+    });
+    script.Then(Expect(W("密码修改成功！")));
+    MessageBoxInterface messages;
+    ChangePassword dialog(SystemFileAccess(), messages, true);
+    EXPECT_EQ(dialog.Run(nullptr), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(dialog.encryptRequested);
+    EXPECT_FALSE(dialog.removeRequested);
+    EXPECT_EQ(dialog.rekeyRequested, newKeys);
+    EXPECT_EQ(dialog.newPassword, newKeys ? to : "");
+    std::optional<DataKeys> keys = KeysOf(to);
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->id, keys_.id);
+    EXPECT_FALSE(KeysOf(from));
+    EXPECT_FALSE(std::filesystem::exists(PassFile()));
+  }
+}
+
+TEST_F(ChangePasswordEncrypted, RemovingTheDecryptionIsAskedFirst) {
+  const std::wstring question = W(password_texts::kDecryptQuestion);
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    Type(dialog, "wrong", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then(Expect(W("旧密码不正确，无法更改！")));
+  script.Then([](HWND dialog) {
+    Type(dialog, "old", "", "");
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then([&](HWND box) {
+    EXPECT_EQ(MessageText(box), question);
+    Click(box, IDNO);
+  });
+  script.Then([](HWND dialog) {
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "No keeps the dialog open";
+    Click(dialog, IDB_REMOVE_PASSWORD);
+  });
+  script.Then([&](HWND box) {
+    EXPECT_EQ(MessageText(box), question);
+    Click(box, IDYES);
+  });
+  MessageBoxInterface messages;
+  ChangePassword dialog(SystemFileAccess(), messages, true);
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(dialog.removeRequested);
+  EXPECT_FALSE(dialog.encryptRequested || dialog.rekeyRequested);
+  // The decryption is the caller's: the header is still there and still opens.
+  EXPECT_TRUE(KeysOf("old"));
 }
 
 }  // namespace

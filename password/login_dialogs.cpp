@@ -49,10 +49,10 @@ void NewPasswordEntry::OnOK() {
   WipeString(repeated);
 }
 
-LoginDialogs MakeLoginDialogs(UserInterface& ui, HWND owner) {
+LoginDialogs MakeLoginDialogs(UserInterface& ui, HWND owner, bool offerRecovery) {
   LoginDialogs dialogs;
-  dialogs.login = [owner] {
-    PassWord dialog;
+  dialogs.login = [owner, offerRecovery] {
+    PassWord dialog(offerRecovery);
     dialog.Run(owner);
     return LoginAnswer{std::move(dialog.text), dialog.forgotten};
   };

@@ -40,7 +40,8 @@ class NewPasswordEntry final : public Dialog {
   UserInterface& ui_;
 };
 
-// The login's three dialogs, owned by owner (none at start-up).
-LoginDialogs MakeLoginDialogs(UserInterface& ui, HWND owner);
+// The login's three dialogs, owned by owner (none at start-up); without offerRecovery
+// (a plain archive) the login has no "忘记密码…".
+LoginDialogs MakeLoginDialogs(UserInterface& ui, HWND owner, bool offerRecovery = true);
 
 }  // namespace folvane

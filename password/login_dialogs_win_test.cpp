@@ -173,6 +173,7 @@ TEST(PassWord, ForgottenPasswordEndsTheDialogWithoutItsText) {
   DialogScript script;
   script.Then([](HWND dialog) {
     EXPECT_EQ(TextOf(GetDlgItem(dialog, IDB_FORGOT_PASSWORD)), W("忘记密码…"));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDB_FORGOT_PASSWORD)));
     ExpectControlsInside(dialog);
     SetDlgItemTextW(dialog, IDE_LOGIN_PASSWORD, L"half");
     Click(dialog, IDB_FORGOT_PASSWORD);
@@ -181,6 +182,19 @@ TEST(PassWord, ForgottenPasswordEndsTheDialogWithoutItsText) {
   dialog.Run(nullptr);
   EXPECT_TRUE(dialog.forgotten);
   EXPECT_EQ(dialog.text, "");
+}
+
+// A plain archive's login has no recovery to offer.
+TEST(PassWord, APlainArchivesLoginHasNoForgottenPassword) {
+  DialogScript script;
+  script.Then([](HWND dialog) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDB_FORGOT_PASSWORD)));
+    Click(dialog, IDOK);
+  });
+  MessageBoxInterface messages;
+  LoginDialogs dialogs = MakeLoginDialogs(messages, nullptr, false);
+  EXPECT_FALSE(dialogs.login().forgotten);
+  EXPECT_TRUE(script.Done());
 }
 
 // What the login's model gets from each dialog, however it was answered.

@@ -3,11 +3,13 @@
 #include "password/login_dialogs.h"
 #include "password/password_field.h"
 #include "resources/resource_ids.h"
+#include "system/archive_layout.h"
 #include "system/crypto.h"
+#include "vault/key_header.h"
 
 namespace folvane {
 
-PassWord::PassWord() : Dialog(IDD_PASSWORD) {}
+PassWord::PassWord(bool offerRecovery) : Dialog(IDD_PASSWORD), offerRecovery_(offerRecovery) {}
 
 PassWord::~PassWord() { WipeString(text); }
 
@@ -21,6 +23,11 @@ void PassWord::OnCancel() {
   End(IDCANCEL);
 }
 
+bool PassWord::OnInit() {
+  if (!offerRecovery_) ShowWindow(Item(IDB_FORGOT_PASSWORD), SW_HIDE);
+  return true;
+}
+
 bool PassWord::OnCommand(int code, int id) {
   if (id != IDB_FORGOT_PASSWORD || code != BN_CLICKED) return false;
   forgotten = true;
@@ -29,7 +36,7 @@ bool PassWord::OnCommand(int code, int id) {
 }
 
 LoginResult RunLoginGate(FileAccess& files, UserInterface& ui) {
-  return RunArchiveLogin(files, ui, MakeLoginDialogs(ui, nullptr));
+  return RunArchiveLogin(files, ui, MakeLoginDialogs(ui, nullptr, IsEncryptedArchive(files, kDataFolder)));
 }
 
 }  // namespace folvane
