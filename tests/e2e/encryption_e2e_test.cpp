@@ -444,9 +444,6 @@ TEST_F(Encryption, LockAsksForThePasswordAgainAndANewPasswordRewritesNoSealedFil
     ArchiveSession session(*folder, kPassword);
     ASSERT_TRUE(session.Started()) << Utf8(ShownMessageBoxes(session.Id()));
     ASSERT_EQ(Sorted(session.Entries()), EntryNames());
-    // The start's timer shows the window 200 ms after the agreement, also over a lock
-    // that came before it; the lock here is the user's, later.
-    Sleep(500);
     session.Press(IDB_NOTEBOOK);
     HWND notebook = WaitForDialogTitled(session.Id(), Wide("记事本"));
     ASSERT_NE(notebook, nullptr);
