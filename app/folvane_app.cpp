@@ -23,7 +23,7 @@
 #include "framework/message_box.h"
 #include "framework/progress_window.h"
 #include "password/archive_keys.h"
-#include "password/login_dialogs.h"
+#include "password/pass_word_dialog.h"
 #include "resources/product_identity.h"
 #include "system/archive_layout.h"
 #include "system/codepage.h"
@@ -108,11 +108,6 @@ class BackgroundTakeOverScan {
   std::thread thread_;
 };
 
-// The login of the start: the password, or the recovery code and a new password.
-LoginResult LogIn(FileAccess& platform, UserInterface& ui) {
-  return RunArchiveLogin(platform, ui, MakeLoginDialogs(ui, nullptr));
-}
-
 }  // namespace
 
 bool CFolvaneApp::InitInstance() {
@@ -134,7 +129,8 @@ bool CFolvaneApp::InitInstance() {
   splash.Run(nullptr);
 
   MessageBoxInterface ui;
-  LoginResult login = LogIn(platform, ui);
+  // The password, or the recovery code and a new password; the keys of an encrypted archive.
+  LoginResult login = RunLoginGate(platform, ui);
   if (!login.proceed) return false;
   vault_ = std::make_unique<VaultFileAccess>(platform, kDataFolder);
   FileAccess& fileSystem = *vault_;

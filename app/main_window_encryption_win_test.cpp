@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/app_texts.h"
 #include "app/main_window.h"
 #include "entry/entry_package.h"
 #include "resources/resource_ids.h"
@@ -182,6 +184,113 @@ TEST_F(MainWindowEncryption, SettingAPasswordEncryptsShowsTheCodeOnceAndRemoving
   EXPECT_EQ(conversions.listedWhenPlain, 1);
   EXPECT_EQ(conversions.plainFiles.count(L"diary.dpg"), 1u);
   EXPECT_EQ(conversions.plainFiles.count(L"Key.fvk"), 0u);
+}
+
+// A restore that put back an encrypted archive of other keys: the window asks for that
+// backup's password before it reads anything, then lists the restored entry; given up,
+// nothing of Data is read and the user is told why.
+struct RestoreOfOtherKeys {
+  CFolvaneDlg* window = nullptr;
+  VaultFileAccess* vault = nullptr;
+  ScriptedUserInterface* ui = nullptr;
+  const wchar_t* typed = nullptr;  // none: the login is cancelled
+  bool loginAsked = false;
+  bool done = false;
+  int listed = -1;
+};
+RestoreOfOtherKeys* restoring = nullptr;
+
+void CALLBACK AnswerTheRestore(HWND, UINT, UINT_PTR id, DWORD) {
+  RestoreOfOtherKeys& r = *restoring;
+  if (HWND login = DialogTitled("登陆")) {
+    r.loginAsked = true;
+    if (r.typed) SetDlgItemTextW(login, IDE_LOGIN_PASSWORD, r.typed);
+    // However the login closes, its text is tried: an empty one is a wrong password,
+    // whose message is cancelled to give up.
+    if (!r.typed) r.ui->answers.push_back(Answer::Cancel);
+    PostMessageW(login, WM_COMMAND, MAKEWPARAM(r.typed ? IDOK : IDCANCEL, BN_CLICKED), 0);
+    return;
+  }
+  if (r.window->Backups().Busy() || !IsWindowEnabled(r.window->Handle())) return;
+  if (!r.loginAsked) return;
+  KillTimer(nullptr, id);
+  r.listed = static_cast<int>(SendDlgItemMessageW(r.window->Handle(), IDL_ENTRIES, LB_GETCOUNT, 0, 0));
+  r.done = true;
+  r.ui->answers.push_back(Answer::Yes);
+  PostMessageW(r.window->Handle(), WM_COMMAND, IDM_EXIT_COMPLETELY, 0);
+}
+
+// Data as a backup of another archive holds it: one entry sealed under other keys, whose
+// header opens with "backup secret".
+void WriteArchiveOfOtherKeys() {
+  FileAccess& platform = SystemFileAccess();
+  platform.RemoveTree(kDataFolder);
+  platform.CreateFolder(kDataFolder);
+  DataKeys keys;
+  KeyHeader header;
+  std::optional<std::string> code = NewRecoveryCode();
+  ASSERT_TRUE(MakeDataKeys(keys) && code && WrapKeys(keys, "backup secret", *code, header, 1000));
+  ASSERT_TRUE(WriteKeyHeaders(platform, kDataFolder, header).ok());
+  VaultFileAccess sealing(platform, kDataFolder);
+  NoProgress progress;
+  ASSERT_TRUE(sealing.Unlock(keys, progress).ok());
+  ScriptedUserInterface quiet;
+  EntryPackage::OpenEntry("restored", sealing, quiet).reset();
+  sealing.Lock();
+}
+
+TEST_F(MainWindowEncryption, ARestoredArchiveOfOtherKeysIsReadOnlyWithThatBackupsPassword) {
+  struct Case {
+    const char* why;
+    const wchar_t* typed;
+    bool encrypted;
+    int listed;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"the backup's password", L"backup secret", true, 1, {}},
+      {"the login given up", nullptr, false, 0, {Cp936(app_texts::kRestoredArchiveLocked)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream("b.zip") << "a backup";
+    BackupOperations operations;
+    operations.check = [](const std::string&, const BackgroundJob::Progress&) {
+      BackupOperations::Checked checked;
+      checked.whole = true;
+      checked.encrypted = true;
+      return checked;
+    };
+    operations.restore = [](const std::string&, const BackgroundJob::Progress&) {
+      WriteArchiveOfOtherKeys();
+      return BackupOperations::Restored{true, "C:\\Folvane\\Data-before-restore-1", ""};
+    };
+    ScriptedUserInterface ui;
+    VaultFileAccess vault(SystemFileAccess(), kDataFolder);
+    CFolvaneDlg window(vault, ui, operations);
+    RestoreOfOtherKeys seen{&window, &vault, &ui, c.typed};
+    restoring = &seen;
+    DialogScript script;
+    script.Then([](HWND agreement) { Click(agreement, IDOK); });
+    script.Then([](HWND main) { PostMessageW(main, WM_COMMAND, IDM_RESTORE_BACKUP, 0); });
+    script.Then([&](HWND open) {
+      ui.answers.push_back(Answer::Yes);
+      SetTimer(nullptr, 0, 50, &AnswerTheRestore);
+      SetDlgItemTextW(open, 1148, L"b.zip");
+      Click(open, IDOK);
+    });
+    window.Run(nullptr);
+    restoring = nullptr;
+
+    ASSERT_TRUE(seen.done);
+    EXPECT_EQ(vault.Encrypted() && !vault.Locked(), c.encrypted);
+    EXPECT_EQ(seen.listed, c.listed);
+    std::vector<std::string> told;
+    for (const auto& shown : ui.shown) {
+      if (shown.text == Cp936(app_texts::kRestoredArchiveLocked)) told.push_back(shown.text);
+    }
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ echo "== Google Benchmark (the save includes flushing the container to the disk)
 (cd "$work" && "$build_dir/archive_commands_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/address_book_benchmark" --benchmark_counters_tabular=true)
 (cd "$work" && "$build_dir/data_listing_benchmark" --benchmark_counters_tabular=true)
+(cd "$work" && "$build_dir/vault_file_access_benchmark" --benchmark_counters_tabular=true)
 
 echo
 echo "== The version store: what the history adds to a save"
@@ -60,6 +61,13 @@ echo "== Sealed files: 900 MiB written and read back sealed, beside plain"
 echo
 echo "== The encrypted archive: an entry of these files through the vault beside the plain archive, and a new password"
 (cd "$work" && "$build_dir/encrypted_archive_benchmark" "$files")
+win_build=$(dirname "$build_dir")/win
+if [[ -f $win_build/CMakeCache.txt ]]; then
+  echo "The same under Wine, on CNG:"
+  cmake --build "$win_build" --target sealed_file_wine_benchmark >/dev/null
+  with_wine=$(cd "$(dirname "$0")" && pwd)/with-wine.sh
+  (cd "$work" && BUILD_ROOT=$(dirname "$build_dir") "$with_wine" wine "$win_build/sealed_file_wine_benchmark.exe" 2>/dev/null)
+fi
 win_build=$(dirname "$build_dir")/win
 if [[ -x $win_build/addres_list_wine_benchmark.exe ]]; then
   echo

@@ -174,7 +174,14 @@ ConversionResult WriteConverted(FileAccess& source, FileAccess& platform, const 
   NoProgress unwatched;
   FileStatus unlocked = vault.Unlock(target.keys, unwatched);
   if (!unlocked.ok()) return Failed(unlocked, converting);
-  return TreeCopy(source, vault, folder, converting, progress, total).Run(tree);
+  // Nothing reads the new folder before it is whole, and it goes whenever its writing is
+  // cut off: its index need not hold each name before its file, and is written once.
+  vault.DeferIndexWrites();
+  ConversionResult copied = TreeCopy(source, vault, folder, converting, progress, total).Run(tree);
+  if (!copied.status.ok() || copied.cancelled) return copied;
+  FileStatus indexed = vault.WriteIndex();
+  if (!indexed.ok()) return Failed(indexed, Joined(converting, kNamesIndexName));
+  return copied;
 }
 
 // The new archive takes the old one's place by two renames; the old one goes last.

@@ -39,8 +39,8 @@ struct ConversionResult {
 
 // The working directory is the program folder; folder is "Data". source reads the
 // archive as it is now (the platform for a plain one, an unlocked VaultFileAccess for
-// an encrypted one); platform writes. Every file and folder is taken along with its
-// last-write time, through no link, but the stored password "Pass" (an encrypted
+// an encrypted one); platform writes. Every file (with its last-write time) and every
+// folder is taken along, through no link, but the stored password "Pass" (an encrypted
 // archive has none, and a decrypted one has just lost its password). Nothing is written
 // while the free space is less than the new archive needs (the platform's "disk full").
 // A cancel is heard between files and leaves the old archive as it was; status says

@@ -161,8 +161,8 @@ TEST(RepairOfConversion, RollsBackBeforeTheSwapAndCompletesAfterItsFirstRename) 
     ConversionFolders present;
     ConversionRepair repair;
   } cases[] = {
-      // archive, converting, unconverted  ->  move converting in, move unconverted back, remove converting, remove
-      // unconverted
+      // {archive, converting, unconverted} -> {move converting in, move unconverted back,
+      //                                       remove converting, remove unconverted}
       {{false, false, false}, {false, false, false, false}},
       {{true, false, false}, {false, false, false, false}},
       // Cut off while the new archive was written: it may be incomplete.
@@ -188,9 +188,7 @@ TEST_F(ConversionTest, APlainTargetGetsEveryFileAndFolderWithItsTimeButThePasswo
   ArchiveTree before = ArchiveTreeOf(platform_, "Data");
   ASSERT_EQ(before.count("Pass"), 1u);
   RecordedProgress progress;
-  ConversionResult result = ConvertArchive(platform_, platform_, "Data", PlainTarget(), progress);
-  ASSERT_TRUE(result.status.ok()) << result.failedPath << " " << result.status.error().code;
-  EXPECT_FALSE(result.cancelled);
+  ASSERT_TRUE(Succeeded(ConvertArchive(platform_, platform_, "Data", PlainTarget(), progress)));
   EXPECT_EQ(ArchiveTreeOf(platform_, "Data"), Without(before, "Pass"));
   EXPECT_EQ(ArchiveFolders(platform_), std::vector<std::string>{"Data"});
 

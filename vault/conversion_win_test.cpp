@@ -108,6 +108,8 @@ TEST_F(ConversionOnWindows, AFaultOrAKillAtEveryStepLeavesOneWholeArchive) {
   NoProgress unwatched;
   ASSERT_TRUE(ConvertArchive(faulty, faulty, "Data", target_, unwatched).status.ok());
   ArchiveTree after = Read();
+  ASSERT_EQ(after.at("(read)"), "encrypted");
+  ASSERT_EQ(after.size() + 1, before.size()) << "all but the password";
   int steps = faulty.Steps();
   for (bool killed : {false, true}) {
     for (int n = 1; n <= steps; ++n) {

@@ -127,8 +127,9 @@ FileResult<ParsedHeader> ParseHeader(File& physical, const DataKeys& keys, AesGc
   return parsed;
 }
 
-// Reads plain bytes at plain offsets, one chunk decrypted at a time; the last chunk read
-// stays, so reads that walk through a file decrypt each chunk once.
+// Reads plain bytes at plain offsets, decrypting only the chunks a read touches. A chunk
+// read in part stays decrypted, so that small reads walking through a file decrypt each
+// chunk once.
 class SealedReader final : public File {
  public:
   SealedReader(std::unique_ptr<File> physical, const AesKey& key)

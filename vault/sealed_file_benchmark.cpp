@@ -2,6 +2,8 @@
 // folder of the working directory, once plain and once sealed, in the pieces a save and
 // an open use. Every write is flushed to the disk before its time is taken; the reads
 // come from the page cache alike. Prints MiB/s and the ratio to plain; judges nothing.
+// Built natively (libcrypto) and, for the figures of the program's CNG under Wine, with
+// mingw.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +71,13 @@ int main() {
   const std::string folder = "sealed-bench";
   files.RemoveTree(folder);
   if (!files.CreateFolder(folder)) return 1;
-  const std::string plainPath = folder + "/plain.bin";
-  const std::string sealedPath = folder + "/sealed.fvs";
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  const std::string plainPath = folder + separator + "plain.bin";
+  const std::string sealedPath = folder + separator + "sealed.fvs";
   std::vector<char> piece(kPiece);
   std::mt19937_64 random(1);
   for (char& c : piece) c = static_cast<char>(random());

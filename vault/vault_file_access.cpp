@@ -54,6 +54,49 @@ std::size_t LeafOffsetOf(std::string_view path) {
   return leaf;
 }
 
+// As Windows reads a path: a run of separators is one, none at either end. The second
+// byte of a double-byte character may be a backslash and is none.
+std::string CollapseSeparators(std::string_view path) {
+  std::string collapsed;
+  bool afterSeparator = true;
+  char pending = 0;  // a separator waits until a name follows it
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t length = Cp936CharacterLength(path, at);
+    if (length == 1 && IsSeparator(path[at])) {
+      if (!afterSeparator) pending = path[at];
+      afterSeparator = true;
+    } else {
+      if (pending) collapsed.push_back(pending);
+      pending = 0;
+      collapsed.append(path.substr(at, length));
+      afterSeparator = false;
+    }
+    at += length;
+  }
+  return collapsed;
+}
+
+// A path with its runs of separators made one and none at its end; one that starts
+// with a separator keeps it.
+std::string Normalized(std::string_view path) {
+  std::string normalized = !path.empty() && IsSeparator(path[0]) ? std::string(1, path[0]) : std::string();
+  return normalized + CollapseSeparators(path);
+}
+
+// A name the vault itself could have written: parts that are neither empty nor "." nor
+// "..". An index or header of other names (forged with the keys, or from a bug) is
+// not taken in.
+bool IsPlainName(std::string_view name) {
+  std::size_t partAt = 0;
+  for (std::size_t at = 0; at <= name.size(); at += at < name.size() ? Cp936CharacterLength(name, at) : 1) {
+    if (at < name.size() && !IsSeparator(name[at])) continue;
+    std::string_view part = name.substr(partAt, at - partAt);
+    if (part.empty() || part == "." || part == "..") return false;
+    partAt = at + 1;
+  }
+  return true;
+}
+
 bool IsTransient(std::string_view key) {
   return key.size() > kTransientSuffix.size() && key.ends_with(kTransientSuffix);
 }
@@ -159,13 +202,14 @@ struct VaultFileAccess::State {
     // Which copies of the index on the disk hold this name (bit 0: the first). Any copy
     // is written with every name, so a name held by one is held by the newest.
     unsigned copies = 0;
+    std::uint64_t addedAt = 0;  // the change that brought the name in
   };
 
   // A path as the vault sees it.
   struct Located {
     enum class Where { Outside, Folder, Inside } where = Where::Outside;
-    // The archive's folder as the caller spelled it; empty while it is the working
-    // directory. Physical paths are made from it, so they reach the same folder.
+    // The archive's folder as the program names it, after the working directory for a
+    // full path; empty while it is the working directory. Physical paths start with it.
     std::string physicalFolder;
     char separator = '\\';
     std::string rest;  // inside: the path under the folder, as spelled
@@ -181,9 +225,18 @@ struct VaultFileAccess::State {
 
   State(FileAccess& platform, std::string folder) : platform(platform), folder(std::move(folder)) {}
 
+  using Lock = std::unique_lock<std::mutex>;
+
   FileAccess& platform;
   const std::string folder;
+  // Guards everything here. It is never held over a step of the platform that waits for
+  // the backup's gate (system/data_write_gate.h: Replace, Move, Delete, the Recycle Bin),
+  // since the backup reads through the vault while it holds that gate.
   mutable std::mutex mutex;
+  // One index write at a time, from the choice of its copy to its replace. Taken before
+  // mutex, never while holding it.
+  std::mutex indexWriting;
+  std::uint64_t changes = 0;
   Mode mode = Mode::Plain;
   DataKeys keys;
   std::unordered_map<std::string, Entry> entries;
@@ -191,6 +244,7 @@ struct VaultFileAccess::State {
   // The sequence numbers of the two copies on the disk; 0 for one not there or not whole.
   std::array<std::uint64_t, 2> copySequence{};
   bool dirty = false;
+  bool deferred = false;
   bool workingInFolder = false;
   std::vector<std::string> damaged;
 
@@ -198,15 +252,18 @@ struct VaultFileAccess::State {
 
   // The physical folder is spelled as the program names it, whatever the caller's letter
   // case: a file system that tells letter cases apart finds it too.
-  Located Locate(const std::string& path) const {
+  Located Locate(const std::string& given) const {
     Located located;
+    const std::string path = Normalized(given);
     const std::string folded = KeyOf(path);
     std::size_t prefix = std::string::npos;
     if (IsAbsolute(path)) {
-      std::string root = platform.WorkingDirectory();
-      while (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+      std::string root = Normalized(platform.WorkingDirectory());
       if (!workingInFolder) {
-        root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
+        const bool isTop = root.size() == 1 && IsSeparator(root[0]);
+        if (!isTop) {
+          root.push_back(root.find('\\') == std::string::npos && root.find('/') != std::string::npos ? '/' : '\\');
+        }
         root += folder;
       }
       if (folded.starts_with(KeyOf(root))) {
@@ -225,7 +282,6 @@ struct VaultFileAccess::State {
     }
     if (prefix < path.size() && prefix > 0) located.separator = path[prefix];
     std::string rest = path.substr(std::min(prefix > 0 ? prefix + 1 : 0, path.size()));
-    while (!rest.empty() && IsSeparator(rest.back())) rest.pop_back();
     located.where = rest.empty() ? Located::Where::Folder : Located::Where::Inside;
     located.key = KeyOf(rest);
     located.rest = std::move(rest);
@@ -291,12 +347,15 @@ struct VaultFileAccess::State {
 
   void Remember(const std::string& key, std::string spelled, bool isFolder, std::string hex, unsigned copies) {
     Entry& entry = entries[key];
-    if (!entry.hex.empty()) keyOfHex.erase(entry.hex);
+    if (auto owner = keyOfHex.find(entry.hex); !entry.hex.empty() && owner != keyOfHex.end()) {
+      WipeString(keyOfHex.extract(owner).mapped());
+    }
     entry.leaf = LeafOffsetOf(spelled);
     entry.spelled = std::move(spelled);
     entry.folder = isFolder;
     entry.hex = std::move(hex);
     entry.copies = copies;
+    entry.addedAt = ++changes;
     if (!entry.folder) keyOfHex[entry.hex] = key;
   }
   // The folders above a name that came without them (a rebuilt or inconsistent index).
@@ -317,15 +376,21 @@ struct VaultFileAccess::State {
     if (found == entries.end() || found->second.spelled == located.rest) return;
     found->second.spelled = located.rest;
     found->second.leaf = LeafOffsetOf(located.rest);
+    ++changes;
     dirty = true;
   }
   void Forget(const std::string& key) {
     auto found = entries.find(key);
     if (found == entries.end()) return;
-    if (!found->second.folder) keyOfHex.erase(found->second.hex);
-    WipeString(found->second.spelled);
-    entries.erase(found);
     dirty = dirty || !IsTransient(key);
+    ++changes;
+    if (!found->second.folder) {
+      auto owner = keyOfHex.find(found->second.hex);
+      if (owner != keyOfHex.end()) WipeString(keyOfHex.extract(owner).mapped());
+    }
+    auto node = entries.extract(found);
+    WipeString(node.key());
+    WipeString(node.mapped().spelled);
   }
 
   // The crash rule: before a physical step makes something exist under a name that the
@@ -334,21 +399,26 @@ struct VaultFileAccess::State {
   // name is written into both copies, for what nothing else could name again once the
   // newer copy is damaged: a folder, and a file that carries another name in its header
   // (moved or replaced onto this one) than itself or itself with ".new".
-  FileStatus MakeDurable(const Located& located, bool isFolder, const std::string& hex, bool bothCopies) {
+  FileStatus MakeDurable(Lock& lock, const Located& located, bool isFolder, const std::string& hex, bool bothCopies) {
     const bool isNew = !Find(located.key);
     if (isNew) {
       Remember(located.key, located.rest, isFolder, hex, 0);
       dirty = true;
     }
-    if (IsTransient(located.key)) return {};
-    const unsigned wanted = bothCopies ? 3u : 1u;
+    if (IsTransient(located.key) || deferred) return {};
     for (int written = 0; written < 2; ++written) {
-      const unsigned held = entries.at(located.key).copies;
-      if (bothCopies ? held == wanted : held != 0) return {};
-      if (FileStatus status = WriteIndex(located.physicalFolder, located.separator); !status.ok()) {
+      const Entry* entry = Find(located.key);
+      if (!entry) {
+        Remember(located.key, located.rest, isFolder, hex, 0);
+        entry = Find(located.key);
+      }
+      const unsigned held = entry->copies;
+      if (bothCopies ? held == 3u : held != 0) return {};
+      if (FileStatus status = WriteIndex(lock, located.physicalFolder, located.separator); !status.ok()) {
         // Held by the newer copy, the name is durable: the older copy takes it with the
         // next write.
-        if (held != 0) {
+        entry = Find(located.key);
+        if (entry && entry->copies != 0) {
           dirty = true;
           return {};
         }
@@ -360,8 +430,13 @@ struct VaultFileAccess::State {
   }
 
   // Into the older copy, through "<copy>.new" and one replace, so that the newer copy
-  // stays whole whatever happens meanwhile.
-  FileStatus WriteIndex(const std::string& physicalFolder, char separator) {
+  // stays whole whatever happens meanwhile. lock is held when called and on return, and
+  // let go of while the disk is written: whatever came meanwhile waits for the next write.
+  FileStatus WriteIndex(Lock& lock, const std::string& physicalFolder, char separator) {
+    lock.unlock();
+    std::lock_guard writing(indexWriting);
+    lock.lock();
+    if (mode != Mode::Unlocked) return PlatformErrorOf(FileProblem::AccessDenied);
     NamesIndex index;
     index.sequence = std::max(copySequence[0], copySequence[1]) + 1;
     index.entries.reserve(entries.size());
@@ -374,23 +449,27 @@ struct VaultFileAccess::State {
     for (NamesIndexEntry& entry : index.entries) WipeString(entry.name);
     const int target = copySequence[0] <= copySequence[1] ? 0 : 1;
     const std::string path = Join(physicalFolder, separator, target == 0 ? kNamesIndexName : kSecondNamesIndexName);
-    FileStatus written = WriteSealed(path, bytes);
+    const std::uint64_t written = changes;
+    const DataKeys sealing = keys;
+    lock.unlock();
+    FileStatus status = WriteSealed(path, bytes, sealing);
     WipeString(bytes);
-    if (!written.ok()) return written;
+    lock.lock();
+    if (!status.ok()) return status;
     copySequence[target] = index.sequence;
     for (auto& [key, entry] : entries) {
-      if (!IsTransient(key)) entry.copies |= 1u << target;
+      if (!IsTransient(key) && entry.addedAt <= written) entry.copies |= 1u << target;
     }
-    dirty = false;
+    if (changes == written) dirty = false;
     return {};
   }
 
-  FileStatus WriteSealed(const std::string& path, const std::string& bytes) {
+  FileStatus WriteSealed(const std::string& path, const std::string& bytes, const DataKeys& sealing) {
     const std::string fresh = path + std::string(kTransientSuffix);
     FileResult<std::unique_ptr<File>> created = platform.CreateForWriting(fresh);
     if (!created.ok()) return created.error();
     std::unique_ptr<File> sealed =
-        SealForWriting(std::make_unique<FlushBeforeCloseFile>(std::move(created.value())), keys, kNamesIndexName);
+        SealForWriting(std::make_unique<FlushBeforeCloseFile>(std::move(created.value())), sealing, kNamesIndexName);
     FileStatus status = sealed->Write(bytes.data(), bytes.size());
     if (status.ok()) status = sealed->Flush();
     FileStatus closed = sealed->Close();
@@ -412,24 +491,30 @@ struct VaultFileAccess::State {
     return index;
   }
 
+  // The keys of the maps are names too: each node is taken out to be wiped.
   void WipeNames() {
-    for (auto& [key, entry] : entries) WipeString(entry.spelled);
-    entries.clear();
-    keyOfHex.clear();
+    while (!entries.empty()) {
+      auto node = entries.extract(entries.begin());
+      WipeString(node.key());
+      WipeString(node.mapped().spelled);
+    }
+    while (!keyOfHex.empty()) WipeString(keyOfHex.extract(keyOfHex.begin()).mapped());
+    for (std::string& path : damaged) WipeString(path);
     damaged.clear();
     copySequence = {};
     dirty = false;
   }
 
-  FileStatus Unlock(const DataKeys& given, Progress& progress);
-  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool& changed);
+  FileStatus Unlock(Lock& lock, const DataKeys& given, Progress& progress);
+  void Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf, bool reportDamage,
+             bool& changed);
   std::vector<FolderItem> List(const Located& located);
 };
 
 // The index is the list of names; one listing of the physical folder tells which sealed
 // files are there. A sealed file that the index lacks was written after the index was
 // lost, or its index copies were: its own header names it.
-FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progress) {
+FileStatus VaultFileAccess::State::Unlock(Lock& lock, const DataKeys& given, Progress& progress) {
   WipeNames();
   keys = given;
   mode = Mode::Unlocked;
@@ -441,9 +526,17 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
     if (read[copy]) copySequence[copy] = std::max<std::uint64_t>(read[copy]->sequence, 1);
   }
   const int newest = read[1] && (!read[0] || read[1]->sequence > read[0]->sequence) ? 1 : 0;
-  bool changed = !read[newest];
+  // With an index, every name but those being written beside another is in it before
+  // its file is made (the crash rule): a file it lacks whose header does not read is one
+  // whose writing was cut short, not a damaged entry.
+  const bool indexLost = !read[newest];
+  bool changed = indexLost;
   if (read[newest]) {
     for (NamesIndexEntry& entry : read[newest]->entries) {
+      if (!IsPlainName(entry.name)) {
+        WipeString(entry.name);
+        continue;
+      }
       std::string key = KeyOf(entry.name);
       std::string hex;
       if (entry.kind == NamesIndexEntry::Kind::File) {
@@ -475,7 +568,9 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   }
   for (std::size_t done = 0; done < unknown.size(); ++done) {
     progress.Advance(done, unknown.size());
-    if (!keyOfHex.count(unknown[done].first)) Adopt(physicalFolder, unknown[done].first, unknown[done].second, changed);
+    if (!keyOfHex.count(unknown[done].first)) {
+      Adopt(physicalFolder, unknown[done].first, unknown[done].second, indexLost, changed);
+    }
   }
   std::vector<std::string> gone;
   for (const auto& [key, entry] : entries) {
@@ -484,25 +579,31 @@ FileStatus VaultFileAccess::State::Unlock(const DataKeys& given, Progress& progr
   for (const std::string& key : gone) Forget(key);
   changed = changed || !gone.empty() || dirty;
   // A failed write leaves the index dirty: the next write or the lock tries again.
-  if (changed) WriteIndex(physicalFolder, '\\');
-  dirty = dirty || changed;
+  if (changed && !WriteIndex(lock, physicalFolder, '\\').ok()) dirty = true;
   return {};
 }
 
 // The name a sealed file's header gives it, when that name leads to this very file: its
 // own, or, for a file written beside another and then put in its place, the name it
-// replaced ("x.new" in the place of "x").
+// replaced ("x.new" in the place of "x"). An empty file was made and never written.
 void VaultFileAccess::State::Adopt(const std::string& physicalFolder, const std::string& hex, const std::string& leaf,
-                                   bool& changed) {
+                                   bool reportDamage, bool& changed) {
   const std::string path = Join(physicalFolder, '\\', leaf);
   FileResult<std::unique_ptr<File>> opened = platform.OpenForReading(path, ReadSharing::ReadersAndWriters);
   if (!opened.ok()) return;
+  // Made and not yet written when the program ended: it never held anything.
+  FileResult<std::uint64_t> size = opened.value()->Size();
+  if (size.ok() && size.value() == 0) return;
   FileResult<SealedHeader> header = ReadSealedHeader(*opened.value(), keys);
   if (!header.ok()) {
-    if (IsSealedDamage(header.error())) damaged.push_back(path);
+    if (IsSealedDamage(header.error()) && reportDamage) damaged.push_back(path);
     return;
   }
   std::string name = std::move(header.value().name);
+  if (!IsPlainName(name)) {
+    WipeString(name);
+    return;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string key = KeyOf(name);
     std::optional<std::string> made = HexOf(key);
@@ -582,50 +683,62 @@ VaultFileAccess::VaultFileAccess(FileAccess& platform, std::string folder)
     : platform_(platform), state_(std::make_unique<State>(platform, std::move(folder))) {}
 
 VaultFileAccess::~VaultFileAccess() {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   state_->WipeNames();
   state_->keys.Wipe();
 }
 
 FileStatus VaultFileAccess::Unlock(const DataKeys& keys, Progress& progress) {
-  std::lock_guard lock(state_->mutex);
-  return state_->Unlock(keys, progress);
+  State::Lock lock(state_->mutex);
+  return state_->Unlock(lock, keys, progress);
 }
 
 void VaultFileAccess::Lock() {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   if (state_->mode == State::Mode::Plain) return;
-  if (state_->Unlocked() && state_->dirty) state_->WriteIndex(state_->CurrentFolder(), '\\');
+  if (state_->Unlocked() && state_->dirty) state_->WriteIndex(lock, state_->CurrentFolder(), '\\');
   state_->WipeNames();
   state_->keys.Wipe();
   state_->mode = State::Mode::Locked;
 }
 
+void VaultFileAccess::DeferIndexWrites() {
+  State::Lock lock(state_->mutex);
+  state_->deferred = true;
+}
+
+FileStatus VaultFileAccess::WriteIndex() {
+  State::Lock lock(state_->mutex);
+  if (!state_->Unlocked()) return PlatformErrorOf(FileProblem::AccessDenied);
+  if (!state_->dirty) return {};
+  return state_->WriteIndex(lock, state_->CurrentFolder(), '\\');
+}
+
 void VaultFileAccess::BecomePlain() {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   state_->WipeNames();
   state_->keys.Wipe();
   state_->mode = State::Mode::Plain;
 }
 
 bool VaultFileAccess::Encrypted() const {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   return state_->mode != State::Mode::Plain;
 }
 
 bool VaultFileAccess::Locked() const {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   return state_->mode == State::Mode::Locked;
 }
 
 std::optional<KeyId> VaultFileAccess::UnlockedKeyId() const {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   if (!state_->Unlocked()) return std::nullopt;
   return state_->keys.id;
 }
 
 std::optional<std::string> VaultFileAccess::PhysicalPathOf(const std::string& path) const {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   if (!state_->Unlocked()) return std::nullopt;
   State::Located located = state_->Locate(path);
   if (located.where != State::Located::Where::Inside) return std::nullopt;
@@ -635,7 +748,7 @@ std::optional<std::string> VaultFileAccess::PhysicalPathOf(const std::string& pa
 }
 
 std::vector<std::string> VaultFileAccess::DamagedAtUnlock() const {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   return state_->damaged;
 }
 
@@ -644,7 +757,7 @@ std::string VaultFileAccess::WorkingDirectory() { return platform_.WorkingDirect
 // The catalogue lists the folder from inside it: the vault keeps knowing where relative
 // paths lead. A folder of the index cannot be entered, as it is on no disk.
 bool VaultFileAccess::SetWorkingDirectory(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (located.where == State::Located::Where::Inside && state_->mode != State::Mode::Plain) return false;
   if (!platform_.SetWorkingDirectory(path)) return false;
@@ -653,19 +766,21 @@ bool VaultFileAccess::SetWorkingDirectory(const std::string& path) {
 }
 
 bool VaultFileAccess::CreateFolder(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.CreateFolder(path);
   }
   if (!state_->Unlocked() || state_->Find(located.key) || !state_->ParentExists(located.key)) return false;
-  return state_->MakeDurable(located, true, {}, true).ok();
+  return state_->MakeDurable(lock, located, true, {}, true).ok();
 }
 
 FileResult<std::unique_ptr<File>> VaultFileAccess::OpenForReading(const std::string& path, ReadSharing sharing) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.OpenForReading(path, sharing);
   }
   if (!state_->Unlocked()) return Denied();
@@ -678,9 +793,10 @@ FileResult<std::unique_ptr<File>> VaultFileAccess::OpenForReading(const std::str
 }
 
 FileResult<std::unique_ptr<File>> VaultFileAccess::CreateForWriting(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.CreateForWriting(path);
   }
   if (!state_->Unlocked()) return Denied();
@@ -690,7 +806,7 @@ FileResult<std::unique_ptr<File>> VaultFileAccess::CreateForWriting(const std::s
     return Denied();
   }
   const std::string hex = target->leaf.substr(0, kHexNameSize);
-  if (FileStatus durable = state_->MakeDurable(located, false, hex, false); !durable.ok()) return durable.error();
+  if (FileStatus durable = state_->MakeDurable(lock, located, false, hex, false); !durable.ok()) return durable.error();
   FileResult<std::unique_ptr<File>> created = platform_.CreateForWriting(state_->PhysicalPath(located, target->leaf));
   if (!created.ok()) {
     if (target->kind == State::Target::Kind::Unknown) state_->Forget(located.key);
@@ -703,9 +819,10 @@ FileResult<std::unique_ptr<File>> VaultFileAccess::CreateForWriting(const std::s
 }
 
 FileStatus VaultFileAccess::SetLastWriteTime(const std::string& path, FileTime time) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.SetLastWriteTime(path, time);
   }
   if (!state_->Unlocked()) return Denied();
@@ -719,11 +836,12 @@ FileStatus VaultFileAccess::SetLastWriteTime(const std::string& path, FileTime t
 // the vault when both are; a step across the folder's edge would mix sealed and plain
 // files and is refused.
 FileStatus VaultFileAccess::Replace(const std::string& from, const std::string& to) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located source = state_->Locate(from);
   State::Located target = state_->Locate(to);
   using Where = State::Located::Where;
   if (state_->mode == State::Mode::Plain || (source.where != Where::Inside && target.where != Where::Inside)) {
+    lock.unlock();
     return platform_.Replace(from, to);
   }
   if (!state_->Unlocked() || source.where != Where::Inside || target.where != Where::Inside) return Denied();
@@ -735,13 +853,16 @@ FileStatus VaultFileAccess::Replace(const std::string& from, const std::string& 
   }
   if (!state_->ParentExists(target.key)) return PlatformErrorOf(FileProblem::PathNotFound);
   const bool targetIsNew = targetTarget->kind == State::Target::Kind::Unknown;
-  if (FileStatus durable = state_->MakeDurable(target, false, targetTarget->leaf.substr(0, kHexNameSize),
+  if (FileStatus durable = state_->MakeDurable(lock, target, false, targetTarget->leaf.substr(0, kHexNameSize),
                                                !State::HeaderNames(source.key, *sourceTarget, target.key));
       !durable.ok()) {
     return durable;
   }
-  FileStatus replaced = platform_.Replace(state_->PhysicalPath(source, sourceTarget->leaf),
-                                          state_->PhysicalPath(target, targetTarget->leaf));
+  const std::string physicalSource = state_->PhysicalPath(source, sourceTarget->leaf);
+  const std::string physicalTarget = state_->PhysicalPath(target, targetTarget->leaf);
+  lock.unlock();
+  FileStatus replaced = platform_.Replace(physicalSource, physicalTarget);
+  lock.lock();
   if (!replaced.ok()) {
     if (targetIsNew) state_->Forget(target.key);
     return replaced;
@@ -752,11 +873,12 @@ FileStatus VaultFileAccess::Replace(const std::string& from, const std::string& 
 }
 
 FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located source = state_->Locate(from);
   State::Located target = state_->Locate(to);
   using Where = State::Located::Where;
   if (state_->mode == State::Mode::Plain || (source.where != Where::Inside && target.where != Where::Inside)) {
+    lock.unlock();
     return platform_.Move(from, to);
   }
   if (!state_->Unlocked() || source.where != Where::Inside || target.where != Where::Inside) return Denied();
@@ -769,16 +891,24 @@ FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to)
   if (sourceTarget->kind == State::Target::Kind::Folder) return Denied();
   if (targetTarget->kind == State::Target::Kind::Folder) return PlatformErrorOf(FileProblem::AlreadyExists);
   if (!state_->ParentExists(target.key)) return PlatformErrorOf(FileProblem::PathNotFound);
+  // Only the letter case changes, as Windows renames a file: the same sealed file.
+  if (source.key == target.key) {
+    state_->Respell(target);
+    return {};
+  }
   const bool targetIsNew = targetTarget->kind == State::Target::Kind::Unknown;
   if (targetTarget->kind != State::Target::Kind::SecondName) {
-    if (FileStatus durable = state_->MakeDurable(target, false, targetTarget->leaf.substr(0, kHexNameSize),
+    if (FileStatus durable = state_->MakeDurable(lock, target, false, targetTarget->leaf.substr(0, kHexNameSize),
                                                  !State::HeaderNames(source.key, *sourceTarget, target.key));
         !durable.ok()) {
       return durable;
     }
   }
-  FileStatus moved = platform_.Move(state_->PhysicalPath(source, sourceTarget->leaf),
-                                    state_->PhysicalPath(target, targetTarget->leaf));
+  const std::string physicalSource = state_->PhysicalPath(source, sourceTarget->leaf);
+  const std::string physicalTarget = state_->PhysicalPath(target, targetTarget->leaf);
+  lock.unlock();
+  FileStatus moved = platform_.Move(physicalSource, physicalTarget);
+  lock.lock();
   if (!moved.ok()) {
     if (targetIsNew) state_->Forget(target.key);
     return moved;
@@ -789,24 +919,29 @@ FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to)
 }
 
 FileStatus VaultFileAccess::Delete(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.Delete(path);
   }
   if (!state_->Unlocked()) return Denied();
   std::optional<State::Target> target = state_->Resolve(located.key);
   if (!target || target->kind == State::Target::Kind::Folder) return Denied();
   if (target->kind == State::Target::Kind::Unknown) return PlatformErrorOf(FileProblem::FileNotFound);
-  FileStatus deleted = platform_.Delete(state_->PhysicalPath(located, target->leaf));
+  const std::string physical = state_->PhysicalPath(located, target->leaf);
+  lock.unlock();
+  FileStatus deleted = platform_.Delete(physical);
+  lock.lock();
   if (deleted.ok() && target->kind == State::Target::Kind::File) state_->Forget(located.key);
   return deleted;
 }
 
 RecycleResult VaultFileAccess::MoveToRecycleBin(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.MoveToRecycleBin(path);
   }
   if (!state_->Unlocked()) return {RecycleOutcome::Refused, Denied(), {}};
@@ -815,7 +950,9 @@ RecycleResult VaultFileAccess::MoveToRecycleBin(const std::string& path) {
     return {RecycleOutcome::Refused, PlatformErrorOf(FileProblem::FileNotFound), {}};
   }
   const std::string physical = state_->PhysicalPath(located, target->leaf);
+  lock.unlock();
   RecycleResult result = platform_.MoveToRecycleBin(physical);
+  lock.lock();
   // The second name is the physical file's with a suffix: the plain path takes the same.
   if (!result.secondName.empty() && result.secondName.size() > physical.size()) {
     result.secondName = path + result.secondName.substr(physical.size());
@@ -826,9 +963,10 @@ RecycleResult VaultFileAccess::MoveToRecycleBin(const std::string& path) {
 }
 
 std::optional<bool> VaultFileAccess::RecycleBinHolds(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.RecycleBinHolds(path);
   }
   if (!state_->Unlocked()) return std::nullopt;
@@ -838,9 +976,10 @@ std::optional<bool> VaultFileAccess::RecycleBinHolds(const std::string& path) {
 }
 
 FileStatus VaultFileAccess::RemoveFolder(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.RemoveFolder(path);
   }
   if (!state_->Unlocked()) return Denied();
@@ -850,14 +989,15 @@ FileStatus VaultFileAccess::RemoveFolder(const std::string& path) {
   state_->Forget(located.key);
   // A folder has no file that would show it stale: its removal is written at once. When
   // that fails it is done all the same, and written with the next write.
-  state_->WriteIndex(located.physicalFolder, located.separator);
+  if (!state_->deferred) state_->WriteIndex(lock, located.physicalFolder, located.separator);
   return {};
 }
 
 FileStatus VaultFileAccess::RemoveTree(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where == State::Located::Where::Outside) {
+    lock.unlock();
     return platform_.RemoveTree(path);
   }
   if (!state_->Unlocked()) return Denied();
@@ -893,14 +1033,15 @@ FileStatus VaultFileAccess::RemoveTree(const std::string& path) {
       first = removed;
     }
   }
-  if (folderRemoved) state_->WriteIndex(located.physicalFolder, located.separator);
+  if (folderRemoved && !state_->deferred) state_->WriteIndex(lock, located.physicalFolder, located.separator);
   return first;
 }
 
 FileStatus VaultFileAccess::MakeWritable(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.MakeWritable(path);
   }
   if (!state_->Unlocked()) return Denied();
@@ -911,9 +1052,10 @@ FileStatus VaultFileAccess::MakeWritable(const std::string& path) {
 }
 
 std::vector<FolderItem> VaultFileAccess::List(const std::string& pattern) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(pattern);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.List(pattern);
   }
   if (!state_->Unlocked()) return {};
@@ -921,9 +1063,10 @@ std::vector<FolderItem> VaultFileAccess::List(const std::string& pattern) {
 }
 
 bool VaultFileAccess::Exists(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.Exists(path);
   }
   if (!state_->Unlocked()) return false;
@@ -934,9 +1077,10 @@ bool VaultFileAccess::Exists(const std::string& path) {
 }
 
 std::unique_ptr<FolderWatch> VaultFileAccess::WatchFolder(const std::string& path) {
-  std::lock_guard lock(state_->mutex);
+  State::Lock lock(state_->mutex);
   State::Located located = state_->Locate(path);
   if (state_->mode == State::Mode::Plain || located.where != State::Located::Where::Inside) {
+    lock.unlock();
     return platform_.WatchFolder(path);
   }
   return nullptr;
@@ -945,7 +1089,7 @@ std::unique_ptr<FolderWatch> VaultFileAccess::WatchFolder(const std::string& pat
 FileResult<std::uint64_t> VaultFileAccess::FreeSpace(const std::string& path) {
   std::string physical = path;
   {
-    std::lock_guard lock(state_->mutex);
+    State::Lock lock(state_->mutex);
     State::Located located = state_->Locate(path);
     if (state_->mode != State::Mode::Plain && located.where == State::Located::Where::Inside) {
       physical = located.physicalFolder.empty() ? "." : located.physicalFolder;

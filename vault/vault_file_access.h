@@ -41,7 +41,16 @@ class VaultFileAccess final : public FileAccess {
   FileStatus Unlock(const DataKeys& keys, Progress& progress);
   // Wipes the keys and the plain names. Every path inside the archive fails with an
   // access error (ERROR_ACCESS_DENIED) until the next Unlock; paths outside still work.
+  // What the index holds that the disk does not yet (removals, new spellings) is written
+  // first: the owner locks before the vault goes, which writes nothing of its own.
   void Lock();
+  // For a folder that is written whole before anything uses it, and thrown away when the
+  // writing is cut off (a conversion's new archive): from now on new names reach the
+  // index only at WriteIndex or Lock, not before each file, so that n new files cost one
+  // write of the index instead of n.
+  void DeferIndexWrites();
+  // Writes the index when it holds anything the disk does not.
+  FileStatus WriteIndex();
   // After the archive was converted back to plain files: wipes the keys and the names,
   // and passes everything straight to the platform again, as before the first Unlock.
   void BecomePlain();

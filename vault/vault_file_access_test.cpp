@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/codepage.h"
+#include "system/data_write_gate.h"
 #include "system/progress.h"
+#include "tests/support/faulty_file_access.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/native_program_folder.h"
 #include "tests/support/slash_file_access.h"
@@ -88,8 +93,9 @@ TEST_F(VaultFileAccessTest, EverySpellingOfAPathInsideReachesOneSealedFile) {
   Write("Data\\Alpha.dpg", "alpha");
   const std::string full = folder_.Path();
   const std::string spellings[] = {
-      "Data\\Alpha.dpg", "Data/Alpha.dpg",         "data\\ALPHA.DPG",
-      "DATA/alpha.dpg",  full + "/Data/Alpha.dpg", full + "\\DATA\\alpha.Dpg",
+      "Data\\Alpha.dpg",   "Data/Alpha.dpg",         "data\\ALPHA.DPG",
+      "DATA/alpha.dpg",    full + "/Data/Alpha.dpg", full + "\\DATA\\alpha.Dpg",
+      "Data\\\\Alpha.dpg", "Data/Alpha.dpg/",        full + "//Data/Alpha.dpg",
   };
   const std::optional<std::string> physical = vault_.PhysicalPathOf("Data\\Alpha.dpg");
   ASSERT_TRUE(physical);
@@ -219,13 +225,34 @@ TEST_F(VaultFileAccessTest, FoldersExistOnlyInTheIndex) {
   EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\keep.txt"}));
 }
 
+// The second byte of a double-byte character may be a backslash: it separates nothing,
+// and a name ending in one is whole.
+TEST_F(VaultFileAccessTest, SecondBytesThatLookLikeBackslashesSeparateNothing) {
+  const std::string folder = "\x81\x5C";
+  const std::string file =
+      "\x95\x5C"
+      "x\x81\x5C";
+  ASSERT_TRUE(vault_.CreateFolder("Data\\" + folder));
+  Write("Data\\" + folder + "\\" + file, "inner");
+  Write("Data\\" + file, "outer");
+  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", folder + "\\", file}));
+  EXPECT_EQ(ListedNames(vault_, "Data\\" + folder + "\\*"), (Names{"..\\", ".\\", file}));
+  EXPECT_EQ(ListedTree(*Reopened(), "Data"),
+            (Names{"Data\\" + folder + "\\", "Data\\" + folder + "\\" + file, "Data\\" + file}));
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\" + folder + "\\" + file), "inner");
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\" + file), "outer");
+}
+
 TEST_F(VaultFileAccessTest, MoveReplaceAndDeleteActOnTheSealedFiles) {
   Write("Data\\a.dpg", "a");
   Write("Data\\b.dpg", "b");
   const FileStatus onto = vault_.Move("Data\\a.dpg", "Data\\B.dpg");
   EXPECT_FALSE(onto.ok()) << "a move never replaces";
+  ASSERT_TRUE(vault_.Move("Data\\b.dpg", "Data\\B.dpg").ok()) << "a change of letter case only";
+  EXPECT_EQ(ListedNames(vault_, "Data\\*.dpg"), (Names{"B.dpg", "a.dpg"}));
+  EXPECT_EQ(ReadWholeFile(vault_, "Data\\b.dpg"), "b");
   ASSERT_TRUE(vault_.Move("Data\\a.dpg", "Data\\c.dpg").ok());
-  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", "b.dpg", "c.dpg"}));
+  EXPECT_EQ(ListedNames(vault_, "Data\\*"), (Names{"..\\", ".\\", "B.dpg", "c.dpg"}));
   EXPECT_EQ(ReadWholeFile(vault_, "Data\\c.dpg"), "a");
   EXPECT_FALSE(vault_.OpenForReading("Data\\a.dpg", ReadSharing::ReadersOnly).ok());
   ASSERT_TRUE(vault_.Replace("Data\\c.dpg", "Data\\b.dpg").ok());
@@ -248,6 +275,19 @@ TEST_F(VaultFileAccessTest, RemovalsAreWrittenLazily) {
   EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\b.dpg"})) << "a stale name is harmless";
   vault_.Lock();
   EXPECT_EQ(IndexedNames(), (Names{"b.dpg"}));
+}
+
+// A folder written whole before it is used: one write of the index at the end.
+TEST_F(VaultFileAccessTest, DeferredNamesReachTheIndexAtItsWrite) {
+  vault_.DeferIndexWrites();
+  ASSERT_TRUE(vault_.CreateFolder("Data\\History"));
+  Write("Data\\a.dpg", "a");
+  ASSERT_TRUE(SaveReplacing(vault_, "Data\\History\\b", "b").ok());
+  EXPECT_EQ(IndexedNames(), Names{}) << "the index of the unlock, empty";
+  EXPECT_EQ(ListedTree(vault_, "Data"), (Names{"Data\\History\\", "Data\\History\\b", "Data\\a.dpg"}));
+  ASSERT_TRUE(vault_.WriteIndex().ok());
+  EXPECT_EQ(IndexedNames(), (Names{"History", "History\\b", "a.dpg"}));
+  EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\History\\", "Data\\History\\b", "Data\\a.dpg"}));
 }
 
 TEST_F(VaultFileAccessTest, LockedEveryPathInsideIsDenied) {
@@ -326,7 +366,7 @@ TEST_F(VaultFileAccessTest, OneDamagedIndexCopyLeavesTheOther) {
   for (const char* copy : {kNamesIndexName, kSecondNamesIndexName}) {
     const std::string path = std::string("Data/") + copy;
     const std::string before = FilesOnDisk("Data")[copy];
-    FlipByteOnDisk(path, before.size() - 3);
+    ASSERT_TRUE(FlipByteOnDisk(path, before.size() - 3));
     EXPECT_EQ(ListedTree(*Reopened(), "Data"), (Names{"Data\\Folder\\", "Data\\a.dpg", "Data\\b.dpg"})) << copy;
     // Put back for the other copy's turn: the reopened vault may have rewritten one.
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -342,7 +382,7 @@ TEST_F(VaultFileAccessTest, ADamagedFileTheIndexLacksIsReported) {
   vault_.Lock();
   std::remove((std::string("Data/") + kNamesIndexName).c_str());
   std::remove((std::string("Data/") + kSecondNamesIndexName).c_str());
-  FlipByteOnDisk("Data/" + LeafOf(damaged), 20);
+  ASSERT_TRUE(FlipByteOnDisk("Data/" + LeafOf(damaged), 20));
   std::unique_ptr<VaultFileAccess> reopened = Reopened();
   EXPECT_EQ(ListedTree(*reopened, "Data"), (Names{"Data\\a.dpg"}));
   EXPECT_EQ(reopened->DamagedAtUnlock(), (Names{"Data\\" + LeafOf(damaged)}));
@@ -354,7 +394,7 @@ TEST_F(VaultFileAccessTest, DamagedContentsFailTheRead) {
   Write("Data\\a.dpg", std::string(1000, 'a'));
   const std::string physical = *vault_.PhysicalPathOf("Data\\a.dpg");
   const std::string bytes = FilesOnDisk("Data")[LeafOf(physical)];
-  FlipByteOnDisk("Data/" + LeafOf(physical), bytes.size() - 20);
+  ASSERT_TRUE(FlipByteOnDisk("Data/" + LeafOf(physical), bytes.size() - 20));
   FileResult<std::unique_ptr<File>> opened = vault_.OpenForReading("Data\\a.dpg", ReadSharing::ReadersOnly);
   ASSERT_TRUE(opened.ok());
   char buffer[100];
@@ -402,6 +442,116 @@ TEST_F(VaultFileAccessTest, SecondNamesOfTheRecycleBinAreReachedByTheirPlainName
   ASSERT_TRUE(reopened->Move("Data\\left.dpg.recycling", "Data\\left.dpg").ok());
   EXPECT_EQ(ListedNames(*reopened, "Data\\*.dpg*"), (Names{"left.dpg"}));
   EXPECT_EQ(ReadWholeFile(*reopened, "Data\\left.dpg"), "left");
+}
+
+// Files written from threads of their own, while another lists: one index over them all.
+TEST_F(VaultFileAccessTest, ThreadsShareOneIndex) {
+  constexpr int kThreads = 4;
+  constexpr int kFilesEach = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        const std::string name = "Data\\t" + std::to_string(t) + "-" + std::to_string(i) + ".dpg";
+        EXPECT_TRUE(SaveReplacing(vault_, name, name).ok()) << name;
+      }
+    });
+  }
+  threads.emplace_back([this] {
+    for (int i = 0; i < 20; ++i) vault_.List("Data\\*.dpg");
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(vault_.List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  std::unique_ptr<VaultFileAccess> reopened = Reopened();
+  EXPECT_EQ(reopened->List("Data\\*.dpg").size(), std::size_t{kThreads * kFilesEach});
+  EXPECT_EQ(ReadWholeFile(*reopened, "Data\\t3-19.dpg"), "Data\\t3-19.dpg");
+}
+
+// One failing step of the platform (a full disk) under a save of an old and of a new
+// name: each save either went through or left the file as it was, in this vault and at
+// the next start, and nothing is left beside it.
+TEST(VaultFileAccessFault, EverySaveIsWholeOrNotAtAll) {
+  const DataKeys keys = TestVaultKeys();
+  NoProgress progress;
+  SlashFileAccess platform;
+  using Operation = FaultyFileAccess::Operation;
+  for (Operation operation :
+       {Operation::Create, Operation::Write, Operation::Flush, Operation::Close, Operation::Replace}) {
+    for (int n = 1;; ++n) {
+      NativeProgramFolder folder("vault-fault");
+      ASSERT_EQ(mkdir("Data", 0777), 0);
+      {
+        VaultFileAccess prepared(platform, "Data");
+        ASSERT_TRUE(prepared.Unlock(keys, progress).ok());
+        ASSERT_TRUE(WriteWholeFile(prepared, "Data\\old.dpg", "old").ok());
+        prepared.Lock();
+      }
+      FaultyFileAccess faulty(platform);
+      VaultFileAccess vault(faulty, "Data");
+      ASSERT_TRUE(vault.Unlock(keys, progress).ok());
+      faulty.FailNth(operation, n);
+      const bool oldSaved = SaveReplacing(vault, "Data\\old.dpg", "old, saved again").ok();
+      const bool newSaved = SaveReplacing(vault, "Data\\new.dpg", "new").ok();
+      const bool struck = faulty.Calls() >= n;
+      VaultFileAccess next(platform, "Data");
+      ASSERT_TRUE(next.Unlock(keys, progress).ok());
+      for (VaultFileAccess* files : {&vault, &next}) {
+        const std::string where = std::to_string(static_cast<int>(operation)) + " #" + std::to_string(n) +
+                                  (files == &vault ? " (same vault)" : " (next start)");
+        EXPECT_EQ(ReadWholeFile(*files, "Data\\old.dpg"), oldSaved ? "old, saved again" : "old") << where;
+        Names expected{"Data\\old.dpg"};
+        if (newSaved) expected.push_back("Data\\new.dpg");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListedTree(*files, "Data"), expected) << where;
+        if (newSaved) {
+          EXPECT_EQ(ReadWholeFile(*files, "Data\\new.dpg"), "new") << where;
+        }
+      }
+      EXPECT_TRUE(next.DamagedAtUnlock().empty());
+      if (!struck) break;
+      EXPECT_FALSE(oldSaved && newSaved) << "the failing step came and went unnoticed";
+    }
+  }
+}
+
+// Tells once that a replace has come to the platform, which then waits for the gate.
+class ReplaceSignal final : public ForwardingFileAccess {
+ public:
+  using ForwardingFileAccess::ForwardingFileAccess;
+  std::promise<void> reached;
+  FileStatus Replace(const std::string& from, const std::string& to) override {
+    if (!signalled_.exchange(true)) reached.set_value();
+    return ForwardingFileAccess::Replace(from, to);
+  }
+
+ private:
+  std::atomic<bool> signalled_{false};
+};
+
+// The backup holds the gate of the data files while it reads one through the vault; a
+// save meanwhile waits at the gate in its replace. The vault must not hold its lock
+// there, or the two would wait for each other for ever.
+TEST(VaultFileAccessGate, ASaveWaitingAtTheGateLetsTheBackupRead) {
+  NativeProgramFolder folder("vault-gate");
+  ASSERT_EQ(mkdir("Data", 0777), 0);
+  SlashFileAccess platform;
+  NoProgress progress;
+  for (const bool encrypted : {false, true}) {
+    ReplaceSignal signalling(platform);
+    VaultFileAccess vault(signalling, "Data");
+    if (encrypted) {
+      ASSERT_TRUE(vault.Unlock(TestVaultKeys(), progress).ok());
+    }
+    ASSERT_TRUE(WriteWholeFile(vault, "Data\\read.dpg", "read").ok());
+    std::unique_lock gate(DataWriteGate());
+    std::thread save([&] { EXPECT_TRUE(SaveReplacing(vault, "Data\\saved.dpg", "saved").ok()); });
+    signalling.reached.get_future().wait();
+    EXPECT_EQ(ReadWholeFile(vault, "Data\\read.dpg"), "read") << encrypted;
+    EXPECT_TRUE(vault.Exists("Data\\read.dpg"));
+    gate.unlock();
+    save.join();
+    EXPECT_EQ(ReadWholeFile(vault, "Data\\saved.dpg"), "saved");
+  }
 }
 
 // A plain archive: the vault adds nothing and takes nothing away.
@@ -588,6 +738,7 @@ TEST(VaultFileAccessCrash, TheNextStartListsWhatAPlainArchiveWould) {
       VaultFileAccess next(platform, "Data");
       ASSERT_TRUE(next.Unlock(keys, progress).ok());
       listedByVault = WithoutTransient(ListedTree(next, "Data"));
+      EXPECT_TRUE(next.DamagedAtUnlock().empty()) << "ended after " << limit << " steps";
     }
     NativeProgramFolder folder("plain-crash");
     ASSERT_EQ(mkdir("Data", 0777), 0);

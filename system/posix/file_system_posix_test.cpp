@@ -70,6 +70,26 @@ TEST_F(PosixFiles, ReplaceAndDeleteAndMissingFiles) {
   EXPECT_FALSE(files_.Replace(folder_ + "/old", folder_ + "/other").ok());
 }
 
+// The errors that a layer over the files reports of its own are the platform's for the
+// same cause.
+TEST_F(PosixFiles, PlatformErrorsOfProblemsAreThoseOfTheSameCause) {
+  Write(folder_ + "/a", "a");
+  Write(folder_ + "/b", "b");
+  ASSERT_EQ(mkdir((folder_ + "/full").c_str(), 0777), 0);
+  Write(folder_ + "/full/c", "c");
+  EXPECT_EQ(files_.OpenForReading(folder_ + "/none", ReadSharing::ReadersOnly).error().code,
+            PlatformErrorOf(FileProblem::FileNotFound).code);
+  EXPECT_EQ(files_.CreateForWriting(folder_ + "/none/x").error().code, PlatformErrorOf(FileProblem::PathNotFound).code);
+  EXPECT_EQ(files_.Move(folder_ + "/a", folder_ + "/b").error().code, PlatformErrorOf(FileProblem::AlreadyExists).code);
+  EXPECT_EQ(files_.RemoveFolder(folder_ + "/full").error().code, PlatformErrorOf(FileProblem::FolderNotEmpty).code);
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod((folder_ + "/full").c_str(), 0), 0);
+    EXPECT_EQ(files_.OpenForReading(folder_ + "/full/c", ReadSharing::ReadersOnly).error().code,
+              PlatformErrorOf(FileProblem::AccessDenied).code);
+    ASSERT_EQ(chmod((folder_ + "/full").c_str(), 0777), 0);
+  }
+}
+
 // There is no bin here: it refuses, and the file stays where it was, so that the
 // program asks before deleting it for good; a missing file is not there to refuse.
 TEST_F(PosixFiles, TheBinRefusesAndLeavesTheFile) {

@@ -147,6 +147,25 @@ TEST(Win32Files, ErrorsComeBackWithTheSystemsText) {
   EXPECT_FALSE(files.SetLastWriteTime("missing.txt", kTime).ok());
 }
 
+// The errors that a layer over the files reports of its own are the platform's for the
+// same cause.
+TEST(Win32Files, PlatformErrorsOfProblemsAreThoseOfTheSameCause) {
+  ScratchFolder folder;
+  FileAccess& files = SystemFileAccess();
+  WriteBytes(files, "a", "a");
+  WriteBytes(files, "b", "b");
+  ASSERT_TRUE(files.CreateFolder("full"));
+  WriteBytes(files, "full\\c", "c");
+  EXPECT_EQ(files.OpenForReading("none", ReadSharing::ReadersOnly).error().code,
+            PlatformErrorOf(FileProblem::FileNotFound).code);
+  EXPECT_EQ(files.CreateForWriting("none\\x").error().code, PlatformErrorOf(FileProblem::PathNotFound).code);
+  EXPECT_EQ(files.Move("a", "b").error().code, PlatformErrorOf(FileProblem::AlreadyExists).code);
+  EXPECT_EQ(files.RemoveFolder("full").error().code, PlatformErrorOf(FileProblem::FolderNotEmpty).code);
+  // A folder is no file to read.
+  EXPECT_EQ(files.OpenForReading("full", ReadSharing::ReadersOnly).error().code,
+            PlatformErrorOf(FileProblem::AccessDenied).code);
+}
+
 // A unique name, so that what an earlier run left in the trash cannot answer for this one.
 std::string TrashedName(const char* stem) {
   return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) +

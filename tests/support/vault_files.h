@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -101,14 +99,16 @@ inline std::map<std::string, std::string> FilesOnDisk(const std::string& folder)
   return found;
 }
 
-inline void FlipByteOnDisk(const std::string& path, std::uint64_t offset) {
+// False when the file cannot be opened there.
+inline bool FlipByteOnDisk(const std::string& path, std::uint64_t offset) {
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  ASSERT_TRUE(file) << path;
+  if (!file) return false;
   file.seekg(static_cast<std::streamoff>(offset));
   char byte = 0;
   file.get(byte);
   file.seekp(static_cast<std::streamoff>(offset));
   file.put(static_cast<char>(byte ^ 0x40));
+  return static_cast<bool>(file);
 }
 
 }  // namespace folvane
