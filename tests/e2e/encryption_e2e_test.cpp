@@ -408,8 +408,11 @@ TEST_F(Encryption, DataGivesNothingAwayAndTheRightPasswordShowsEverything) {
     ASSERT_TRUE(Answer(program.Id(), Wide("密码错误！"), IDCANCEL));
     ASSERT_TRUE(Answer(program.Id(), Wide("密码未验证，程序将退出！"), IDOK));
     EXPECT_TRUE(program.WaitForExit());
+    EXPECT_EQ(program.ExitCode(), 0u);
   }
+  EXPECT_EQ(Leaks(folder->Data()), std::vector<std::string>{}) << "after a wrong password";
   ArchiveSession session(*folder, kPassword);
+  EXPECT_EQ(WaitForDialogTitled(session.Id(), Wide("恢复码"), 0ms), nullptr) << "the code is shown once only";
   ASSERT_TRUE(session.Started()) << Utf8(ShownMessageBoxes(session.Id()));
   ExpectShownAsWritten(session);
 
@@ -444,9 +447,6 @@ TEST_F(Encryption, LockAsksForThePasswordAgainAndANewPasswordRewritesNoSealedFil
     ArchiveSession session(*folder, kPassword);
     ASSERT_TRUE(session.Started()) << Utf8(ShownMessageBoxes(session.Id()));
     ASSERT_EQ(Sorted(session.Entries()), EntryNames());
-    // The start's timer shows the window 200 ms after the agreement, also over a lock
-    // that came before it; the lock here is the user's, later.
-    Sleep(500);
     session.Press(IDB_NOTEBOOK);
     HWND notebook = WaitForDialogTitled(session.Id(), Wide("记事本"));
     ASSERT_NE(notebook, nullptr);
