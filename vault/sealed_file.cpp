@@ -238,11 +238,15 @@ class SealedReader final : public File {
         !read.ok()) {
       return read.error();
     }
-    std::size_t sealedAt = 0;
+    // Every chunk but perhaps the last is full, so chunk i starts at i full chunks. A
+    // chunk that fails leaves its place wiped; the chunks before it hold plain bytes of a
+    // file that does not authenticate, and are wiped too: none of the piece is given.
     std::size_t plainAt = 0;
     for (std::size_t i = 0; i < chunks; ++i) {
-      if (!OpenChunk(index + i, bulk_.data() + sealedAt, out + plainAt)) return SealedDamageError();
-      sealedAt += ChunkSize(index + i) + kChunkOverhead;
+      if (!OpenChunk(index + i, bulk_.data() + i * kFullChunkSize, out + plainAt)) {
+        WipeMemory(out, plainAt);
+        return SealedDamageError();
+      }
       plainAt += ChunkSize(index + i);
     }
     return plainAt;
@@ -298,13 +302,13 @@ class SealingWriter final : public File {
     return {};
   }
   FileStatus Flush() override {
-    if (!status_.ok()) return status_;
+    if (!status_.ok() || !WritePending()) return status_;
     return physical_->Flush();
   }
   FileStatus Close() override {
     if (closed_) return status_;
     closed_ = true;
-    if (Begin() && SealHeldChunk(true)) status_ = physical_->Close();
+    if (Begin() && SealHeldChunk(true) && WritePending()) status_ = physical_->Close();
     return status_;
   }
   FileResult<std::uint64_t> Size() override { return written_; }
@@ -316,8 +320,18 @@ class SealingWriter final : public File {
     status_ = error;
     return false;
   }
+  // Sealed bytes go to the disk in pieces of about 1 MiB, as a plain writer's do, not one
+  // write per chunk: the calls, not the copy, are what a small write costs.
+  static constexpr std::size_t kPendingLimit = 16 * kFullChunkSize;
   bool Put(const std::vector<std::uint8_t>& bytes) {
-    FileStatus written = physical_->Write(bytes.data(), bytes.size());
+    pending_.reserve(kPendingLimit + kFullChunkSize);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    return pending_.size() < kPendingLimit || WritePending();
+  }
+  bool WritePending() {
+    if (pending_.empty()) return true;
+    FileStatus written = physical_->Write(pending_.data(), pending_.size());
+    pending_.clear();
     return written.ok() || Fail(written.error());
   }
 
@@ -350,17 +364,20 @@ class SealingWriter final : public File {
   bool SealChunk(std::span<const std::uint8_t> plain, bool last) {
     GcmNonce nonce{};
     if (!random_(nonce)) return Fail(NotSupportedError());
-    sealed_.resize(kGcmNonceSize + plain.size() + kGcmTagSize);
-    std::copy(nonce.begin(), nonce.end(), sealed_.begin());
+    // Sealed in its place among the bytes waiting for the disk.
+    const std::size_t at = pending_.size();
+    pending_.resize(at + kGcmNonceSize + plain.size() + kGcmTagSize);
+    std::uint8_t* sealed = pending_.data() + at;
+    std::copy(nonce.begin(), nonce.end(), sealed);
     GcmTag tag{};
     const ChunkAdditional additional = ChunkAdditionalOf(fileId_, index_, last);
-    if (!gcm_.Seal(nonce, additional, plain, std::span<std::uint8_t>(sealed_.data() + kGcmNonceSize, plain.size()),
-                   tag)) {
+    if (!gcm_.Seal(nonce, additional, plain, std::span<std::uint8_t>(sealed + kGcmNonceSize, plain.size()), tag)) {
+      pending_.resize(at);
       return Fail(NotSupportedError());
     }
-    std::copy(tag.begin(), tag.end(), sealed_.end() - kGcmTagSize);
+    std::copy(tag.begin(), tag.end(), sealed + kGcmNonceSize + plain.size());
     ++index_;
-    return Put(sealed_);
+    return pending_.size() < kPendingLimit || WritePending();
   }
 
   bool SealHeldChunk(bool last) {
@@ -377,7 +394,7 @@ class SealingWriter final : public File {
   SealingRandom random_;
   FileId fileId_{};
   std::vector<std::uint8_t> plain_;
-  std::vector<std::uint8_t> sealed_;
+  std::vector<std::uint8_t> pending_;
   std::uint64_t index_ = 0;
   std::uint64_t written_ = 0;
   FileStatus status_;

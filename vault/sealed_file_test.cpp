@@ -139,8 +139,9 @@ TEST(SealedFile, ReadsAnyRangeAtPlainOffsets) {
   }
 }
 
-// The physical file as the writer holds it between calls: a chunk goes out only once a
-// byte after it has come, the last one at Close; a flush writes nothing new.
+// The physical file as the writer holds it between calls: a chunk is sealed only once a
+// byte after it has come, the last one at Close; sealed bytes reach the disk at a flush,
+// at Close, or once about 1 MiB of them wait.
 TEST(SealedFile, WritesAChunkOnlyOnceTheNextByteArrives) {
   const DataKeys keys = TestKeys(3);
   MemoryFiles files;
@@ -148,13 +149,19 @@ TEST(SealedFile, WritesAChunkOnlyOnceTheNextByteArrives) {
   const std::string& physical = files.files["f"];
   const std::uint64_t header = SealedSizeOf("name", 0) - 28;
 
-  const std::string plain = Contents(kChunk + 1);
+  const std::string plain = Contents(17 * kChunk + 1);
   ASSERT_TRUE(sealed->Write(plain.data(), kChunk).ok());
   ASSERT_TRUE(sealed->Flush().ok());
   EXPECT_EQ(physical.size(), header);
   EXPECT_EQ(sealed->Size().value(), kChunk);
   ASSERT_TRUE(sealed->Write(plain.data() + kChunk, 1).ok());
+  EXPECT_EQ(physical.size(), header) << "sealed, but waiting for more";
+  ASSERT_TRUE(sealed->Flush().ok());
   EXPECT_EQ(physical.size(), header + kFullChunk);
+  ASSERT_TRUE(sealed->Write(plain.data() + kChunk + 1, 16 * kChunk - 1).ok());
+  EXPECT_EQ(physical.size(), header + kFullChunk) << "15 chunks wait";
+  ASSERT_TRUE(sealed->Write(plain.data() + 17 * kChunk, 1).ok());
+  EXPECT_EQ(physical.size(), header + 17 * kFullChunk) << "16 chunks waiting go out together";
   EXPECT_FALSE(sealed->WriteAt(0, "x", 1).ok());
   ASSERT_TRUE(sealed->Close().ok());
   EXPECT_EQ(physical.size(), SealedSizeOf("name", plain.size()));
@@ -171,11 +178,22 @@ TEST(SealedFile, AFailedPhysicalWriteSticksAndLeavesNoWholeFile) {
   files.failWrite.push_back("f");
   std::unique_ptr<File> sealed = SealForWriting(std::move(files.CreateForWriting("f").value()), keys, "name");
   const std::string plain = Contents(2 * kChunk);
-  EXPECT_EQ(sealed->Write(plain.data(), plain.size()).error().code, MemoryFiles::kInjectedError.code);
+  ASSERT_TRUE(sealed->Write(plain.data(), plain.size()).ok()) << "nothing has gone to the disk yet";
+  EXPECT_EQ(sealed->Flush().error().code, MemoryFiles::kInjectedError.code);
   EXPECT_FALSE(sealed->Write(plain.data(), 1).ok());
   EXPECT_FALSE(sealed->Flush().ok());
   EXPECT_FALSE(sealed->Close().ok());
-  EXPECT_FALSE(Open(files.files["f"], keys).ok());
+  // Whatever of it reached the disk does not read as a whole file.
+  FileResult<std::unique_ptr<File>> opened = Open(files.files["f"], keys);
+  EXPECT_TRUE(!opened.ok() || !ReadAll(*opened.value(), 1000).ok());
+
+  // A failure of the write that 1 MiB waiting sets off comes back from that Write.
+  MemoryFiles more;
+  more.failWrite.push_back("f");
+  std::unique_ptr<File> large = SealForWriting(std::move(more.CreateForWriting("f").value()), keys, "name");
+  const std::string many = Contents(17 * kChunk + 1);
+  EXPECT_EQ(large->Write(many.data(), many.size()).error().code, MemoryFiles::kInjectedError.code);
+  EXPECT_FALSE(large->Close().ok());
 }
 
 TEST(SealedFile, RefusesANameLongerThanItsLengthField) {
