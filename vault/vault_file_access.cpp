@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -426,6 +427,35 @@ struct VaultFileAccess::State {
         return status;
       }
     }
+    return {};
+  }
+
+  // Puts the sealed file of source under target's name by the platform's step (a replace
+  // or a move): the index that holds the new name is written first, and the lock is let
+  // go of during the step, as a backup reading through the vault holds the data write
+  // gate that the platform's step takes.
+  FileStatus RenameSealed(Lock& lock, const Located& source, const Located& target, const Target& sourceTarget,
+                          const Target& targetTarget,
+                          const std::function<FileStatus(const std::string&, const std::string&)>& step) {
+    const bool targetIsNew = targetTarget.kind == Target::Kind::Unknown;
+    if (targetTarget.kind != Target::Kind::SecondName) {
+      if (FileStatus durable = MakeDurable(lock, target, false, targetTarget.leaf.substr(0, kHexNameSize),
+                                           !HeaderNames(source.key, sourceTarget, target.key));
+          !durable.ok()) {
+        return durable;
+      }
+    }
+    const std::string physicalSource = PhysicalPath(source, sourceTarget.leaf);
+    const std::string physicalTarget = PhysicalPath(target, targetTarget.leaf);
+    lock.unlock();
+    FileStatus renamed = step(physicalSource, physicalTarget);
+    lock.lock();
+    if (!renamed.ok()) {
+      if (targetIsNew) Forget(target.key);
+      return renamed;
+    }
+    if (sourceTarget.kind == Target::Kind::File && source.key != target.key) Forget(source.key);
+    Respell(target);
     return {};
   }
 
@@ -852,24 +882,9 @@ FileStatus VaultFileAccess::Replace(const std::string& from, const std::string& 
     return Denied();
   }
   if (!state_->ParentExists(target.key)) return PlatformErrorOf(FileProblem::PathNotFound);
-  const bool targetIsNew = targetTarget->kind == State::Target::Kind::Unknown;
-  if (FileStatus durable = state_->MakeDurable(lock, target, false, targetTarget->leaf.substr(0, kHexNameSize),
-                                               !State::HeaderNames(source.key, *sourceTarget, target.key));
-      !durable.ok()) {
-    return durable;
-  }
-  const std::string physicalSource = state_->PhysicalPath(source, sourceTarget->leaf);
-  const std::string physicalTarget = state_->PhysicalPath(target, targetTarget->leaf);
-  lock.unlock();
-  FileStatus replaced = platform_.Replace(physicalSource, physicalTarget);
-  lock.lock();
-  if (!replaced.ok()) {
-    if (targetIsNew) state_->Forget(target.key);
-    return replaced;
-  }
-  if (sourceTarget->kind == State::Target::Kind::File && source.key != target.key) state_->Forget(source.key);
-  state_->Respell(target);
-  return {};
+  return state_->RenameSealed(
+      lock, source, target, *sourceTarget, *targetTarget,
+      [this](const std::string& from, const std::string& to) { return platform_.Replace(from, to); });
 }
 
 FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to) {
@@ -896,26 +911,9 @@ FileStatus VaultFileAccess::Move(const std::string& from, const std::string& to)
     state_->Respell(target);
     return {};
   }
-  const bool targetIsNew = targetTarget->kind == State::Target::Kind::Unknown;
-  if (targetTarget->kind != State::Target::Kind::SecondName) {
-    if (FileStatus durable = state_->MakeDurable(lock, target, false, targetTarget->leaf.substr(0, kHexNameSize),
-                                                 !State::HeaderNames(source.key, *sourceTarget, target.key));
-        !durable.ok()) {
-      return durable;
-    }
-  }
-  const std::string physicalSource = state_->PhysicalPath(source, sourceTarget->leaf);
-  const std::string physicalTarget = state_->PhysicalPath(target, targetTarget->leaf);
-  lock.unlock();
-  FileStatus moved = platform_.Move(physicalSource, physicalTarget);
-  lock.lock();
-  if (!moved.ok()) {
-    if (targetIsNew) state_->Forget(target.key);
-    return moved;
-  }
-  if (sourceTarget->kind == State::Target::Kind::File && source.key != target.key) state_->Forget(source.key);
-  state_->Respell(target);
-  return {};
+  return state_->RenameSealed(
+      lock, source, target, *sourceTarget, *targetTarget,
+      [this](const std::string& from, const std::string& to) { return platform_.Move(from, to); });
 }
 
 FileStatus VaultFileAccess::Delete(const std::string& path) {
