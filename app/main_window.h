@@ -154,6 +154,7 @@ class CFolvaneDlg final : public Dialog,
   // The lock of an encrypted archive (main_window_lock.cpp).
   enum class LockReason { User, Auto };
   void Lock(LockReason reason);
+  void LockIfAskedMeanwhile();
   void OnLockTimer();
   // Closes the innermost window over the main window as its Cancel would; false once
   // none is left. A reminder's popup and a question that has no Cancel wait for the
@@ -233,6 +234,7 @@ class CFolvaneDlg final : public Dialog,
   // While the archive is converted under the window, which is disabled and pumps the
   // progress window's messages.
   bool converting_ = false;
+  bool lockAfterConversion_ = false;
   FileAccess& files_;
   UserInterface& ui_;
   HICON icon_ = nullptr;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <utility>
 
 #include "app/app_texts.h"
 #include "app/main_window.h"
@@ -58,6 +59,7 @@ void CFolvaneDlg::ConvertArchiveNow(EncryptionChange change, std::string_view pa
   // Before the window is disabled: a message box ends by enabling its owner again.
   if (!ReadyForConversion(progress)) {
     converting_ = false;
+    LockIfAskedMeanwhile();
     return;
   }
   EnableWindow(Handle(), FALSE);
@@ -73,6 +75,12 @@ void CFolvaneDlg::ConvertArchiveNow(EncryptionChange change, std::string_view pa
     shown.Run(Handle());
   }
   ReadListsAgain();
+  LockIfAskedMeanwhile();
+}
+
+// A session lock or an auto-lock that came while the archive was converted.
+void CFolvaneDlg::LockIfAskedMeanwhile() {
+  if (std::exchange(lockAfterConversion_, false)) Lock(LockReason::Auto);
 }
 
 // A restore put Data back as the backup held it: plain, or encrypted under the keys the

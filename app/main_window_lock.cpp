@@ -84,6 +84,12 @@ void CFolvaneDlg::StopSessionNotifications() {
 // every one of them has gone and whatever followed it has run.
 void CFolvaneDlg::Lock(LockReason reason) {
   if (startingUp_ || lockPending_ || unlocking_ || !vault_.Encrypted() || vault_.Locked()) return;
+  // A conversion reads the archive through the vault's keys to its end: the lock waits
+  // for it, and comes once it is over (ConvertArchiveNow).
+  if (converting_) {
+    lockAfterConversion_ = true;
+    return;
+  }
   if (backup_.Restoring()) {
     if (reason == LockReason::User) ui_.Notice(Cp936(app_texts::kRestoreRunning));
     return;
